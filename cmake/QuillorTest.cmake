@@ -1,0 +1,20 @@
+# quillor_add_test(<name> SOURCES ... [LIBS ...] [X11])
+# One CTest test per executable. Widget tests run on Qt's offscreen platform;
+# X11 tests run on the display that scripts/test.sh starts (Xvfb) and fail without one.
+function(quillor_add_test name)
+  cmake_parse_arguments(T "X11" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_X11)
+    target_link_libraries(${name} PRIVATE quillor_test_main_x11)
+  else()
+    target_link_libraries(${name} PRIVATE quillor_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUILLOR_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUILLOR_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    TIMEOUT 600)
+  if(T_X11)
+    set_tests_properties(${name} PROPERTIES LABELS x11)
+  endif()
+endfunction()
