@@ -1,0 +1,35 @@
+#pragma once
+// Private-profile INI files with the Windows semantics the program's files
+// were written with: sections and keys found without regard to case, the
+// file read afresh on every call, untouched lines kept byte for byte, GBK on
+// disk, CRLF written, LF or CRLF read.
+#include <QString>
+#include <QStringList>
+
+namespace profile {
+
+// The value of [section] key, or defaultValue when the file, section or key
+// is missing. bufferSize mimics the caller's buffer: the value is cut to
+// bufferSize - 1 GBK bytes, before the first character that does not fit.
+QString readString(const QString& file, const QString& section, const QString& key,
+                   const QString& defaultValue = QString(), int bufferSize = 200);
+
+// The value read as a decimal integer (leading digits, optional sign); an
+// empty or non-numeric value gives 0, a missing key gives defaultValue.
+int readInt(const QString& file, const QString& section, const QString& key, int defaultValue);
+
+// Replaces the key's value in place, or appends the key to its section, or
+// appends a new section at the end of the file; creates the file when
+// missing. Returns false when the file cannot be written.
+bool writeString(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// Removes one key (its line); true when the file is as asked afterwards.
+bool deleteKey(const QString& file, const QString& section, const QString& key);
+// Removes a whole section with its keys.
+bool deleteSection(const QString& file, const QString& section);
+
+// The keys of a section in file order, and the sections of the file.
+QStringList keys(const QString& file, const QString& section);
+QStringList sections(const QString& file);
+
+} // namespace profile
