@@ -4,39 +4,32 @@
 
 #include <gtest/gtest.h>
 
-TEST(WidthConv, FullWidthToHalfWidth)
+TEST(WidthConv, ConvertsOnlyTheWidthForms)
 {
-    struct Case { const char16_t* text; const char16_t* expect; };
+    using Convert = QString (*)(const QString&);
+    const Convert half = FullWidthToHalfWidth, full = HalfWidthToFullWidth;
+    struct Case { Convert convert; const char16_t* text; const char16_t* expect; };
     const Case cases[] = {
-        {u"ＡＢＣ　１２３", u"ABC 123"},
-        {u"张三丰", u"张三丰"},
+        {half, u"ＡＢＣ　１２３", u"ABC 123"},
+        {half, u"张三丰", u"张三丰"},
         // ～ is 0xA1AB, outside the full-width row; ￣ is 0xA3FE.
-        {u"（ｘ）－～￣", u"(x)-～~"},
+        {half, u"（ｘ）－～￣", u"(x)-～~"},
         // Characters whose GBK trail byte looks like a lead byte or like
         // ASCII stay whole and leave their neighbours alone.
-        {u"。Ａ·Ｂ", u"。A·B"},
-        {u"丂Ａ", u"丂A"},
-        {u"😀Ａ", u"😀A"}, // not in GBK: kept as it is
-        {u"", u""},
+        {half, u"。Ａ·Ｂ", u"。A·B"},
+        {half, u"丂Ａ", u"丂A"},
+        {half, u"😀Ａ", u"😀A"}, // not in GBK: kept as it is
+        {half, u"", u""},
+        {full, u"张 三", u"张　三"},
+        {full, u"丂@", u"丂＠"},
+        {full, u"a\tb\x7F", u"ａ\tｂ\x7F"},
+        {full, u"·1", u"·１"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FullWidthToHalfWidth(QString::fromUtf16(c.text)), QString::fromUtf16(c.expect));
-}
+        EXPECT_EQ(c.convert(QString::fromUtf16(c.text)), QString::fromUtf16(c.expect)) << QString::fromUtf16(c.text).toStdString();
 
-TEST(WidthConv, HalfWidthToFullWidth)
-{
-    // The GBK forms: A, 1, blank and hyphen.
+    // The GBK forms of A, 1, blank and hyphen.
     EXPECT_EQ(gbk::encode(HalfWidthToFullWidth(QStringLiteral("A1 -"))), QByteArray("\xA3\xC1\xA3\xB1\xA1\xA1\xA3\xAD"));
-
-    struct Case { const char16_t* text; const char16_t* expect; };
-    const Case cases[] = {
-        {u"张 三", u"张　三"},
-        {u"丂@", u"丂＠"},
-        {u"a\tb\x7F", u"ａ\tｂ\x7F"},
-        {u"·1", u"·１"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(HalfWidthToFullWidth(QString::fromUtf16(c.text)), QString::fromUtf16(c.expect));
 }
 
 TEST(WidthConv, EveryPrintableAsciiRoundTrips)
