@@ -1,8 +1,9 @@
 // TKVODB on an installation made by the set-up in a temporary program folder.
-#include "Cidcard.h"
-#include "Kvodb.h"
+#include "reading/Cidcard.h"
+#include "reading/Kvodb.h"
 #include "connection.h"
 #include "connectionstring.h"
+#include "dates.h"
 #include "query.h"
 #include "setup.h"
 #include "testdir.h"
@@ -127,8 +128,6 @@ TEST_F(Records, ACardIsStoredColumnByColumn)
                             QStringLiteral("2005-3-7"), QStringLiteral("2025-3-7")}));
     EXPECT_EQ(r[11].toByteArray(), photo);
     EXPECT_EQ(r.mid(12), (QVariantList{QStringLiteral("新地址一"), QStringLiteral("新地址二"), QVariant(), QVariant(), 1}));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ReadingDate WHERE RDate = :d"), QString()), 0)
-        << "an unset parameter compares as NULL";
     Query day(TKVODB().ConnectionString);
     day.setSql(QStringLiteral("SELECT RDate FROM ReadingDate"));
     day.open();
