@@ -35,7 +35,7 @@ void ReadBaseThread::StopAndWait()
 bool ReadBaseThread::stopRequested()
 {
     std::lock_guard lock(mutex_);
-    return stop_;
+    return stop_ || isInterruptionRequested();
 }
 
 bool ReadBaseThread::CardStillPresent()
