@@ -9,7 +9,7 @@ packages=(
   fonts-noto-cjk
   libsqlcipher-dev sqlcipher
   libjpeg-dev
-  unicode-data
+  unicode-data python3
   libx11-dev libxtst-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick poppler-utils
