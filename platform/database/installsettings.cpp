@@ -1,0 +1,56 @@
+#include "installsettings.h"
+
+#include "error.h"
+#include "profile.h"
+#include "programfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace database {
+
+QString installSettingsFile(const QString& folder)
+{
+    return QDir(folder).filePath(QLatin1String(InstallSettingsFileName));
+}
+
+QString databasePassword(const QString& folder)
+{
+    // Far longer than any password, so none is ever cut.
+    constexpr int BufferSize = 4096;
+    return profile::readString(installSettingsFile(folder), QLatin1String(InstallSettingsSection),
+                               QLatin1String(DatabasePasswordKey), QLatin1String(DefaultDatabasePassword),
+                               BufferSize);
+}
+
+QString databasePassword()
+{
+    return databasePassword(systemlayer::programFolder());
+}
+
+bool ensureInstallSettings(const QString& folder)
+{
+    const QString file = installSettingsFile(folder);
+    const QByteArray path = QFile::encodeName(file);
+    // Made with mode 0600 from the start, so the password is never readable by others.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool created = fd >= 0;
+    if (created) {
+        ::close(fd);
+        if (!profile::writeString(file, QLatin1String(InstallSettingsSection), QLatin1String(DatabasePasswordKey),
+                                  QLatin1String(DefaultDatabasePassword)))
+            throw Error(ErrorKind::Other, QStringLiteral("the installation settings cannot be written"));
+    } else if (errno != EEXIST) {
+        throw Error(ErrorKind::Other, QStringLiteral("the installation settings cannot be written"));
+    }
+    if (::chmod(path.constData(), 0600) != 0)
+        throw Error(ErrorKind::Other, QStringLiteral("the installation settings cannot be protected"));
+    return created;
+}
+
+} // namespace database

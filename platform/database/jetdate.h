@@ -1,0 +1,25 @@
+#pragma once
+// The one form in which the layer stores dates and times: "YYYY-MM-DD
+// HH:MM:SS". It sorts as text, so dates compare correctly in SQL.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace database {
+
+QString canonicalDateTime(const QDateTime& value);
+
+// A date text as Jet reads one: year-month-day (joined by "-" or "/"),
+// optionally followed by H:m or H:m:s; a year and month alone ("1980-5")
+// is the first day of that month. Nothing for any other text.
+std::optional<QDateTime> parseDateText(const QString& text);
+
+// A stored value read fast: the canonical form (UTF-8 bytes) as a date and
+// a time, else what parseDateText makes of the text.
+std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizetype size);
+
+// The canonical form of a date text, or nothing when it is not one.
+std::optional<QString> canonicalDateText(const QString& text);
+
+} // namespace database

@@ -1,0 +1,248 @@
+#include "pool.h"
+
+#include "connectionstring.h"
+#include "jetdate.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace database::detail {
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+constexpr std::size_t CachedStatements = 16;
+constexpr std::size_t IdleHandles = 4;
+
+ErrorKind kindOf(int rc, ErrorKind kindOfError)
+{
+    switch (rc & 0xff) {
+    case SQLITE_ERROR:
+        return kindOfError;
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_AUTH:
+    case SQLITE_PERM:
+        return ErrorKind::Open;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
+// Jet's DateValue: the date of a date text, without its time; NULL for a
+// text that is no date, so one bad stored value never aborts a search.
+void dateValue(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto value = parseDateText(QString::fromUtf8(text));
+    if (!value) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray canonical = canonicalDateTime(QDateTime(value->date(), QTime(0, 0))).toUtf8();
+    sqlite3_result_text(context, canonical.constData(), int(canonical.size()), SQLITE_TRANSIENT);
+}
+
+std::mutex registryMutex;
+
+QHash<QString, std::shared_ptr<Pool>>& registry()
+{
+    static QHash<QString, std::shared_ptr<Pool>> pools;
+    return pools;
+}
+
+} // namespace
+
+Handle::Handle(sqlite3* db, QString fileName)
+    : db_(db)
+    , fileName_(std::move(fileName))
+{
+}
+
+Handle::~Handle()
+{
+    for (auto& entry : cache_)
+        sqlite3_finalize(entry.second);
+    sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* Handle::prepare(const QString& nativeSql)
+{
+    const QByteArray sql = nativeSql.toUtf8();
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt* statement = it->second;
+            cache_.erase(it);
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(rc, ErrorKind::Command);
+    }
+    if (!statement)
+        throw Error(ErrorKind::Command, QStringLiteral("the statement is empty"));
+    return statement;
+}
+
+void Handle::release(sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    cache_.emplace_front(QByteArray(sqlite3_sql(statement)), statement);
+    if (cache_.size() > CachedStatements) {
+        sqlite3_finalize(cache_.back().second);
+        cache_.pop_back();
+    }
+}
+
+void Handle::run(const char* nativeSql)
+{
+    const int rc = sqlite3_exec(db_, nativeSql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, ErrorKind::Other);
+}
+
+void Handle::fail(int rc, ErrorKind kindOfError) const
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+    throw Error(kindOf(rc, kindOfError), QStringLiteral("%1: %2").arg(fileName_, message));
+}
+
+std::unique_ptr<Handle> openHandle(const QString& path, const QByteArray& key, bool create)
+{
+    const QString name = QFileInfo(path).fileName();
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw Error(ErrorKind::Open, QStringLiteral("%1: the database file cannot be opened").arg(name));
+    }
+    auto handle = std::make_unique<Handle>(db, name);
+    if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+        throw Error(ErrorKind::Open, QStringLiteral("%1: the database key cannot be set").arg(name));
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // The first read decrypts the first page: a wrong password shows here.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Error(ErrorKind::Open,
+                    QStringLiteral("%1: the file is not a database or the password is wrong").arg(name));
+    // A rollback journal keeps a transaction across attached files atomic.
+    handle->run("PRAGMA journal_mode=DELETE");
+    sqlite3_create_function_v2(db, "DateValue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, dateValue,
+                               nullptr, nullptr, nullptr);
+    return handle;
+}
+
+Lease::Lease(std::shared_ptr<Pool> pool, Handle* handle, bool owned)
+    : pool_(std::move(pool))
+    , handle_(handle)
+    , owned_(owned)
+{
+}
+
+Lease::Lease(Lease&& other) noexcept
+    : pool_(std::move(other.pool_))
+    , handle_(other.handle_)
+    , owned_(other.owned_)
+{
+    other.handle_ = nullptr;
+    other.owned_ = false;
+}
+
+Lease::~Lease()
+{
+    if (owned_ && handle_)
+        pool_->giveBack(handle_);
+}
+
+Pool::Pool(QString path, QByteArray key)
+    : path_(std::move(path))
+    , key_(std::move(key))
+{
+}
+
+Pool::~Pool() = default;
+
+std::shared_ptr<Pool> Pool::of(const QString& connectionString)
+{
+    std::lock_guard lock(registryMutex);
+    auto& pools = registry();
+    auto it = pools.find(connectionString);
+    if (it != pools.end())
+        return *it;
+    const ConnectionTarget target = parseConnectionString(connectionString);
+    auto pool = std::make_shared<Pool>(QFileInfo(target.file).absoluteFilePath(), target.password.toUtf8());
+    pools.insert(connectionString, pool);
+    return pool;
+}
+
+void Pool::closeIdleHandles()
+{
+    std::vector<std::shared_ptr<Pool>> pools;
+    {
+        std::lock_guard lock(registryMutex);
+        for (const auto& pool : registry())
+            pools.push_back(pool);
+    }
+    for (const auto& pool : pools) {
+        std::vector<std::unique_ptr<Handle>> closing;
+        std::lock_guard lock(pool->mutex_);
+        closing.swap(pool->idle_);
+    }
+}
+
+Lease Pool::borrow()
+{
+    {
+        std::lock_guard lock(mutex_);
+        const auto pin = pinned_.find(std::this_thread::get_id());
+        if (pin != pinned_.end())
+            return Lease(shared_from_this(), pin->second, false);
+        if (!idle_.empty()) {
+            Handle* handle = idle_.back().release();
+            idle_.pop_back();
+            return Lease(shared_from_this(), handle, true);
+        }
+    }
+    // Opening takes long; other threads go on meanwhile.
+    return Lease(shared_from_this(), openHandle(path_, key_, false).release(), true);
+}
+
+void Pool::pin(Handle* handle)
+{
+    std::lock_guard lock(mutex_);
+    pinned_[std::this_thread::get_id()] = handle;
+}
+
+Handle* Pool::pinned()
+{
+    std::lock_guard lock(mutex_);
+    const auto pin = pinned_.find(std::this_thread::get_id());
+    return pin == pinned_.end() ? nullptr : pin->second;
+}
+
+void Pool::unpin()
+{
+    std::lock_guard lock(mutex_);
+    pinned_.erase(std::this_thread::get_id());
+}
+
+void Pool::giveBack(Handle* handle)
+{
+    std::unique_ptr<Handle> owned(handle);
+    // A handle given back inside a transaction that failed half-way must
+    // not carry it to the next user.
+    if (!sqlite3_get_autocommit(handle->db()))
+        sqlite3_exec(handle->db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < IdleHandles)
+        idle_.push_back(std::move(owned));
+}
+
+} // namespace database::detail

@@ -1,0 +1,106 @@
+#pragma once
+// Open SQLCipher handles, kept per connection string: each open derives the
+// key from the password (tens of milliseconds), so handles are reused. A
+// handle serves one thread at a time; a transaction pins one to its thread
+// so that every statement of that thread runs inside it.
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include "error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace database::detail {
+
+class Handle {
+public:
+    explicit Handle(sqlite3* db, QString fileName);
+    ~Handle();
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    sqlite3* db() const { return db_; }
+    const QString& fileName() const { return fileName_; }
+
+    // A prepared statement for the native SQL, from the handle's cache when
+    // it was prepared before. Give it back with release().
+    sqlite3_stmt* prepare(const QString& nativeSql);
+    void release(sqlite3_stmt* statement);
+
+    // Runs native SQL that returns nothing the caller needs.
+    void run(const char* nativeSql);
+
+    // Throws the error the handle reports for rc; kind is the class of an
+    // SQLITE_ERROR (errors in the command while preparing, else other).
+    [[noreturn]] void fail(int rc, ErrorKind kindOfError) const;
+
+private:
+    sqlite3* db_;
+    QString fileName_;
+    std::list<std::pair<QByteArray, sqlite3_stmt*>> cache_;
+};
+
+// Opens the file with the key. Without create, a missing file is an error.
+std::unique_ptr<Handle> openHandle(const QString& path, const QByteArray& key, bool create);
+
+class Pool;
+
+// The use of one handle; it goes back to its pool at the end.
+class Lease {
+public:
+    Lease(std::shared_ptr<Pool> pool, Handle* handle, bool owned);
+    Lease(Lease&& other) noexcept;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease();
+
+    Handle& operator*() const { return *handle_; }
+    Handle* operator->() const { return handle_; }
+    Handle* get() const { return handle_; }
+    const std::shared_ptr<Pool>& pool() const { return pool_; }
+
+private:
+    std::shared_ptr<Pool> pool_;
+    Handle* handle_;
+    bool owned_;
+};
+
+class Pool : public std::enable_shared_from_this<Pool> {
+public:
+    Pool(QString path, QByteArray key);
+    ~Pool();
+
+    // The pool of a connection string, made on first use.
+    static std::shared_ptr<Pool> of(const QString& connectionString);
+    // Closes every handle not in use, in every pool.
+    static void closeIdleHandles();
+
+    // The handle pinned to this thread, else an idle one, else a new one.
+    Lease borrow();
+    // Pins a borrowed handle to this thread until unpin().
+    void pin(Handle* handle);
+    Handle* pinned();
+    void unpin();
+
+    const QString& path() const { return path_; }
+    const QByteArray& key() const { return key_; }
+
+private:
+    friend class Lease;
+    void giveBack(Handle* handle);
+
+    const QString path_;
+    const QByteArray key_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Handle>> idle_;
+    std::map<std::thread::id, Handle*> pinned_;
+};
+
+} // namespace database::detail

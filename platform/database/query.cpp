@@ -1,0 +1,393 @@
+#include "query.h"
+
+#include "dates.h"
+#include "jetdate.h"
+#include "jetsql.h"
+#include "resultdata.h"
+#include "statement.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <cmath>
+
+namespace database {
+
+using detail::Cell;
+using detail::CellTag;
+using detail::ColumnType;
+
+namespace {
+
+const QDateTime& zeroDate()
+{
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return zero;
+}
+
+[[noreturn]] void conversionError(const QString& field, const char* what)
+{
+    throw Error(ErrorKind::Other, QStringLiteral("the value of field %1 is not %2").arg(field, QLatin1String(what)));
+}
+
+QString cellText(const Cell& c)
+{
+    return QString::fromUtf8(c.bytes, qsizetype(c.size));
+}
+
+std::optional<std::pair<QDate, QTime>> cellDate(const Cell& c)
+{
+    return parseStoredDate(c.bytes, qsizetype(c.size));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+Field::Field(std::shared_ptr<const detail::ResultData> data, int row, int column)
+    : data_(std::move(data))
+    , row_(row)
+    , column_(column)
+{
+}
+
+QString Field::name() const
+{
+    return data_->column(column_).name;
+}
+
+bool Field::isNull() const
+{
+    return data_->cell(row_, column_).tag == CellTag::Null;
+}
+
+bool Field::isDate() const
+{
+    return data_->column(column_).type == ColumnType::Date;
+}
+
+QString Field::asString() const
+{
+    const Cell c = data_->cell(row_, column_);
+    switch (c.tag) {
+    case CellTag::Null:
+        return QString();
+    case CellTag::Integer:
+        return QString::number(c.integer);
+    case CellTag::Float:
+        return QString::number(c.real, 'g', 15);
+    case CellTag::Text:
+        if (isDate())
+            if (const auto value = cellDate(c))
+                // UTC: only the date and time are formatted, and local
+                // time would look up the time zone for every value.
+                return dates::dateTimeToText(QDateTime(value->first, value->second, Qt::UTC));
+        return cellText(c);
+    case CellTag::Blob:
+    case CellTag::DeferredBlob:
+        break;
+    }
+    return QString::fromLatin1(asBytes());
+}
+
+qint64 Field::asInteger() const
+{
+    const Cell c = data_->cell(row_, column_);
+    switch (c.tag) {
+    case CellTag::Null:
+        return 0;
+    case CellTag::Integer:
+        return c.integer;
+    case CellTag::Float:
+        return qint64(std::llround(c.real));
+    case CellTag::Text: {
+        bool ok = false;
+        const qint64 v = cellText(c).trimmed().toLongLong(&ok);
+        if (ok)
+            return v;
+        break;
+    }
+    case CellTag::Blob:
+    case CellTag::DeferredBlob:
+        break;
+    }
+    conversionError(name(), "a whole number");
+}
+
+double Field::asFloat() const
+{
+    const Cell c = data_->cell(row_, column_);
+    switch (c.tag) {
+    case CellTag::Null:
+        return 0;
+    case CellTag::Integer:
+        return double(c.integer);
+    case CellTag::Float:
+        return c.real;
+    case CellTag::Text: {
+        bool ok = false;
+        const double v = cellText(c).trimmed().toDouble(&ok);
+        if (ok)
+            return v;
+        break;
+    }
+    case CellTag::Blob:
+    case CellTag::DeferredBlob:
+        break;
+    }
+    conversionError(name(), "a number");
+}
+
+bool Field::asBoolean() const
+{
+    const Cell c = data_->cell(row_, column_);
+    if (c.tag == CellTag::Text) {
+        const QString t = cellText(c).trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return asFloat() != 0;
+}
+
+QDateTime Field::asDateTime() const
+{
+    const Cell c = data_->cell(row_, column_);
+    if (c.tag == CellTag::Null)
+        return zeroDate();
+    if (c.tag == CellTag::Text)
+        if (const auto value = cellDate(c))
+            return QDateTime(value->first, value->second);
+    conversionError(name(), "a date");
+}
+
+QByteArray Field::asBytes() const
+{
+    const Cell c = data_->cell(row_, column_);
+    switch (c.tag) {
+    case CellTag::Null:
+        return QByteArray();
+    case CellTag::Text:
+        return QByteArray(c.bytes, qsizetype(c.size));
+    case CellTag::Blob:
+    case CellTag::DeferredBlob:
+        return data_->blob(row_, column_);
+    case CellTag::Integer:
+    case CellTag::Float:
+        break;
+    }
+    return asString().toUtf8();
+}
+
+QVariant Field::value() const
+{
+    const Cell c = data_->cell(row_, column_);
+    switch (c.tag) {
+    case CellTag::Null:
+        return QVariant();
+    case CellTag::Integer:
+        return QVariant(c.integer);
+    case CellTag::Float:
+        return QVariant(c.real);
+    case CellTag::Text:
+        if (isDate())
+            if (const auto value = cellDate(c))
+                return QVariant(QDateTime(value->first, value->second));
+        return QVariant(cellText(c));
+    case CellTag::Blob:
+    case CellTag::DeferredBlob:
+        break;
+    }
+    return QVariant(asBytes());
+}
+
+// ---------------------------------------------------------------- Dataset
+
+Dataset::Dataset() = default;
+Dataset::~Dataset() = default;
+Dataset::Dataset(Dataset&&) noexcept = default;
+Dataset& Dataset::operator=(Dataset&&) noexcept = default;
+
+bool Dataset::isOpen() const
+{
+    return bool(data_);
+}
+
+int Dataset::recordCount() const
+{
+    return data_ ? data_->rowCount() : 0;
+}
+
+int Dataset::recNo() const
+{
+    return row_ + 1;
+}
+
+void Dataset::setRecNo(int recNo)
+{
+    const int count = recordCount();
+    if (count == 0)
+        return;
+    row_ = qBound(1, recNo, count) - 1;
+    bof_ = eof_ = false;
+}
+
+void Dataset::first()
+{
+    const int count = recordCount();
+    row_ = count ? 0 : -1;
+    bof_ = true;
+    eof_ = count == 0;
+}
+
+void Dataset::last()
+{
+    const int count = recordCount();
+    row_ = count - 1;
+    eof_ = true;
+    bof_ = count == 0;
+}
+
+void Dataset::next()
+{
+    if (row_ + 1 < recordCount()) {
+        ++row_;
+        bof_ = eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void Dataset::prior()
+{
+    if (row_ > 0) {
+        --row_;
+        bof_ = eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+int Dataset::moveBy(int distance)
+{
+    const int count = recordCount();
+    if (count == 0 || distance == 0)
+        return 0;
+    const qint64 target = qBound<qint64>(0, qint64(row_) + distance, qint64(count) - 1);
+    const int moved = int(target - row_);
+    row_ = int(target);
+    bof_ = distance < 0 && moved != distance;
+    eof_ = distance > 0 && moved != distance;
+    return moved;
+}
+
+int Dataset::fieldCount() const
+{
+    return data_ ? data_->columnCount() : 0;
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < fieldCount(); ++i)
+        names.append(data_->column(i).name);
+    return names;
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    return data_ ? data_->columnIndex(name) : -1;
+}
+
+Field Dataset::field(int index) const
+{
+    if (!data_ || row_ < 0)
+        throw Error(ErrorKind::Other, QStringLiteral("there is no current row"));
+    if (index < 0 || index >= data_->columnCount())
+        throw Error(ErrorKind::Other, QStringLiteral("there is no field %1").arg(index));
+    return Field(data_, row_, index);
+}
+
+Field Dataset::field(const QString& name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw Error(ErrorKind::Other, QStringLiteral("there is no field %1").arg(name));
+    return field(index);
+}
+
+void Dataset::attach(std::shared_ptr<const detail::ResultData> data)
+{
+    data_ = std::move(data);
+    first();
+}
+
+void Dataset::detach()
+{
+    data_.reset();
+    row_ = -1;
+    bof_ = eof_ = true;
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(QString connectionString)
+    : connectionString_(std::move(connectionString))
+{
+}
+
+Query::~Query() = default;
+
+void Query::setConnectionString(const QString& connectionString)
+{
+    close();
+    connectionString_ = connectionString;
+}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    sql_ = sql;
+    named_.clear();
+    positional_.clear();
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    named_.insert(name.toLower(), value);
+}
+
+void Query::setParam(int position, const QVariant& value)
+{
+    positional_.insert(position, value);
+}
+
+void Query::open()
+{
+    close();
+    auto pool = detail::Pool::of(connectionString_);
+    detail::Lease lease = pool->borrow();
+    const jetsql::Translation translation = detail::translateFor(*lease, sql_);
+    if (translation.statements.size() != 1)
+        throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
+    const detail::Parameters parameters{named_, positional_, translation.dateParameters};
+    attach(detail::readRows(lease, translation.statements.front(), parameters));
+}
+
+int Query::execSql()
+{
+    close();
+    auto pool = detail::Pool::of(connectionString_);
+    detail::Lease lease = pool->borrow();
+    const jetsql::Translation translation = detail::translateFor(*lease, sql_);
+    const detail::Parameters parameters{named_, positional_, translation.dateParameters};
+    return detail::runStatements(*lease, translation.statements, parameters);
+}
+
+void Query::close()
+{
+    detach();
+}
+
+} // namespace database

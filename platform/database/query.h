@@ -1,0 +1,132 @@
+#pragma once
+// Queries over the databases in the way the program's ADO queries worked:
+// SQL text with :name parameters, Open for rows and ExecSQL for changes.
+// An open query keeps its rows' keys and plain values in memory and holds
+// no lock; photos and other BLOBs are read by key when asked for, so other
+// connections may change the tables while a large result is walked.
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace database {
+
+namespace detail {
+struct ResultData;
+}
+
+// One value of the current row. It stays valid while its query is open.
+class Field {
+public:
+    QString name() const;
+    bool isNull() const;
+    // The column is declared as a date column.
+    bool isDate() const;
+
+    // Dates in the program's date form (2024-1-5 09:03:07, a date alone at
+    // midnight); numbers in decimal; empty for NULL.
+    QString asString() const;
+    // 0 for NULL; a text that is no number throws Error (Other).
+    qint64 asInteger() const;
+    double asFloat() const;
+    // Non-zero is true (Jet writes true as -1).
+    bool asBoolean() const;
+    // NULL reads as 1899-12-30 00:00, as the program's date values did; a
+    // value that is no date throws Error (Other).
+    QDateTime asDateTime() const;
+    // BLOBs are read here, by the row's key.
+    QByteArray asBytes() const;
+    // QDateTime for dates, qint64, double, QString, QByteArray, or an
+    // invalid QVariant for NULL.
+    QVariant value() const;
+
+private:
+    friend class Dataset;
+    Field(std::shared_ptr<const detail::ResultData> data, int row, int column);
+    std::shared_ptr<const detail::ResultData> data_;
+    int row_;
+    int column_;
+};
+
+// The rows of an open query with a current row. Not for two threads at once.
+class Dataset {
+public:
+    Dataset();
+    virtual ~Dataset();
+    Dataset(Dataset&&) noexcept;
+    Dataset& operator=(Dataset&&) noexcept;
+
+    bool isOpen() const;
+    int recordCount() const;
+    // Eof after next() from the last row (which stays current) or for no
+    // rows; Bof likewise at the first row.
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // The current row, 1-based; 0 when there is none.
+    int recNo() const;
+    void setRecNo(int recNo);
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves by distance rows, stopping at the first or last row; returns
+    // the distance moved.
+    int moveBy(int distance);
+
+    int fieldCount() const;
+    QStringList fieldNames() const;
+    // -1 when no field has that name (found without regard to case).
+    int fieldIndex(const QString& name) const;
+    // Throw Error (Other) when there is no current row or no such field.
+    Field field(int index) const;
+    Field field(const QString& name) const;
+
+protected:
+    void attach(std::shared_ptr<const detail::ResultData> data);
+    void detach();
+
+private:
+    std::shared_ptr<const detail::ResultData> data_;
+    int row_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+};
+
+class Query : public Dataset {
+public:
+    explicit Query(QString connectionString = QString());
+    ~Query() override;
+
+    void setConnectionString(const QString& connectionString);
+    const QString& connectionString() const { return connectionString_; }
+
+    // Setting the text clears the parameters, as re-parsing them did.
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+
+    // A QString, integer, bool, double, QDate, QDateTime, QByteArray (a
+    // BLOB; empty is NULL) or an invalid QVariant (NULL). Names are found
+    // without regard to case; a parameter given no value is NULL.
+    void setParam(const QString& name, const QVariant& value);
+    // The position-th parameter (1-based), for "?".
+    void setParam(int position, const QVariant& value);
+
+    // Runs a statement that returns rows and makes them the query's rows.
+    void open();
+    // Runs a statement that changes something; the number of rows changed.
+    int execSql();
+    void close();
+
+private:
+    QString connectionString_;
+    QString sql_;
+    QHash<QString, QVariant> named_;
+    QMap<int, QVariant> positional_;
+};
+
+} // namespace database

@@ -1,0 +1,74 @@
+#pragma once
+// The rows an open query holds: plain values packed row by row, BLOBs of a
+// table with an integer key left in the database and read by that key.
+#include "pool.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace database::detail {
+
+enum class ColumnType { Plain, Date, Blob };
+
+struct Column {
+    QString name;
+    ColumnType type = ColumnType::Plain;
+    // Where a deferred BLOB comes from: schema, table, column, and the
+    // result column holding the table's integer key.
+    QString schema;
+    QString table;
+    QString origin;
+    QString keyOrigin;
+    int keyColumn = -1;
+};
+
+enum class CellTag : std::uint8_t { Null, Integer, Float, Text, Blob, DeferredBlob };
+
+struct Cell {
+    CellTag tag = CellTag::Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* bytes = nullptr;
+    std::uint32_t size = 0;
+};
+
+class ResultData {
+public:
+    ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns);
+
+    // Appends the current row of the statement.
+    void appendRow(sqlite3_stmt* statement);
+
+    int rowCount() const { return int(rows_.size()); }
+    int columnCount() const { return int(columns_.size()); }
+    const Column& column(int index) const { return columns_[std::size_t(index)]; }
+    int columnIndex(const QString& name) const;
+    Cell cell(int row, int column) const;
+    // The bytes of a BLOB cell; a deferred one is read by its row's key.
+    QByteArray blob(int row, int column) const;
+
+private:
+    struct RowPlace {
+        std::uint32_t block;
+        std::uint32_t offset;
+    };
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+        std::size_t used;
+    };
+
+    std::shared_ptr<Pool> pool_;
+    std::vector<Column> columns_;
+    QHash<QString, int> byName_;
+    std::vector<Block> blocks_;
+    std::vector<RowPlace> rows_;
+    std::vector<char> scratch_;
+};
+
+} // namespace database::detail

@@ -1,0 +1,252 @@
+#include "statement.h"
+
+#include "jetdate.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace database::detail {
+namespace {
+
+// A prepared statement that goes back to its handle's cache.
+class Prepared {
+public:
+    Prepared(Handle& handle, const QString& sql)
+        : handle_(handle)
+        , statement_(handle.prepare(sql))
+    {
+    }
+    ~Prepared() { handle_.release(statement_); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    operator sqlite3_stmt*() const { return statement_; }
+
+private:
+    Handle& handle_;
+    sqlite3_stmt* statement_;
+};
+
+QString upper(const char* text)
+{
+    return QString::fromUtf8(text ? text : "").toUpper();
+}
+
+bool isBlobType(const char* declaredType)
+{
+    const QString t = upper(declaredType);
+    return t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t.contains(QLatin1String("BINARY"));
+}
+
+void bindText(sqlite3_stmt* statement, int index, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool intoDate, const char* name)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime:
+        bindText(statement, index, canonicalDateTime(value.toDateTime()));
+        return;
+    case QMetaType::QDate:
+        bindText(statement, index, canonicalDateTime(QDateTime(value.toDate(), QTime(0, 0))));
+        return;
+    case QMetaType::Bool:
+        // Jet writes true as -1.
+        sqlite3_bind_int64(statement, index, value.toBool() ? -1 : 0);
+        return;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        return;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        // No photo is NULL, so that a search for rows without one finds it.
+        if (bytes.isEmpty())
+            sqlite3_bind_null(statement, index);
+        else
+            sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        break;
+    }
+    const QString text = value.toString();
+    if (!intoDate) {
+        bindText(statement, index, text);
+        return;
+    }
+    if (text.trimmed().isEmpty()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    const auto canonical = canonicalDateText(text);
+    if (!canonical)
+        throw Error(ErrorKind::Other, QStringLiteral("the value of parameter %1 is not a date")
+                                          .arg(QString::fromUtf8(name ? name : "?")));
+    bindText(statement, index, *canonical);
+}
+
+} // namespace
+
+bool isDateType(const char* declaredType)
+{
+    const QString t = upper(declaredType);
+    return t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"));
+}
+
+jetsql::Translation translateFor(Handle& handle, const QString& jetSql)
+{
+    sqlite3* db = handle.db();
+    const jetsql::DateColumnTest isDate = [db](const QString& table, const QString& column) {
+        const char* type = nullptr;
+        const int rc = sqlite3_table_column_metadata(db, nullptr, table.toUtf8().constData(),
+                                                     column.toUtf8().constData(), &type, nullptr, nullptr,
+                                                     nullptr, nullptr);
+        return rc == SQLITE_OK && isDateType(type);
+    };
+    return jetsql::translate(jetSql, isDate);
+}
+
+void bindParameters(sqlite3_stmt* statement, const Parameters& parameters)
+{
+    const int count = sqlite3_bind_parameter_count(statement);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(statement, i);
+        QVariant value;
+        if (name && name[0] != '?')
+            value = parameters.named.value(QString::fromUtf8(name + 1).toLower());
+        else
+            value = parameters.positional.value(i);
+        bindValue(statement, i, value, parameters.dates.contains(i), name);
+    }
+}
+
+std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSql, const Parameters& parameters)
+{
+    Handle& handle = *lease;
+    auto prepared = std::make_unique<Prepared>(handle, nativeSql);
+    sqlite3_stmt* statement = *prepared;
+    const int count = sqlite3_column_count(statement);
+    if (count == 0)
+        throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
+
+    std::vector<Column> columns(static_cast<std::size_t>(count));
+    QSet<QString> names;
+    bool unique = true;
+    for (int i = 0; i < count; ++i) {
+        Column& c = columns[std::size_t(i)];
+        c.name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        const char* type = sqlite3_column_decltype(statement, i);
+        c.type = isDateType(type) ? ColumnType::Date : isBlobType(type) ? ColumnType::Blob : ColumnType::Plain;
+        c.schema = QString::fromUtf8(sqlite3_column_database_name(statement, i));
+        c.table = QString::fromUtf8(sqlite3_column_table_name(statement, i));
+        c.origin = QString::fromUtf8(sqlite3_column_origin_name(statement, i));
+        unique = unique && !names.contains(c.name.toLower());
+        names.insert(c.name.toLower());
+    }
+
+    // A BLOB of a table whose integer key is in the result stays in the
+    // database until it is asked for.
+    bool deferred = false;
+    for (Column& blob : columns) {
+        if (blob.type != ColumnType::Blob || blob.table.isEmpty())
+            continue;
+        for (int k = 0; k < count; ++k) {
+            const Column& key = columns[std::size_t(k)];
+            if (key.table != blob.table || key.schema != blob.schema || key.origin.isEmpty())
+                continue;
+            const char* type = nullptr;
+            int primary = 0;
+            const int rc = sqlite3_table_column_metadata(handle.db(), key.schema.toUtf8().constData(),
+                                                         key.table.toUtf8().constData(),
+                                                         key.origin.toUtf8().constData(), &type, nullptr,
+                                                         nullptr, &primary, nullptr);
+            if (rc == SQLITE_OK && primary && upper(type) == QLatin1String("INTEGER")) {
+                blob.keyColumn = k;
+                blob.keyOrigin = key.origin;
+                deferred = true;
+                break;
+            }
+        }
+    }
+    if (deferred && unique) {
+        // Read the statement's rows through an outer select that asks only
+        // for the BLOBs' lengths: SQLite then leaves their pages unread.
+        QStringList select;
+        for (const Column& c : columns)
+            select.append(c.keyColumn >= 0 ? QStringLiteral("length(%1)").arg(jetsql::quoteIdentifier(c.name))
+                                           : jetsql::quoteIdentifier(c.name));
+        const QString outer = QStringLiteral("SELECT %1 FROM (%2)").arg(select.join(u','), nativeSql);
+        try {
+            prepared = std::make_unique<Prepared>(handle, outer);
+            statement = *prepared;
+        } catch (const Error&) {
+            deferred = false;
+        }
+    } else {
+        deferred = false;
+    }
+    if (!deferred)
+        for (Column& c : columns)
+            c.keyColumn = -1;
+
+    auto data = std::make_shared<ResultData>(lease.pool(), std::move(columns));
+    bindParameters(statement, parameters);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        data->appendRow(statement);
+    if (rc != SQLITE_DONE)
+        handle.fail(rc, ErrorKind::Other);
+    return data;
+}
+
+int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters)
+{
+    const bool several = nativeSql.size() > 1;
+    if (several)
+        handle.run("SAVEPOINT jet_emulation");
+    try {
+        int changes = 0;
+        for (qsizetype i = 0; i < nativeSql.size(); ++i) {
+            Prepared statement(handle, nativeSql[i]);
+            if (i == 0)
+                bindParameters(statement, parameters);
+            const int before = sqlite3_total_changes(handle.db());
+            int rc;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                handle.fail(rc, ErrorKind::Other);
+            if (i == 0)
+                changes = sqlite3_total_changes(handle.db()) - before;
+        }
+        if (several)
+            handle.run("RELEASE jet_emulation");
+        return changes;
+    } catch (...) {
+        if (several)
+            sqlite3_exec(handle.db(), "ROLLBACK TO jet_emulation; RELEASE jet_emulation", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace database::detail

@@ -1,0 +1,35 @@
+#pragma once
+// Running translated statements on a handle: binding, reading rows,
+// applying changes.
+#include "jetsql.h"
+#include "pool.h"
+#include "resultdata.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QVariant>
+
+namespace database::detail {
+
+struct Parameters {
+    const QHash<QString, QVariant>& named; // lower-case names
+    const QMap<int, QVariant>& positional;
+    const QSet<int>& dates;                // parameters that feed date columns
+};
+
+// The Jet statement translated against the handle's schema.
+jetsql::Translation translateFor(Handle& handle, const QString& jetSql);
+
+// Runs a statement returning rows and keeps them; no lock stays held.
+std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSql, const Parameters& parameters);
+
+// Runs the statements in order (inside one savepoint when there are
+// several); the number of rows they changed.
+int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters);
+
+void bindParameters(sqlite3_stmt* statement, const Parameters& parameters);
+
+bool isDateType(const char* declaredType);
+
+} // namespace database::detail

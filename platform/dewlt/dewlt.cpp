@@ -1,0 +1,51 @@
+#include "dewlt.h"
+
+#include "device.h"
+#include "jpeg.h"
+#include "wlt.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+namespace {
+
+int decode(const QString& path, const QString& bitmapPath)
+{
+    // The simulated reader can make the decoder fail, as a real one refuses
+    // to decode without its device.
+    if (const auto code = narvox::loadDevice(narvox::deviceFolder()).decoder)
+        return *code;
+    if (!path.endsWith(QStringLiteral(".wlt"), Qt::CaseInsensitive))
+        return DEWLT_SUFFIX_ERROR;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DEWLT_OPEN_ERROR;
+    const auto jpeg = wlt::unwrap(file.read(wlt::MaxBlockSize + 1));
+    if (!jpeg)
+        return DEWLT_FORMAT_ERROR;
+    const QImage photo = jpeg::decode(*jpeg);
+    if (photo.isNull())
+        return DEWLT_DECODE_ERROR;
+    const QImage bitmap = photo.scaled(DEWLT_PHOTO_WIDTH, DEWLT_PHOTO_HEIGHT, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGB888);
+    QSaveFile out(bitmapPath);
+    if (!out.open(QIODevice::WriteOnly) || !bitmap.save(&out, "BMP") || !out.commit())
+        return DEWLT_WRITE_ERROR;
+    return DEWLT_OK;
+}
+
+} // namespace
+
+extern "C" int dewlt(const char* path)
+{
+    if (!path)
+        return DEWLT_OPEN_ERROR;
+    const QString wltPath = QFile::decodeName(path);
+    const QString bitmapPath = QFileInfo(wltPath).absolutePath() + QStringLiteral("/photo.bmp");
+    const int answer = decode(wltPath, bitmapPath);
+    if (answer != DEWLT_OK)
+        QFile::remove(bitmapPath);
+    return answer;
+}

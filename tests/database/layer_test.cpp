@@ -1,0 +1,345 @@
+// The database layer on real SQLCipher files: opening, the key, dates,
+// the recordset, parameters, the table list and transactions.
+#include "connection.h"
+#include "connectionstring.h"
+#include "dates.h"
+#include "dbfixture.h"
+#include "error.h"
+#include "query.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using database::Error;
+using database::ErrorKind;
+using database::Query;
+using testsupport::TestPassword;
+
+namespace {
+
+class Layer : public testsupport::DatabaseTest {
+protected:
+    QStringList column(const QString& connection, const QString& sql)
+    {
+        Query q(connection);
+        q.setSql(sql);
+        q.open();
+        QStringList values;
+        for (; !q.eof(); q.next())
+            values.append(q.field(0).asString());
+        return values;
+    }
+};
+
+TEST_F(Layer, OnlyTheRightPasswordOpensAndNoErrorTextShowsIt)
+{
+    dir_.write("junk.mdb", QByteArray(4096, 'j'));
+    const QString wrong = database::jetConnectionString(path("Kvo.mdb"), QStringLiteral("not-the-password"));
+    const QString cases[] = {
+        wrong,
+        database::jetConnectionString(path("Kvo.mdb"), QString()),
+        database::jetConnectionString(path("missing.mdb"), TestPassword),
+        database::jetConnectionString(path("junk.mdb"), TestPassword),
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=kestrel817"),
+    };
+    for (const QString& cs : cases) {
+        Query q(cs);
+        q.setSql(QStringLiteral("SELECT ShowLogin FROM Config"));
+        try {
+            q.open();
+            ADD_FAILURE() << "opened " << cs.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Open) << e.what();
+            EXPECT_EQ(e.hresult(), 0x80004005u);
+            EXPECT_FALSE(e.text().contains(TestPassword)) << e.what();
+            EXPECT_FALSE(e.text().contains(QLatin1String("not-the-password"))) << e.what();
+            EXPECT_FALSE(e.text().contains(QLatin1String("Data Source"))) << e.what();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path("missing.mdb"))) << "opening must never create a database";
+    EXPECT_EQ(column(kvo(), QStringLiteral("SELECT ShowLogin FROM Config")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(Layer, TheFileIsUnreadableWithoutTheKey)
+{
+    QFile file(path("Kvo.mdb"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
+    file.close();
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    ASSERT_FALSE(shell.isEmpty()) << "the sqlcipher shell is installed by scripts/install.sh";
+    auto tables = [&](const QStringList& keyArgs) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(shell, QStringList{QStringLiteral("-batch")} + keyArgs + QStringList{path("Kvo.mdb"), QStringLiteral(".tables")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAll());
+    };
+    EXPECT_FALSE(tables({}).contains(QLatin1String("KvoTable")));
+    // With the key the same shell lists the tables, so the check above can fail.
+    EXPECT_TRUE(tables({QStringLiteral("-cmd"), QStringLiteral("PRAGMA key='%1';").arg(TestPassword)})
+                    .contains(QLatin1String("KvoTable")));
+}
+
+TEST_F(Layer, DatesAreStoredInOneFormWhateverIsWritten)
+{
+    struct Case {
+        const char* sql;
+        QVariant value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"INSERT INTO KvoTable(读证时间) VALUES('2024-1-5 9:3:7')", QVariant(), "2024-01-05 09:03:07"},
+        {"INSERT INTO KvoTable(读证时间) VALUES(#2024-1-5#)", QVariant(), "2024-01-05 00:00:00"},
+        {"INSERT INTO KvoTable(读证时间) VALUES(:d)", QVariant(QDate(2024, 1, 5)), "2024-01-05 00:00:00"},
+        {"INSERT INTO KvoTable(读证时间) VALUES(:d)", QVariant(QDateTime(QDate(2024, 1, 5), QTime(23, 59, 59))),
+         "2024-01-05 23:59:59"},
+        {"INSERT INTO KvoTable(出生日期) VALUES(:d)", QVariant(QStringLiteral("1980-5")), "1980-05-01 00:00:00"},
+        {"INSERT INTO KvoTable(出生日期) VALUES(:d)", QVariant(QStringLiteral("1980-5-7")), "1980-05-07 00:00:00"},
+        {"INSERT INTO KvoTable(有效结束日期) VALUES(:d)", QVariant(QStringLiteral("2100-02-08")), "2100-02-08 00:00:00"},
+        {"UPDATE KvoTable SET 有效开始日期=:d", QVariant(QStringLiteral("2005/3/7")), "2005-03-07 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        exec(kvo(), QStringLiteral("DELETE FROM KvoTable"));
+        exec(kvo(), QStringLiteral("INSERT INTO KvoTable(姓名) VALUES('x')"));
+        Query q(kvo());
+        q.setSql(QString::fromUtf8(c.sql));
+        if (c.value.isValid())
+            q.setParam(QStringLiteral("d"), c.value);
+        q.execSql();
+        // Read back as stored text: the concatenation is no date column.
+        const QStringList stored = column(
+            kvo(), QStringLiteral("SELECT coalesce(读证时间, 出生日期, 有效结束日期, 有效开始日期) || '' FROM KvoTable "
+                                  "WHERE coalesce(读证时间, 出生日期, 有效结束日期, 有效开始日期) IS NOT NULL"));
+        EXPECT_EQ(stored, QStringList{QString::fromLatin1(c.stored)}) << c.sql;
+    }
+}
+
+TEST_F(Layer, ReadingADateColumnGivesADate)
+{
+    exec(kvo(), QStringLiteral("INSERT INTO KvoTable(读证时间,出生日期,姓名) VALUES('2024-1-5 9:3:7','1980-5-7','abc')"));
+    Query q(kvo());
+    q.setSql(QStringLiteral("SELECT 读证时间, 出生日期, 有效结束日期, 姓名 FROM KvoTable"));
+    q.open();
+    EXPECT_TRUE(q.field(0).isDate());
+    EXPECT_EQ(q.field(0).asDateTime(), QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7)));
+    EXPECT_EQ(q.field(0).value().toDateTime(), QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7)));
+    // The text follows the program's date settings.
+    EXPECT_EQ(q.field(0).asString(), dates::dateTimeToText(QDateTime(QDate(2024, 1, 5), QTime(9, 3, 7))));
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("1980-5-7"));
+    EXPECT_TRUE(q.field(2).isNull());
+    EXPECT_EQ(q.field(2).asDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(q.field(2).asString(), QString());
+    EXPECT_THROW(q.field(3).asDateTime(), Error) << "a name is no date";
+}
+
+TEST_F(Layer, AWrongDateFailsTheStatementAndWritesNothing)
+{
+    Query q(kvo());
+    q.setSql(QStringLiteral("INSERT INTO KvoTable(姓名,出生日期) VALUES(:n,:d)"));
+    q.setParam(QStringLiteral("n"), QStringLiteral("x"));
+    q.setParam(QStringLiteral("d"), QStringLiteral("1980-13-40"));
+    try {
+        q.execSql();
+        FAIL() << "stored";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Other);
+    }
+    EXPECT_EQ(column(kvo(), QStringLiteral("SELECT COUNT(*) FROM KvoTable")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(Layer, TheRecordsetMovesLikeTheProgramsDatasets)
+{
+    for (int i = 1; i <= 5; ++i) {
+        Query q(kvo());
+        q.setSql(QStringLiteral("INSERT INTO KvoTable(姓名,Photo,追加地址1) VALUES(:name,:photo,:newadd1)"));
+        q.setParam(QStringLiteral("name"), QStringLiteral("姓名%1").arg(i));
+        q.setParam(QStringLiteral("photo"), i == 2 ? QByteArray() : QByteArray(1000 * i, char('a' + i)));
+        if (i == 3)
+            q.setParam(QStringLiteral("newadd1"), QStringLiteral("新地址"));
+        q.execSql();
+    }
+    Query q(kvo());
+    q.setSql(QStringLiteral("SELECT 编号, 姓名, Photo, 追加地址1 FROM KvoTable ORDER BY 编号"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    EXPECT_EQ(q.fieldNames(), (QStringList{QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("Photo"),
+                                           QStringLiteral("追加地址1")}));
+    int walked = 0;
+    for (; !q.eof(); q.next())
+        ++walked;
+    EXPECT_EQ(walked, 5);
+    EXPECT_EQ(q.recNo(), 5) << "the last row stays current at Eof";
+    EXPECT_EQ(q.moveBy(-2), -2);
+    EXPECT_EQ(q.recNo(), 3);
+    EXPECT_FALSE(q.eof());
+    EXPECT_EQ(q.field(QStringLiteral("追加地址1")).asString(), QStringLiteral("新地址"));
+    EXPECT_EQ(q.moveBy(10), 2);
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.moveBy(-10), -4);
+    EXPECT_TRUE(q.bof());
+    EXPECT_EQ(q.recNo(), 1);
+    q.setRecNo(4);
+    EXPECT_EQ(q.field(QStringLiteral("PHOTO")).asBytes(), QByteArray(4000, 'e'));
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("姓名4"));
+    EXPECT_TRUE(q.field(3).isNull());
+    q.setRecNo(2);
+    EXPECT_TRUE(q.field(2).isNull()) << "no photo is stored as NULL";
+    EXPECT_THROW(q.field(QStringLiteral("nothing")), Error);
+    EXPECT_THROW(q.field(4), Error);
+
+    Query none(kvo());
+    none.setSql(QStringLiteral("SELECT 编号 FROM KvoTable WHERE 编号 < 0"));
+    none.open();
+    EXPECT_TRUE(none.eof());
+    EXPECT_TRUE(none.bof());
+    EXPECT_EQ(none.recNo(), 0);
+    EXPECT_EQ(none.recordCount(), 0);
+    EXPECT_THROW(none.field(0), Error);
+}
+
+TEST_F(Layer, APhotoIsReadByKeyAfterTheQueryOpened)
+{
+    Query insert(kvo());
+    insert.setSql(QStringLiteral("INSERT INTO KvoTable(姓名,Photo) VALUES('a',:p)"));
+    insert.setParam(QStringLiteral("p"), QByteArray(5000, 'p'));
+    insert.execSql();
+    insert.execSql();
+    Query q(kvo());
+    q.setSql(QStringLiteral("SELECT * FROM KvoTable ORDER BY 编号"));
+    q.open();
+    exec(kvo(), QStringLiteral("DELETE FROM KvoTable WHERE 编号 = 1"));
+    EXPECT_FALSE(q.field(QStringLiteral("Photo")).isNull()) << "the row was there when the query opened";
+    EXPECT_TRUE(q.field(QStringLiteral("Photo")).asBytes().isEmpty()) << "its photo is gone with it";
+    q.next();
+    EXPECT_EQ(q.field(QStringLiteral("Photo")).asBytes(), QByteArray(5000, 'p'));
+    EXPECT_EQ(q.field(QStringLiteral("姓名")).asString(), QStringLiteral("a"));
+}
+
+TEST_F(Layer, ParametersAreFoundWithoutRegardToCaseAndUnsetOnesAreNull)
+{
+    Query q(kvo());
+    q.setSql(QStringLiteral("INSERT INTO UserTable(UName,UPW) VALUES(:Name,:pw)"));
+    q.setParam(QStringLiteral("NAME"), QStringLiteral("张三"));
+    EXPECT_EQ(q.execSql(), 1);
+    EXPECT_EQ(column(kvo(), QStringLiteral("SELECT UName FROM UserTable WHERE UPW IS NULL")),
+              QStringList{QStringLiteral("张三")});
+
+    Query p(kvo());
+    p.setSql(QStringLiteral("UPDATE Config SET Auto=?, SInterval=?, Cols=?"));
+    p.setParam(1, false);
+    p.setParam(2, 7);
+    p.setParam(3, QStringLiteral("0123"));
+    EXPECT_EQ(p.execSql(), 1);
+    Query r(kvo());
+    r.setSql(QStringLiteral("SELECT Auto, SInterval, Cols, ShowLogin FROM Config"));
+    r.open();
+    EXPECT_FALSE(r.field(0).asBoolean());
+    EXPECT_EQ(r.field(1).asInteger(), 7);
+    EXPECT_EQ(r.field(2).asString(), QStringLiteral("0123"));
+    exec(kvo(), QStringLiteral("UPDATE Config SET ShowLogin=True"));
+    r.open();
+    EXPECT_TRUE(r.field(3).asBoolean());
+    EXPECT_EQ(r.field(3).asInteger(), -1) << "Jet writes true as -1";
+}
+
+TEST_F(Layer, TheTableListHasOneFixedOrderAndLeavesOutOwnTables)
+{
+    for (const char* sql : {"CREATE TABLE [名单2] (a text)", "CREATE TABLE [b名单] (a text)", "CREATE TABLE A (a text)",
+                            "CREATE TABLE quillor_layer_catalogue (a text)", "CREATE VIEW vw AS SELECT 1 AS x"})
+        exec(kvodl(), QString::fromUtf8(sql));
+    // GBK bytes with ASCII folded: "blacklist" sorts before "b名单".
+    EXPECT_EQ(database::tableNames(kvodl()),
+              (QStringList{QStringLiteral("A"), QStringLiteral("blacklist"), QStringLiteral("blacklistdate"),
+                           QStringLiteral("b名单"), QStringLiteral("vw"), QStringLiteral("名单2")}));
+}
+
+TEST_F(Layer, IndexNamesBelongToTheirTable)
+{
+    for (const char* sql : {"CREATE TABLE [l1] (xm text(20))", "CREATE TABLE [l2] (xm text(20))",
+                            "CREATE INDEX xm ON [l1] (xm)", "CREATE INDEX xm ON [l2] (xm)", "DROP INDEX xm ON [l1]",
+                            "DROP TABLE [l2]"})
+        EXPECT_NO_THROW(exec(kvodl(), QString::fromUtf8(sql))) << sql;
+    EXPECT_EQ(column(kvodl(), QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name LIKE 'l_'")),
+              QStringList{QStringLiteral("0")});
+}
+
+TEST_F(Layer, BracketNamesRefuseWhatCannotBeQuoted)
+{
+    EXPECT_EQ(database::bracketName(QStringLiteral("2024 名单")), QStringLiteral("[2024 名单]"));
+    for (const QString& bad : {QStringLiteral("a]b"), QStringLiteral("[a"), QString(), QStringLiteral("a\nb")}) {
+        try {
+            database::bracketName(bad);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Command);
+        }
+    }
+}
+
+TEST_F(Layer, ATransactionKeepsItsWritesOnlyWhenCommitted)
+{
+    const QString insert = QStringLiteral("INSERT INTO UserTable(UName) VALUES('u')");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM UserTable");
+    {
+        database::Transaction t(kvo());
+        exec(kvo(), insert);
+        EXPECT_EQ(column(kvo(), count), QStringList{QStringLiteral("1")}) << "seen inside";
+    }
+    EXPECT_EQ(column(kvo(), count), QStringList{QStringLiteral("0")});
+    {
+        database::Transaction t(kvo());
+        exec(kvo(), insert);
+        {
+            database::Transaction inner(kvo());
+            exec(kvo(), insert);
+        }
+        t.commit();
+    }
+    EXPECT_EQ(column(kvo(), count), QStringList{QStringLiteral("1")}) << "the inner one rolled back alone";
+}
+
+TEST_F(Layer, ATransactionOverBothFilesIsOneChange)
+{
+    exec(kvodl(), QStringLiteral("CREATE TABLE [名单] (姓名 text(20))"));
+    exec(kvo(), QStringLiteral("INSERT INTO BLKTable(BLKTableName) VALUES('名单')"));
+    auto removeList = [&](bool commit) {
+        database::Transaction t(kvodl(), {{QStringLiteral("kvo"), kvo()}});
+        exec(kvodl(), QStringLiteral("DROP TABLE [名单]"));
+        Query q(kvodl());
+        q.setSql(QStringLiteral("DELETE FROM kvo.BLKTable WHERE BLKTableName = :n"));
+        q.setParam(QStringLiteral("n"), QStringLiteral("名单"));
+        EXPECT_EQ(q.execSql(), 1);
+        if (commit)
+            t.commit();
+    };
+    removeList(false);
+    EXPECT_TRUE(database::tableNames(kvodl()).contains(QStringLiteral("名单")));
+    EXPECT_EQ(column(kvo(), QStringLiteral("SELECT COUNT(*) FROM BLKTable")), QStringList{QStringLiteral("1")});
+    removeList(true);
+    EXPECT_FALSE(database::tableNames(kvodl()).contains(QStringLiteral("名单")));
+    EXPECT_EQ(column(kvo(), QStringLiteral("SELECT COUNT(*) FROM BLKTable")), QStringList{QStringLiteral("0")});
+
+    const QString wrongKey = database::jetConnectionString(path("Kvo.mdb"), QStringLiteral("wrong"));
+    try {
+        database::Transaction t(kvodl(), {{QStringLiteral("kvo"), wrongKey}});
+        FAIL() << "attached with a wrong key";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Open);
+    }
+    EXPECT_FALSE(QFile::exists(path("nothing.mdb")));
+    EXPECT_THROW(database::Transaction(kvodl(), {{QStringLiteral("x"),
+                                                   database::jetConnectionString(path("nothing.mdb"), TestPassword)}}),
+                 Error);
+    EXPECT_FALSE(QFile::exists(path("nothing.mdb"))) << "attaching must not create a file";
+}
+
+} // namespace

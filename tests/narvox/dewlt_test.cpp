@@ -1,0 +1,121 @@
+// The photo decoder: the reader's photo block to photo.bmp, and its failure codes.
+#include "dewlt.h"
+#include "jpeg.h"
+#include "simreader.h"
+#include "wlt.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QtEndian>
+
+using testsupport::SimReader;
+
+namespace {
+
+QByteArray samplePhoto(const SimReader& reader)
+{
+    QFile f(reader.cardsFolder() + QStringLiteral("photo.jpg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+int decode(const QString& path) { return dewlt(QFile::encodeName(path).constData()); }
+
+} // namespace
+
+TEST(Dewlt, DecodesThePhotoBlockIntoA24BitBitmap)
+{
+    SimReader reader;
+    const QString dir = reader.cardsFolder();
+    ASSERT_EQ(decode(write(dir + QStringLiteral("photo.wlt"), wlt::wrap(samplePhoto(reader)))), DEWLT_OK);
+
+    QFile bmp(dir + QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    const QByteArray bytes = bmp.readAll();
+    ASSERT_GE(bytes.size(), 54);
+    EXPECT_TRUE(bytes.startsWith("BM"));
+    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 18), DEWLT_PHOTO_WIDTH);
+    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 22), DEWLT_PHOTO_HEIGHT);
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28), 24);
+
+    // The sample holder: white background, dark blue shoulders, skin-coloured face.
+    const QImage image(dir + QStringLiteral("photo.bmp"));
+    ASSERT_EQ(image.size(), QSize(DEWLT_PHOTO_WIDTH, DEWLT_PHOTO_HEIGHT));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    };
+    EXPECT_TRUE(near(image.pixelColor(3, 3), Qt::white));
+    EXPECT_TRUE(near(image.pixelColor(51, 120), QColor(40, 50, 90)));
+    EXPECT_TRUE(near(image.pixelColor(51, 62), QColor(226, 188, 160)));
+}
+
+TEST(Dewlt, AnswersFailureCodesAndLeavesNoBitmap)
+{
+    SimReader reader;
+    const QString dir = reader.cardsFolder();
+    const QByteArray good = wlt::wrap(samplePhoto(reader));
+    QByteArray badCrc = good;
+    badCrc[badCrc.size() - 5] = char(badCrc[badCrc.size() - 5] ^ 0x55);
+    QByteArray badVersion = good;
+    badVersion[4] = 2;
+    struct Case {
+        const char* name;
+        QByteArray bytes; // null: no file
+        int answer;
+    } cases[] = {
+        {"photo.bin", good, DEWLT_SUFFIX_ERROR},
+        {"missing.wlt", QByteArray(), DEWLT_OPEN_ERROR},
+        {"empty.wlt", QByteArray(""), DEWLT_FORMAT_ERROR},
+        {"random.wlt", QByteArray(1024, '\x5A'), DEWLT_FORMAT_ERROR},
+        {"crc.wlt", badCrc, DEWLT_FORMAT_ERROR},
+        {"version.wlt", badVersion, DEWLT_FORMAT_ERROR},
+        {"short.wlt", good.left(good.size() - 1), DEWLT_FORMAT_ERROR},
+        {"long.wlt", good + '\0', DEWLT_FORMAT_ERROR},
+        {"notjpeg.wlt", wlt::wrap(QByteArray(500, '\x11')), DEWLT_DECODE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QLatin1String(c.name);
+        if (!c.bytes.isNull())
+            write(path, c.bytes);
+        write(dir + QStringLiteral("photo.bmp"), "an old photo");
+        EXPECT_EQ(decode(path), c.answer);
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("photo.bmp")));
+    }
+
+    // photo.bmp cannot be written where a folder of that name stands.
+    const QString other = reader.folder() + QStringLiteral("blocked/");
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("photo.bmp")));
+    EXPECT_EQ(decode(write(other + QStringLiteral("photo.wlt"), good)), DEWLT_WRITE_ERROR);
+    EXPECT_EQ(dewlt(""), DEWLT_SUFFIX_ERROR);
+    EXPECT_EQ(dewlt(nullptr), DEWLT_OPEN_ERROR);
+}
+
+TEST(Dewlt, TheReaderCanMakeItFail)
+{
+    SimReader reader("decoder = -6\n");
+    const QString path = write(reader.cardsFolder() + QStringLiteral("photo.wlt"), wlt::wrap(samplePhoto(reader)));
+    EXPECT_EQ(decode(path), DEWLT_DEVICE_ERROR);
+    reader.setDevice("decoder = none\n");
+    EXPECT_EQ(decode(path), DEWLT_OK);
+}
+
+TEST(Wlt, WrapRefusesWhatDoesNotFit)
+{
+    EXPECT_TRUE(wlt::wrap(QByteArray()).isEmpty());
+    EXPECT_TRUE(wlt::wrap(QByteArray(wlt::MaxJpegSize + 1, 'x')).isEmpty());
+    const QByteArray largest(wlt::MaxJpegSize, 'x');
+    const QByteArray block = wlt::wrap(largest);
+    EXPECT_EQ(block.size(), wlt::MaxBlockSize);
+    EXPECT_EQ(wlt::unwrap(block), largest);
+}
