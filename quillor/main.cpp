@@ -1,5 +1,6 @@
 // Quillor's entry: everything between the start of the process and the
 // first message of the message loop, then the loop.
+#include "reading/Dialoglog.h"
 #include "reading/Forms.h"
 #include "reading/Handlerguard.h"
 #include "reading/Mainform.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillor"));
+    InstallDialogLogFromEnvironment();
     int code = 0;
     try {
         if (const auto early = CheckSingleCopy())

@@ -16,6 +16,7 @@
 #include "profile.h"
 #include "programfolder.h"
 #include "programlibrary.h"
+#include "toplevelwindows.h"
 #include "query.h"
 
 #include <QCloseEvent>
@@ -55,6 +56,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
     setupUi(this);
     setFixedSize(652, 501);
+    // Found by its class and title by a later start of the program.
+    winId();
+    systemlayer::setWindowClass(windowHandle(), QStringLiteral("TMainForm"));
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     QGuiApplication::primaryScreen()->availableGeometry()));
     QPalette tip = TipLabel->palette();
@@ -97,8 +101,13 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 
 TMainForm::~TMainForm()
 {
-    // A search still running must not outlive the window it reports to.
+    // Neither the search nor the hook may report to a window that is gone,
+    // also when the shutdown did not get as far as removing the hook.
     StopPortSearch();
+    if (SetHook) {
+        SetHook(nullptr, 0);
+        FreeKeyboardHookLibrary();
+    }
 }
 
 void TMainForm::ShowTip(const QString& text) { TipLabel->setText(text); }
