@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "connectionstring.h"
+#include "error.h"
 #include "installsettings.h"
 #include "query.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QStringList>
 #include <QThread>
-#include <exception>
 
 namespace compaction {
 
@@ -37,9 +37,10 @@ bool vacuum(const QString& connection)
             q.execSql();
             database::closeIdleConnections();
             return true;
-        } catch (const std::exception&) {
+        } catch (const database::Error& e) {
             database::closeIdleConnections();
-            if (deadline.hasExpired())
+            // A file that cannot be opened stays so; a lock goes away.
+            if (e.kind() == database::ErrorKind::Open || deadline.hasExpired())
                 return false;
             QThread::msleep(500);
         }

@@ -73,6 +73,7 @@ TEST(Compaction, NothingAskedForOrADatabaseThatCannotBeOpened)
     dir.write("install.ini", "[Database]\r\nDatabasePassword=wrong\r\n");
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     EXPECT_FALSE(compaction::compactRequested(dir.path() + u'/'));
-    EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - started, 60000);
+    // A wrong password is not waited out like a lock.
+    EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - started, 10000);
     EXPECT_TRUE(QFileInfo::exists(dir.file("compress.txt"))); // kept for the next time
 }
