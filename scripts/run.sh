@@ -16,7 +16,9 @@ home=$(cd "$home" && pwd)
 # the maker's contact addresses, a sample schema.ini.
 "$bin/quillor-dbsetup" "$home" >/dev/null
 if ! grep -q '^\[Maker\]' "$home/install.ini"; then
-  printf '\r\n[Maker]\r\nName=Quillor 技术支持\r\nEmail=support@quillor.example\r\nWeb=www.quillor.example\r\n' >> "$home/install.ini"
+  # Settings files are GBK on disk.
+  printf '\r\n[Maker]\r\nName=Quillor 技术支持\r\nEmail=support@quillor.example\r\nWeb=www.quillor.example\r\n' |
+    iconv -f UTF-8 -t GBK >> "$home/install.ini"
 fi
 if [ ! -f "$home/schema.ini" ]; then
   printf '%s\r\n' '[Progtype]' 'Type=0' '[Setting]' 'FindCardTimerInterval=1000' '[Font]' 'Name=' \
