@@ -3,6 +3,7 @@
 // one service, so that tests can read what was asked and give the answer.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,7 +17,8 @@ class DialogService {
 public:
     virtual ~DialogService() = default;
     virtual Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons) = 0;
-    // An empty text when the user cancels.
+    // An empty text when the user cancels. A file saved without an
+    // extension gets the one of the chosen filter.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual QString openFile(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
@@ -26,6 +28,11 @@ public:
 DialogService& service();
 // Replaces the service (nullptr restores the real one). Not owned.
 void setService(DialogService* replacement);
+
+// File filters come in the Windows form, pairs of description and patterns
+// ("照片文件 (*.jpg)|*.jpg"); these are Qt's name filters for one
+// ("照片文件 (*.jpg)"). A filter without "|" is in Qt's form already.
+QStringList qtNameFilters(const QString& filter);
 
 // Shorthand for service().message(...).
 Answer message(QWidget* parent, const QString& text, const QString& caption,
@@ -42,6 +49,8 @@ public:
         QString caption;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
+        QString start;  // the chooser's starting folder or file
+        QString filter; // the file chooser's filter, as the caller gave it
     };
 
     RecordingDialogs();

@@ -290,9 +290,11 @@ int makePhoto(const QImage& image, const QString& target)
 {
     QImage photo = image.scaled(DEWLT_PHOTO_WIDTH, DEWLT_PHOTO_HEIGHT, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     photo = photo.copy((photo.width() - DEWLT_PHOTO_WIDTH) / 2, (photo.height() - DEWLT_PHOTO_HEIGHT) / 2, DEWLT_PHOTO_WIDTH, DEWLT_PHOTO_HEIGHT);
-    // The best quality that fits; a smaller picture when none does (the decoder scales it up).
-    for (const QImage& candidate : {photo, photo.scaled(photo.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)}) {
-        for (int quality = 90; quality >= 10; quality -= 5) {
+    // The largest picture at a good quality that fits; the decoder scales it up again.
+    for (const double scale : {1.0, 0.75, 0.5}) {
+        const QImage candidate = photo.scaled(photo.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Below quality 25 the blocks show; only the smallest picture goes lower.
+        for (int quality = 90; quality >= (scale > 0.5 ? 25 : 10); quality -= 5) {
             const QByteArray bytes = jpeg::encode(candidate, quality);
             if (!bytes.isEmpty() && bytes.size() <= wlt::MaxJpegSize) {
                 if (!writeFile(target, bytes))

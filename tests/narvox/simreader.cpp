@@ -26,8 +26,8 @@ QStringList logLines(const QString& path)
 
 SimReader::SimReader(const QByteArray& deviceIni) : folder_(dir_.file(QStringLiteral("reader")) + u'/')
 {
-    closeAllPorts();
     qputenv("NARVOX_DEVICE", QFile::encodeName(folder_));
+    closeAllPorts();
     QDir().mkpath(cardsFolder());
     if (!deviceIni.isEmpty())
         setDevice(deviceIni);
@@ -37,6 +37,8 @@ SimReader::SimReader(const QByteArray& deviceIni) : folder_(dir_.file(QStringLit
 
 SimReader::~SimReader()
 {
+    // Without the folder the reader answers at once, whatever delay it had.
+    QDir(folder_).removeRecursively();
     closeAllPorts();
     qunsetenv("NARVOX_DEVICE");
 }
