@@ -34,6 +34,17 @@ int mapState(Display* d, Window w)
     return a.map_state;
 }
 
+bool waitForMapState(Display* d, Window w, bool viewable)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if ((mapState(d, w) == IsViewable) == viewable)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(QuillorRunX11, RefusesToRunBesideTheDatabaseTool)
@@ -75,9 +86,11 @@ TEST(QuillorRunX11, ThirdCopyBringsTheRunningWindowBack)
     namesake.start(other.file("quillor"), {"60"});
     ASSERT_TRUE(namesake.waitForStarted());
 
+    // The window exists before it is shown: hide it once it is.
     Display* d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(waitForMapState(d, Window(*main), true));
     XUnmapWindow(d, Window(*main));
-    EXPECT_NE(mapState(d, Window(*main)), IsViewable);
+    ASSERT_TRUE(waitForMapState(d, Window(*main), false));
 
     testsupport::QuillorRun third(inst, "xcb");
     auto env = third.process().processEnvironment();
