@@ -334,3 +334,22 @@ TEST_F(MainWindow, CompactionIsAskedForByCompressTxt)
         inst.growTo("KvoDL.mdb", 7);
     }
 }
+
+TEST_F(MainWindow, TwentyFormsCreatedOnceAndFreedAgain)
+{
+    CreateForms();
+    EXPECT_TRUE(MainForm && SetDlg && IDDetailDlg && ToPrintDlg && PreviewForm && ViewForm && CardForm && CardBackForm
+                && ToForm && BLEditForm && HistoryForm && RecordForm && CustInputForm && CustomSetDlg && ScanIdForm
+                && IdCardSelForm && BLPhotoForm && BLFrm && UserForm && LoginForm);
+    // The first showing of the main window reads into the settings dialog, which exists by then.
+    inst.writeSchema("[AutoRecord]\nDateFormat=2\n");
+    MainForm->show();
+    EXPECT_EQ(SetDlg->DateFormatComboBox->currentIndex(), 2);
+    DestroyForms();
+    EXPECT_FALSE(MainForm || SetDlg || LoginForm || HistoryForm);
+
+    // A main window that ends the program leaves no form behind.
+    inst.execKvo("DELETE FROM Config");
+    EXPECT_THROW(CreateForms(), ProgramExit);
+    EXPECT_FALSE(MainForm || SetDlg || LoginForm);
+}
