@@ -15,6 +15,8 @@ function(quillor_add_test name)
     ENVIRONMENT "QUILLOR_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUILLOR_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
     TIMEOUT 600)
   if(T_X11)
-    set_tests_properties(${name} PROPERTIES LABELS x11)
+    # One display for all: windows of one test (found by class and title,
+    # taking the focus) must not be seen by another.
+    set_tests_properties(${name} PROPERTIES LABELS x11 RESOURCE_LOCK x11_display)
   endif()
 endfunction()

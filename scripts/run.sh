@@ -1,10 +1,58 @@
 #!/usr/bin/env bash
-# Builds the suite and runs Quillor on its embedded defaults.
+# Builds the suite, sets up an installation of Quillor in a folder of its own
+# (run/quillor, or $QUILLOR_HOME) and runs Quillor there on its embedded
+# defaults with the simulated card reader. Without a display it runs Quillor
+# on an Xvfb display instead and saves a screenshot of the main window.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install.sh"
 "$top/scripts/build.sh" release
-if [ ! -x "$top/build/bin/quillor" ]; then
-  echo "Built the shared units and their tests (build/bin). The Quillor program itself is not built yet."
-  exit 0
+bin="$top/build/bin"
+home="${QUILLOR_HOME:-$top/run/quillor}"
+mkdir -p "$home"
+home=$(cd "$home" && pwd)
+
+# The installation: settings file and databases (existing ones are kept),
+# the maker's contact addresses, a sample schema.ini.
+"$bin/quillor-dbsetup" "$home" >/dev/null
+if ! grep -q '^\[Maker\]' "$home/install.ini"; then
+  # Settings files are GBK on disk.
+  printf '\r\n[Maker]\r\nName=Quillor 技术支持\r\nEmail=support@quillor.example\r\nWeb=www.quillor.example\r\n' |
+    iconv -f UTF-8 -t GBK >> "$home/install.ini"
 fi
+if [ ! -f "$home/schema.ini" ]; then
+  printf '%s\r\n' '[Progtype]' 'Type=0' '[Setting]' 'FindCardTimerInterval=1000' '[Font]' 'Name=' \
+    '[Beep]' 'BeepType=1' '[BackGround]' 'FindCard=1' '[SAM]' 'Has=1' '[Print]' 'AutoPrint=0' \
+    '[Save]' 'SaveToJPG=0' 'PhotoToJPG=0' '[AutoRecord]' 'AutoRecord=FALSE' 'Count=0' > "$home/schema.ini"
+fi
+
+# The simulated reader (its default: USB port 1001 with a security module),
+# with a sample card beside it, not yet laid on it.
+mkdir -p "$home/reader"
+[ -f "$home/sample/card.txt" ] || "$bin/narvox-card" --device "$home/reader" sample "$home/sample" >/dev/null
+
+export QUILLOR_HOME="$home"
+echo "Installation: $home"
+echo "Lay the sample card on the reader:  $bin/narvox-card --device $home/reader put $home/sample/card.txt"
+echo "Take it away again:                 $bin/narvox-card --device $home/reader remove"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$bin/quillor"
+fi
+
+# No display: Quillor on Xvfb, and a screenshot of its main window.
+. "$top/scripts/xvfb.sh"
+start_xvfb
+"$bin/quillor" &
+pid=$!
+trap 'kill $pid 2>/dev/null; kill $XVFB_PID 2>/dev/null' EXIT
+window=$(timeout 30 xdotool search --sync --class '^TMainForm$' | head -n 1) || {
+  echo "Quillor's main window did not appear" >&2
+  exit 1
+}
+# The port search finds the simulated reader within a moment.
+sleep 3
+shot="$top/run/quillor-main.png"
+mkdir -p "$(dirname "$shot")"
+import -window "$window" "$shot"
+echo "No display: Quillor ran on Xvfb. Screenshot of the main window: $shot"

@@ -147,7 +147,7 @@ void Transaction::finish(bool commit)
             failure = QString::fromUtf8(sqlite3_errmsg(db));
         if (!sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        pool_->unpin();
+        pool_->unpin(thread_);
         for (const QString& schema : attached_)
             sqlite3_exec(db, ("DETACH DATABASE " + jetsql::quoteIdentifier(schema)).toUtf8().constData(), nullptr,
                          nullptr, nullptr);

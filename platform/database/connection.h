@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <thread>
 
 namespace database {
 
@@ -39,7 +40,8 @@ void closeIdleConnections();
 
 // Writes that belong together. While it lives, every statement of this
 // thread on the same connection string runs inside it; another thread's
-// statements wait for it. Nested on one thread, it is a savepoint.
+// writes wait for it. Nested on one thread, it is a savepoint. It belongs
+// to the thread that made it.
 class Transaction {
 public:
     // attached: (schema name, connection string) of further databases that
@@ -63,6 +65,7 @@ private:
     detail::Handle* handle_ = nullptr;
     QString savepoint_;
     QStringList attached_;
+    std::thread::id thread_ = std::this_thread::get_id();
     bool done_ = false;
 };
 

@@ -227,10 +227,10 @@ Handle* Pool::pinned()
     return pin == pinned_.end() ? nullptr : pin->second;
 }
 
-void Pool::unpin()
+void Pool::unpin(std::thread::id thread)
 {
     std::lock_guard lock(mutex_);
-    pinned_.erase(std::this_thread::get_id());
+    pinned_.erase(thread);
 }
 
 void Pool::giveBack(Handle* handle)

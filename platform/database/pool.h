@@ -84,10 +84,10 @@ public:
 
     // The handle pinned to this thread, else an idle one, else a new one.
     Lease borrow();
-    // Pins a borrowed handle to this thread until unpin().
+    // Pins a borrowed handle to this thread until it is unpinned.
     void pin(Handle* handle);
     Handle* pinned();
-    void unpin();
+    void unpin(std::thread::id thread);
 
     const QString& path() const { return path_; }
     const QByteArray& key() const { return key_; }

@@ -355,7 +355,7 @@ void Query::setSql(const QString& sql)
 
 void Query::setParam(const QString& name, const QVariant& value)
 {
-    named_.insert(name.toLower(), value);
+    named_.insert((name.startsWith(u':') ? name.mid(1) : name).toLower(), value);
 }
 
 void Query::setParam(int position, const QVariant& value)

@@ -9,19 +9,19 @@
 namespace dialogs {
 namespace {
 
-struct ButtonSpec {
+struct ButtonDef {
     Answer answer;
     const char16_t* text;
     QMessageBox::ButtonRole role;
 };
 
-QList<ButtonSpec> buttonsOf(Buttons buttons)
+QList<ButtonDef> buttonsOf(Buttons buttons)
 {
-    const ButtonSpec ok{Answer::Ok, u"确定", QMessageBox::AcceptRole};
-    const ButtonSpec cancel{Answer::Cancel, u"取消", QMessageBox::RejectRole};
-    const ButtonSpec yes{Answer::Yes, u"是", QMessageBox::YesRole};
-    const ButtonSpec no{Answer::No, u"否", QMessageBox::NoRole};
-    const ButtonSpec retry{Answer::Retry, u"重试", QMessageBox::AcceptRole};
+    const ButtonDef ok{Answer::Ok, u"确定", QMessageBox::AcceptRole};
+    const ButtonDef cancel{Answer::Cancel, u"取消", QMessageBox::RejectRole};
+    const ButtonDef yes{Answer::Yes, u"是", QMessageBox::YesRole};
+    const ButtonDef no{Answer::No, u"否", QMessageBox::NoRole};
+    const ButtonDef retry{Answer::Retry, u"重试", QMessageBox::AcceptRole};
     switch (buttons) {
     case Buttons::Ok: return {ok};
     case Buttons::OkCancel: return {ok, cancel};
@@ -73,17 +73,17 @@ public:
     Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons) override
     {
         QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, parent);
-        const QList<ButtonSpec> specs = buttonsOf(buttons);
+        const QList<ButtonDef> defs = buttonsOf(buttons);
         QList<QPushButton*> pushButtons;
-        for (const ButtonSpec& spec : specs)
-            pushButtons.append(box.addButton(QString::fromUtf16(spec.text), spec.role));
+        for (const ButtonDef& def : defs)
+            pushButtons.append(box.addButton(QString::fromUtf16(def.text), def.role));
         box.setDefaultButton(pushButtons.first());
         // Escape answers with Cancel, the only button, or No, by the roles.
         box.exec();
-        for (qsizetype i = 0; i < specs.size(); ++i)
+        for (qsizetype i = 0; i < defs.size(); ++i)
             if (box.clickedButton() == pushButtons[i])
-                return specs[i].answer;
-        return specs.size() == 1 ? specs.first().answer : Answer::Cancel;
+                return defs[i].answer;
+        return defs.size() == 1 ? defs.first().answer : Answer::Cancel;
     }
 
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override

@@ -110,6 +110,15 @@ bool load(const QString& file, Document& doc)
     return true;
 }
 
+// For reading: a file that cannot be read reads as an empty one.
+Document loaded(const QString& file)
+{
+    Document doc;
+    if (!load(file, doc))
+        return Document();
+    return doc;
+}
+
 bool sameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
 // Names are looked up as Windows does, with blanks at both ends ignored.
@@ -144,9 +153,7 @@ qsizetype findKey(const Document& doc, qsizetype header, const QString& key)
 
 std::optional<QByteArray> findValue(const QString& file, const QString& section, const QString& key)
 {
-    Document doc;
-    if (!load(file, doc))
-        return std::nullopt;
+    const Document doc = loaded(file);
     const qsizetype header = findSection(doc, lookupName(section));
     if (header < 0)
         return std::nullopt;
@@ -342,10 +349,8 @@ bool deleteSection(const QString& file, const QString& section)
 QStringList keys(const QString& file, const QString& section)
 {
     std::lock_guard lock(fileLock());
-    Document doc;
+    const Document doc = loaded(file);
     QStringList names;
-    if (!load(file, doc))
-        return names;
     const qsizetype header = findSection(doc, lookupName(section));
     if (header < 0)
         return names;
@@ -359,10 +364,8 @@ QStringList keys(const QString& file, const QString& section)
 QStringList sections(const QString& file)
 {
     std::lock_guard lock(fileLock());
-    Document doc;
+    const Document doc = loaded(file);
     QStringList names;
-    if (!load(file, doc))
-        return names;
     for (const Line& line : doc.lines)
         if (line.kind == Line::Section && !names.contains(line.name, Qt::CaseInsensitive))
             names.append(line.name);

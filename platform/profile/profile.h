@@ -8,8 +8,11 @@
 
 namespace profile {
 
-// The value of [section] key, or defaultValue when the file, section or key
-// is missing. bufferSize mimics the caller's buffer: the value is cut to
+// The value of [section] key, or defaultValue (trailing blanks dropped)
+// when the file, section or key is missing. Blanks around names and values
+// are ignored, a value in a pair of matching quotes is read without them,
+// lines starting with ";" are comments, and only the first section of a
+// name is searched. bufferSize mimics the caller's buffer: the value is cut to
 // bufferSize - 1 GBK bytes, before the first character that does not fit.
 QString readString(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue = QString(), int bufferSize = 200);
@@ -18,14 +21,19 @@ QString readString(const QString& file, const QString& section, const QString& k
 // empty or non-numeric value gives 0, a missing key gives defaultValue.
 int readInt(const QString& file, const QString& section, const QString& key, int defaultValue);
 
-// Replaces the key's value in place, or appends the key to its section, or
-// appends a new section at the end of the file; creates the file when
-// missing. Returns false when the file cannot be written.
+// Replaces the key's value in place, or appends the key after the last key
+// of its section, or appends a new section at the end of the file; creates
+// the file when missing. The new file replaces the old one whole, so a
+// failed write leaves the old one as it was. Returns false when the file
+// cannot be written (read-only, missing folder), and for a section, key or
+// value that would not read back as written (line breaks, "=" in a key,
+// "]" in a section, an empty name).
 bool writeString(const QString& file, const QString& section, const QString& key, const QString& value);
 
-// Removes one key (its line); true when the file is as asked afterwards.
+// Removes the key's lines from its section; true when the file is as asked
+// afterwards (a missing file, section or key needs no change).
 bool deleteKey(const QString& file, const QString& section, const QString& key);
-// Removes a whole section with its keys.
+// Removes every section of that name with all its lines.
 bool deleteSection(const QString& file, const QString& section);
 
 // The keys of a section in file order, and the sections of the file.

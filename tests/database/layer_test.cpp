@@ -71,18 +71,19 @@ TEST_F(Layer, TheFileIsUnreadableWithoutTheKey)
     EXPECT_FALSE(file.read(16).startsWith("SQLite format 3"));
     file.close();
 
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
-    ASSERT_FALSE(shell.isEmpty()) << "the sqlcipher shell is installed by scripts/install.sh";
-    auto tables = [&](const QStringList& keyArgs) {
+    auto tables = [&](const QString& program, const QStringList& keyArgs) {
+        const QString shell = QStandardPaths::findExecutable(program);
+        EXPECT_FALSE(shell.isEmpty()) << program.toStdString() << " is installed by scripts/install.sh";
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(shell, QStringList{QStringLiteral("-batch")} + keyArgs + QStringList{path("Kvo.mdb"), QStringLiteral(".tables")});
         p.waitForFinished(30000);
         return QString::fromUtf8(p.readAll());
     };
-    EXPECT_FALSE(tables({}).contains(QLatin1String("KvoTable")));
-    // With the key the same shell lists the tables, so the check above can fail.
-    EXPECT_TRUE(tables({QStringLiteral("-cmd"), QStringLiteral("PRAGMA key='%1';").arg(TestPassword)})
+    EXPECT_FALSE(tables(QStringLiteral("sqlite3"), {}).contains(QLatin1String("KvoTable")));
+    EXPECT_FALSE(tables(QStringLiteral("sqlcipher"), {}).contains(QLatin1String("KvoTable")));
+    // With the key the same shell lists the tables, so the checks above can fail.
+    EXPECT_TRUE(tables(QStringLiteral("sqlcipher"), {QStringLiteral("-cmd"), QStringLiteral("PRAGMA key='%1';").arg(TestPassword)})
                     .contains(QLatin1String("KvoTable")));
 }
 

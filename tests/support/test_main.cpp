@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef QUILLOR_TEST_X11
+// Read by AddressSanitizer before main; ASAN_OPTIONS still wins for its keys.
+extern "C" const char* __asan_default_options() { return "suppressions=" QUILLOR_ASAN_SUPPRESSIONS; }
+#endif
+
 int main(int argc, char** argv)
 {
 #ifdef QUILLOR_TEST_X11
@@ -15,6 +20,9 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The programs these tests start run on the display too.
+    QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "suppressions=" QUILLOR_ASAN_SUPPRESSIONS);
 #else
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif

@@ -1,0 +1,186 @@
+// The database layer's cost: saving a card through TKVODB against a plain
+// prepared INSERT of the same row through the SQLCipher C API (same file
+// format, key and journal mode), and opening and walking a 200000-row
+// KvoTable result as the history list does.
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include "connection.h"
+#include "query.h"
+#include "reading/Cidcard.h"
+#include "reading/Kvodb.h"
+#include "setup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const Password = "kestrel817";
+
+QByteArray photo4k()
+{
+    QByteArray bytes(4096, '\0');
+    QRandomGenerator gen(817);
+    for (char& c : bytes)
+        c = char(gen.generate());
+    return bytes;
+}
+
+void fill(CiDCard& card)
+{
+    const QString name = QStringLiteral("张三");
+    const QString address = QStringLiteral("北京市东城区某某路某某号院1号楼1单元101室");
+    const QString agency = QStringLiteral("北京市公安局东城分局");
+    std::memcpy(card.Name, name.utf16(), sizeof(char16_t) * std::size_t(name.size()));
+    std::memcpy(card.Address, address.utf16(), sizeof(char16_t) * std::size_t(address.size()));
+    std::memcpy(card.Agency, agency.utf16(), sizeof(char16_t) * std::size_t(agency.size()));
+    std::memcpy(card.IdCode, "11010119800507001X", 18);
+    card.Sex = 1;
+    card.Nationality = 1;
+    card.BirthYear = 1980;
+    card.BirthMonth = 5;
+    card.BirthDay = 7;
+    card.ExpireBegin = 20050307;
+    card.ExpireEnd = 20250307;
+    card.SetPhotoData(photo4k());
+}
+
+// A program folder with a fresh installation.
+std::unique_ptr<QTemporaryDir> installation()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    database::setup::createInstallation(dir->path());
+    qputenv("QUILLOR_HOME", QFile::encodeName(dir->path()));
+    return dir;
+}
+
+long residentKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key)));
+    return 0;
+}
+
+void AddCardRecord(benchmark::State& state)
+{
+    const auto dir = installation();
+    CiDCard card;
+    fill(card);
+    for (auto _ : state) {
+        TKVODB db;
+        if (!db.AddCardRecord(card))
+            state.SkipWithError("the save failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    database::closeIdleConnections();
+}
+BENCHMARK(AddCardRecord)->Unit(benchmark::kMicrosecond)->MinTime(3)->UseRealTime();
+
+void PlainPreparedInsert(benchmark::State& state)
+{
+    const auto dir = installation();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dir->filePath("Kvo.mdb")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(db, Password, int(std::strlen(Password)));
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    const QByteArray sql = QStringLiteral(
+        "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
+        "Photo,追加地址1,追加地址2,追加地址3,追加地址4,是否黑名单) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                               .toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) != SQLITE_OK) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    const QByteArray photo = photo4k();
+    auto text = [&](int i, const char* value) { sqlite3_bind_text(insert, i, value, -1, SQLITE_STATIC); };
+    for (auto _ : state) {
+        text(1, "2024-05-07 09:03:07");
+        text(2, "张三");
+        sqlite3_bind_int(insert, 3, 1);
+        sqlite3_bind_int(insert, 4, 1);
+        text(5, "1980-05-07 00:00:00");
+        text(6, "北京市东城区某某路某某号院1号楼1单元101室");
+        text(7, "11010119800507001X");
+        text(8, "北京市公安局东城分局");
+        text(9, "2005-03-07 00:00:00");
+        text(10, "2025-03-07 00:00:00");
+        sqlite3_bind_blob(insert, 11, photo.constData(), int(photo.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 16, 0);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            state.SkipWithError("the insert failed");
+        sqlite3_reset(insert);
+    }
+    state.SetItemsProcessed(state.iterations());
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(PlainPreparedInsert)->Unit(benchmark::kMicrosecond)->MinTime(3)->UseRealTime();
+
+constexpr int Records = 200000;
+
+// 200000 records with 4 KB photos, saved two minutes apart, made once.
+const QTemporaryDir& largeInstallation()
+{
+    static const auto dir = [] {
+        auto d = installation();
+        database::Query q(TKVODB().ConnectionString);
+        q.setSql(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
+            "Photo,是否黑名单) "
+            "SELECT datetime('2024-01-01 08:00:00', '+' || (i * 2) || ' minutes'), "
+            "'张' || i, 1, 1, '1980-05-07 00:00:00', '北京市东城区某某路某某号院' || i || '号', "
+            "printf('1101011980%08d', i), '北京市公安局东城分局', '2005-03-07 00:00:00', '2025-03-07 00:00:00', "
+            "randomblob(4096), 0 FROM n")
+                     .arg(Records));
+        q.execSql();
+        return d;
+    }();
+    return *dir;
+}
+
+void OpenAndWalk200000(benchmark::State& state)
+{
+    largeInstallation();
+    const QString connection = TKVODB().ConnectionString;
+    long peakGrowthKb = 0;
+    double openSeconds = 0;
+    for (auto _ : state) {
+        const long before = residentKb("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        database::Query q(connection);
+        q.setSql(QStringLiteral("SELECT * FROM KvoTable ORDER BY 读证时间 DESC"));
+        q.open();
+        openSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peakGrowthKb = std::max(peakGrowthKb, residentKb("VmRSS:") - before);
+        // As the fill thread: move to each row by number and format its cells.
+        for (int recNo = 1; recNo <= q.recordCount(); ++recNo) {
+            q.moveBy(recNo - q.recNo());
+            for (int c = 0; c <= 10; ++c)
+                benchmark::DoNotOptimize(q.field(c).asString());
+        }
+    }
+    state.counters["open_s"] = openSeconds / double(state.iterations());
+    state.counters["rows"] = Records;
+    state.counters["resident_growth_MB"] = double(peakGrowthKb) / 1024.0;
+    state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
+}
+BENCHMARK(OpenAndWalk200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

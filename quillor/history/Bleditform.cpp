@@ -1,0 +1,6 @@
+#include "Bleditform.h"
+
+TBLEditForm::TBLEditForm(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+}

@@ -1,0 +1,6 @@
+#include "Blform.h"
+
+TBLFrm::TBLFrm(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+}

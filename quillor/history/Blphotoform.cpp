@@ -1,0 +1,6 @@
+#include "Blphotoform.h"
+
+TBLPhotoForm::TBLPhotoForm(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+}

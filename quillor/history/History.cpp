@@ -1,0 +1,6 @@
+#include "History.h"
+
+THistoryForm::THistoryForm(QWidget* parent) : QMainWindow(parent)
+{
+    setupUi(this);
+}

@@ -1,0 +1,6 @@
+#include "Cardbackform.h"
+
+TCardBackForm::TCardBackForm(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+}

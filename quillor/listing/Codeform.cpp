@@ -1,0 +1,6 @@
+#include "Codeform.h"
+
+TCardForm::TCardForm(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+}

@@ -1,0 +1,6 @@
+#include "Previewform.h"
+
+TPreviewForm::TPreviewForm(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+}

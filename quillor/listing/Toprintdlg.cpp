@@ -1,0 +1,7 @@
+#include "Toprintdlg.h"
+
+TToPrintDlg::TToPrintDlg(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    setFixedSize(size());
+}

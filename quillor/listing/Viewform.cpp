@@ -1,0 +1,7 @@
+#include "Viewform.h"
+
+TViewForm::TViewForm(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    setFixedSize(size());
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The libraries the main program loads by name: the keyboard hook and the
+// document recognition library Ocrelle with its sixteen entry points.
+#include "keyhook.h"
+
+#include <QFunctionPointer>
+
+class QLibrary;
+
+// The keyboard-hook library and its SetHook entry, set while the hook is
+// installed.
+extern QLibrary* KeyboardHookLibrary;
+extern keyhook::SetHookFunction SetHook;
+extern keyhook::SetOwnTypingFunction SetOwnTyping;
+
+enum class HookLoad { Loaded, LibraryMissing, EntryMissing };
+// Loads the named hook library (keyboardhook2000 or keyboardhook98) and looks
+// up SetHook. On a missing entry the library is freed again.
+HookLoad LoadKeyboardHookLibrary(const QString& name);
+void FreeKeyboardHookLibrary();
+
+// Ocrelle's entry points, in the order they are looked up. Only the four
+// typed ones are called by the program.
+struct RecogEntryPoints {
+    int (*LoadIdcardLibrary)();
+    QFunctionPointer FreeIdcardLibrary;
+    int (*RecogIdcardExALL)(const char* imagePath, char* out, char writeResult, int reserved, int fieldMask,
+                            const char* headPath, short scanProfile);
+    QFunctionPointer RecogIdcardOnlyALL;
+    int (*RecogDPALL)(const char* imagePath, char* out, char writeResult, int fieldMask, const char* headPath);
+    QFunctionPointer RecogNewIdcardALL;
+    int (*RecogPassPortALL)(const char* imagePath, char* out, char writeResult, int fieldMask, const char* headPath);
+    QFunctionPointer RecogIdcardEx;
+    QFunctionPointer RecogDrivePermit;
+    QFunctionPointer RecogPassPort;
+    QFunctionPointer RecogNewIdcardOnly;
+    QFunctionPointer RecogNewIdcard;
+    QFunctionPointer GetPassPortInfo;
+    QFunctionPointer GetIDInfo;
+    QFunctionPointer ScanImageEx;
+    QFunctionPointer GetButtonDownType;
+};
+
+// Loaded Ocrelle, or none; the entry points are all set or all unset.
+extern QLibrary* RecogLibraryHandle;
+extern RecogEntryPoints Recog;
+
+inline constexpr const char* RecogLibraryName = "ocrelle";
+
+// Loads Ocrelle and binds all sixteen entry points; false (and nothing kept)
+// when the library or any entry point is missing.
+bool BindRecogLibrary();
+void FreeRecogLibrary();

@@ -1,0 +1,6 @@
+#include "Recordform.h"
+
+TRecordForm::TRecordForm(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+}

@@ -1,0 +1,7 @@
+#include "Userform.h"
+
+TUserForm::TUserForm(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    setFixedSize(size());
+}
