@@ -8,6 +8,8 @@
 #include "Kvodb.h"
 #include "Libraries.h"
 #include "Programexit.h"
+#include "Readbasemsg.h"
+#include "Statuslog.h"
 #include "settings/Setdlg.h"
 #include "dialogs.h"
 #include "error.h"
@@ -61,9 +63,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     systemlayer::setWindowClass(windowHandle(), QStringLiteral("TMainForm"));
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     QGuiApplication::primaryScreen()->availableGeometry()));
-    QPalette tip = TipLabel->palette();
-    tip.setColor(QPalette::WindowText, QColor(0, 0, 128)); // navy
-    TipLabel->setPalette(tip);
+    SetTipColour(TipNavy);
     const auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
     ReadIdButton->setIcon(icon(QStyle::SP_DriveNetIcon));
     ScanIdButton->setIcon(icon(QStyle::SP_DesktopIcon));
@@ -83,6 +83,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     SysTimer = makeTimer(this, "SysTimer", 1000, true);
 
     connect(ExitButton, &QToolButton::clicked, this, &TMainForm::ExitButtonClick);
+    ConnectCardCycle();
     Label12->setText(QStringLiteral("E-mail：") + InstallationValue(InstallationKey::MakerEmail));
     Label16->setText(QStringLiteral("网址：") + InstallationValue(InstallationKey::MakerWeb));
     Label12->installEventFilter(this);
@@ -110,7 +111,12 @@ TMainForm::~TMainForm()
     }
 }
 
-void TMainForm::ShowTip(const QString& text) { TipLabel->setText(text); }
+void TMainForm::ShowTip(const QString& text)
+{
+    TipLabel->setText(text);
+    if (StatusLogEnabled())
+        LogStatusText(text, TipLabel->palette().color(QPalette::WindowText) == QColor(Qt::red));
+}
 QTimer& TMainForm::ConnTimerRef() { return *ConnTimer; }
 QTimer& TMainForm::FindCardTimerRef() { return *FindCardTimer; }
 QObject& TMainForm::SearchReceiver() { return *this; }
@@ -137,7 +143,7 @@ void TMainForm::FormCreate()
     PauseState = 0;
     PortSearchFailures = 0;
     ReaderPort = 0;
-    TipLabel->setText(QStringLiteral("正在连接设备，请稍候..."));
+    ShowTip(QStringLiteral("正在连接设备，请稍候..."));
     LoadKeyboardHook();
     if (ProgramType != 0)
         BindScanner();
@@ -245,17 +251,6 @@ void TMainForm::BindScanner()
         dialogs::message(nullptr, QStringLiteral("扫描仪识别失败！"), ApplicationTitle(), dialogs::Icon::None);
 }
 
-void TMainForm::SetCardFontName(const QString& fontName)
-{
-    if (fontName.isEmpty())
-        return;
-    for (QWidget* w : std::initializer_list<QWidget*>{Lname, Laddress, Lagency, Lsex, Lnationality, Lbirthyear,
-                                                      Lbirthmonth, Lbirthday, Lidcode, Lexpire, AddComboBox}) {
-        QFont f = w->font();
-        f.setFamily(fontName);
-        w->setFont(f);
-    }
-}
 
 void TMainForm::FormShow()
 {
@@ -297,6 +292,7 @@ void TMainForm::OnClose()
         return; // a database failure ends the shutdown here
     }
 
+    SavedIdList.FreeSavedIdList();
     Card.reset();
     QFile::remove(folder + QStringLiteral("photo.bmp"));
 
@@ -345,10 +341,8 @@ void TMainForm::OnClose()
     // A search still running would open a port after we closed ours.
     StopPortSearch();
     if (ReaderPort != 0) {
-        if (CardThread) {
-            CardThread->requestInterruption();
-            CardThread->wait();
-        }
+        if (CardThread)
+            CardThread->StopAndWait();
         if (VendorReader)
             Varnel_BeepLED(0, 0, 2000);
         SDT_ClosePort(ReaderPort);
@@ -391,6 +385,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             RunGuarded(this, [this] { Label12Click(); });
         else if (watched == Label16)
             RunGuarded(this, [this] { Label16Click(); });
+    }
+    // The history window closed while the cycle was paused for it.
+    if (event->type() == QEvent::Hide && watched == reinterpret_cast<QObject*>(HistoryForm) && PauseState == 1
+        && !isVisible()) {
+        watched->removeEventFilter(this);
+        ResumeCardFinding();
     }
     return QWidget::eventFilter(watched, event);
 }

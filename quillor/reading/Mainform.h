@@ -3,14 +3,20 @@
 // commands and owns the state of the card cycle.
 #include "Cidcard.h"
 #include "PortSearch.h"
+#include "Savedids.h"
 #include "ui_MainForm.h"
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
-class QThread;
+class QLabel;
 class QTimer;
+class ReadBaseThread;
+struct CardFieldTexts;
 
 class TMainForm : public QWidget, public Ui::TMainForm, public PortSearchHost {
     Q_OBJECT
@@ -18,8 +24,45 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Applies the font to the card fields.
+    // Saves refused from this many records in both record tables on.
+    static constexpr int MaxRecords = 200000;
+
+    // Applies the font to the card fields, the history list and the record detail.
     void SetCardFontName(const QString& fontName);
+
+    // The card cycle's timers and the watcher's completion.
+    void FindCardTimerTimer();
+    void ReadTimerTimer();
+    void ReadAddTimerTimer();
+    void ClearTimerTimer();
+    void OnCardRemoved();
+    void BitBtn2Click();
+    // Pauses the cycle for the history window; ResumeCardFinding ends every pause.
+    void BrowseButtonClick();
+    void ResumeCardFinding();
+
+    // The display: the card's fields and photo, or nothing.
+    void ShowCard(CiDCard* card);
+    void ClearCardDisplay();
+    static void FlattenPhotoBackground(QImage& bitmap);
+    // Sets Expired and colours the validity red when the card's last day has passed.
+    void MarkExpiredCard();
+    void BlinkTimerTimer();
+    void SysTimerTimer();
+    // The photo shown in Image1 (what the photo export writes); null for none.
+    void SetShownPhoto(const QImage& photo);
+
+    // Saving.
+    void SaveBitBtnClick();
+    void AutoSaveIdCard();
+    bool SavedWithinInterval(const char* idCode, std::int32_t readTime) const;
+    void RememberSavedId(const char* idCode, std::int32_t readTime);
+    bool SaveCardImageJpeg(const QString& folder, int quality);
+    bool SavePhotoJpeg();
+
+    // Where the watch-list check and the automatic typing attach.
+    bool CheckWatchList();
+    void RunAutoRecord();
 
     // The timers of the form, all off at start except SysTimer.
     QTimer* FindCardTimer;
@@ -39,7 +82,7 @@ public:
     bool AutoSave = false;
     bool ShowLoginFlag = false;
     bool PagePrinted = false;
-    QThread* CardThread = nullptr; // the running removal watcher
+    ReadBaseThread* CardThread = nullptr; // the running removal watcher
     bool OnWatchList = false;
     bool Expired = false;
     int RecordCount = 0;
@@ -47,6 +90,8 @@ public:
     QString ForegroundTitle;
     bool ScannerReady = false;
     int DocumentType = 0; // 0 chip card, 1 first-generation card, 2 driving permit, 3 passport
+    SavedIds SavedIdList;  // IDs saved recently
+    QImage ShownPhoto;     // the photo in Image1, without its transparency
 
 public slots:
     void ExitButtonClick();
@@ -71,6 +116,42 @@ private:
     void SetUpFindCardTimer();
     void LoadKeyboardHook();
     void BindScanner();
+    void ConnectCardCycle();
+
+    // Card cycle
+    void ReadIdentityCard();
+    void ReadOtherCard();
+    void RestartFinding(const QString& tip);
+    void StartCardWatcher();
+    // Asks the watcher to stop and waits; its completion runs meanwhile.
+    void StopCardWatcher();
+    void AutoPrintCard();
+    void ShowHistoryWindow();
+    void SetCommandsEnabled(bool enabled);
+    void LogShownCard();
+
+    // Display
+    void FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale);
+    void SetTipColour(const QColor& colour);
+    static void SetLabelColour(QLabel* label, const QColor& colour);
+
+    // Saving
+    void SaveCard(bool manual);
+    void ExportJpegFiles();
+    QImage CardImageBitmap();
+
+    static constexpr QColor TipNavy{0, 0, 128};
+
+    // The reader's buffers, reused for every read.
+    unsigned char TextBuffer[CardTextBufferSize] = {};
+    unsigned int TextLength = 0;
+    unsigned char PhotoBuffer[CardPhotoBlockSize] = {};
+    unsigned int PhotoLength = 0;
+    unsigned char NewAddressBuffer[NewAddressBlockSize] = {};
+    unsigned int NewAddressLength = 0;
+    int FindErrorCount = 0;      // find errors in a row
+    bool ExpireBlinkToggled = false; // kept from card to card
+    bool PhotoBlinkToggled = false;
 
     bool closed_ = false;
 };

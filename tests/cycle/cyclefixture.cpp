@@ -1,0 +1,97 @@
+#include "cyclefixture.h"
+
+#include "reading/Forms.h"
+#include "reading/Globals.h"
+#include "reading/Libraries.h"
+#include "reading/Mainform.h"
+#include "settings/Setdlg.h"
+#include "narvox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+namespace testsupport {
+
+void CycleTest::TearDown()
+{
+    delete MainForm;
+    MainForm = nullptr;
+    delete SetDlg;
+    SetDlg = nullptr;
+    FreeKeyboardHookLibrary();
+    ReaderPort = 0;
+    CardKind = 0;
+    SamMode = 0;
+    BeepType = 0;
+    FindCardMode = 0;
+    VendorReader = false;
+}
+
+void CycleTest::create(const CycleConfig& config)
+{
+    reader.setDevice(config.device);
+    // A long find interval: the tests tick the timers themselves.
+    inst.writeSchema(QStringLiteral("[Progtype]\nType=0\n[Setting]\nFindCardTimerInterval=3600000\n"));
+    inst.execKvo(QStringLiteral("UPDATE Config SET Auto=%1, Clear=%2, SInterval=%3")
+                     .arg(config.autoSave ? QStringLiteral("True") : QStringLiteral("False"))
+                     .arg(config.clearSeconds)
+                     .arg(config.saveInterval));
+    MainForm = new TMainForm;
+    SetDlg = new TSetDlg;
+    BeepType = config.beepType;
+    SamMode = config.samMode;
+    FindCardMode = config.findCardMode;
+    ASSERT_EQ(SDT_OpenPort(1001), NARVOX_OK);
+    ReaderPort = 1001;
+}
+
+TMainForm& CycleTest::form()
+{
+    return *MainForm;
+}
+
+void CycleTest::readCard()
+{
+    form().FindCardTimerTimer();
+    if (form().ReadTimer->isActive())
+        form().ReadTimerTimer();
+    if (form().ReadAddTimer->isActive())
+        form().ReadAddTimerTimer();
+}
+
+bool CycleTest::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool CycleTest::waitForWatcher(int timeoutMs)
+{
+    return waitUntil([this] { return form().CardThread == nullptr; }, timeoutMs);
+}
+
+QString CycleTest::tip() const
+{
+    return MainForm->TipLabel->text();
+}
+
+bool CycleTest::tipIsRed() const
+{
+    return MainForm->TipLabel->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+int CycleTest::countKvo(const QString& table) const
+{
+    return inst.queryKvo(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+} // namespace testsupport
