@@ -3,14 +3,20 @@
 #include "cyclefixture.h"
 
 #include "reading/Cidcard.h"
+#include "reading/Forms.h"
 #include "reading/Globals.h"
 #include "reading/Mainform.h"
 #include "settings/Setdlg.h"
 #include "narvox.h"
 
 #include <QComboBox>
+#include <QCheckBox>
+#include <QDate>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
+
+#include <cstring>
 #include <QToolButton>
 
 using testsupport::cardText;
@@ -326,6 +332,93 @@ TEST_F(CardCycle, ExpiredCardIsMarkedAndBlinks)
     EXPECT_EQ(form().Lexpire->text(), QStringLiteral("2000.01.01-长期"));
     form().ClearCardDisplay();
     EXPECT_FALSE(form().BlinkTimer->isActive());
+    EXPECT_FALSE(form().Lexpire->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardCycle, PhotoThatCannotBeLoadedIsReportedAndTheFieldsShown)
+{
+    create();
+    CiDCard* card = new CiDCard;
+    card->ExpireBegin = 20100501;
+    std::strcpy(card->IdCode, "110101198503071235");
+    form().Card.reset(card);
+    QFile::remove(inst.file(QStringLiteral("photo.bmp")));
+    form().ShowCard(card);
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(dialogs.requests[0].text, QStringLiteral("加载图象失败!"));
+    EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(dialogs.requests[0].icon, dialogs::Icon::Warning);
+    EXPECT_EQ(form().Lidcode->text(), QStringLiteral("110101198503071235"));
+    EXPECT_EQ(form().Lexpire->text(), QStringLiteral("2010.05.01-长期"));
+    EXPECT_TRUE(form().Image1->pixmap().isNull());
+    EXPECT_EQ(card->PhotoSize, 0);
+    form().ShowCard(nullptr); // nothing to show: nothing happens
+    EXPECT_EQ(dialogs.requests.size(), 1);
+}
+
+TEST_F(CardCycle, ShownPhotoHasItsBackgroundFlattenedAndTransparent)
+{
+    create();
+    QImage bmp(102, 126, QImage::Format_RGB32);
+    bmp.fill(qRgb(250, 250, 250));
+    bmp.setPixel(0, 0, qRgb(255, 255, 255));
+    bmp.setPixel(50, 50, qRgb(20, 20, 20));
+    ASSERT_TRUE(bmp.save(inst.file(QStringLiteral("photo.bmp"))));
+    CiDCard* card = new CiDCard;
+    form().Card.reset(card);
+    form().ShowCard(card);
+    // Near-white inside the area became the corner's white, which is shown transparent.
+    EXPECT_EQ(form().ShownPhoto.pixel(20, 20), qRgb(255, 255, 255));
+    EXPECT_EQ(form().ShownPhoto.pixel(5, 20), qRgb(250, 250, 250));
+    const QImage shown = form().Image1->pixmap().toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(20, 20)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(50, 50)), 255);
+    EXPECT_GT(card->PhotoSize, 0);
+}
+
+TEST_F(CardCycle, AutomaticPrintingWithoutPrinterStillWatchesTheCard)
+{
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    create();
+    SetDlg->AutoPrintCheckBox->setChecked(true);
+    ASSERT_EQ(reader.put(cardText()), 0);
+    readCard();
+    qunsetenv("CUPS_SERVER");
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(dialogs.requests[0].text, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"));
+    EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(dialogs.requests[0].icon, dialogs::Icon::Error);
+    // Finding goes on once the card is taken away.
+    ASSERT_NE(form().CardThread, nullptr);
+    ASSERT_EQ(reader.remove(), 0);
+    ASSERT_TRUE(waitForWatcher());
+    EXPECT_TRUE(form().FindCardTimer->isActive());
+}
+
+TEST_F(CardCycle, FontDateAndWatchListBlink)
+{
+    create();
+    form().SetCardFontName(QStringLiteral("Noto Serif CJK SC"));
+    for (QWidget* w : std::initializer_list<QWidget*>{form().Lname, form().Laddress, form().Lexpire, form().AddComboBox})
+        EXPECT_EQ(w->font().family(), QStringLiteral("Noto Serif CJK SC")) << w->objectName().toStdString();
+    form().SetCardFontName(QString());
+    EXPECT_EQ(form().Lname->font().family(), QStringLiteral("Noto Serif CJK SC"));
+
+    form().TimeLabel->clear();
+    form().SysTimerTimer();
+    EXPECT_EQ(form().TimeLabel->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+    // The photo's toggle starts by showing it; the validity's is left alone.
+    form().OnWatchList = true;
+    form().Image1->hide();
+    form().BlinkTimerTimer();
+    EXPECT_FALSE(form().Image1->isHidden());
+    form().BlinkTimerTimer();
+    EXPECT_TRUE(form().Image1->isHidden());
     EXPECT_FALSE(form().Lexpire->isHidden());
 }
 
