@@ -56,3 +56,11 @@ shot="$top/run/quillor-main.png"
 mkdir -p "$(dirname "$shot")"
 import -window "$window" "$shot"
 echo "No display: Quillor ran on Xvfb. Screenshot of the main window: $shot"
+
+# Then the sample card on the reader: read, shown with its photo and saved.
+"$bin/narvox-card" --device "$home/reader" put "$home/sample/card.txt" >/dev/null
+sleep 4
+card_shot="$top/run/quillor-card.png"
+import -window "$window" "$card_shot"
+"$bin/narvox-card" --device "$home/reader" remove >/dev/null
+echo "Screenshot of the main window with the sample card read: $card_shot"
