@@ -1,0 +1,160 @@
+// From a card laid on the reader to its record committed, with the find
+// timer at 1000 ms: the time the program takes beyond the waits of its own
+// timers (the find timer's next tick, 50 ms read, 1 ms completion, 200 ms
+// automatic save).
+#include "reading/Forms.h"
+#include "reading/Globals.h"
+#include "reading/Libraries.h"
+#include "reading/Mainform.h"
+#include "settings/Setdlg.h"
+#include "connection.h"
+#include "gbk_qt.h"
+#include "narvox.h"
+#include "query.h"
+#include "reading/Kvodb.h"
+#include "setup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int FindInterval = 1000;
+constexpr int ChainWaits = 50 + 1 + 200; // ReadTimer, ReadAddTimer, AutoSaveTimer
+
+QString binDir() { return QCoreApplication::applicationDirPath(); }
+
+int narvoxCard(const QString& device, const QStringList& args)
+{
+    QProcess p;
+    p.start(binDir() + QStringLiteral("/narvox-card"), QStringList{QStringLiteral("--device"), device} + args);
+    if (!p.waitForFinished(60000))
+        throw std::runtime_error("narvox-card did not finish");
+    return p.exitCode();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+void runUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000)
+            throw std::runtime_error("the card cycle did not get there");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
+// Notes when each tick of a timer begins, before its handler runs.
+class TickClock : public QObject {
+public:
+    explicit TickClock(QTimer* timer) { timer->installEventFilter(this); }
+    qint64 lastTickNs = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            lastTickNs = clock_.nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+public:
+    QElapsedTimer clock_;
+};
+
+void BM_CardLaidToRecordCommitted(benchmark::State& state)
+{
+    QTemporaryDir home;
+    qputenv("QUILLOR_HOME", home.path().toUtf8());
+    const QString device = home.filePath(QStringLiteral("reader")) + u'/';
+    qputenv("NARVOX_DEVICE", QFile::encodeName(device));
+    database::setup::createInstallation(home.path());
+    writeFile(home.filePath(QStringLiteral("schema.ini")),
+              gbk::encode(QStringLiteral("[Progtype]\r\nType=0\r\n[Setting]\r\nFindCardTimerInterval=%1\r\n").arg(FindInterval)));
+    {
+        database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        q.setSql(QStringLiteral("UPDATE Config SET Auto=True, Clear=0, SInterval=0"));
+        q.execSql();
+    }
+    QDir().mkpath(device);
+    const QString cards = home.filePath(QStringLiteral("cards"));
+    if (narvoxCard(device, {QStringLiteral("sample"), cards}) != 0)
+        throw std::runtime_error("no sample card");
+
+    MainForm = new TMainForm;
+    SetDlg = new TSetDlg;
+    SamMode = 1;
+    BeepType = 2;
+    FindCardMode = 1;
+    MainForm->StartPortSearch();
+    runUntil([] { return ReaderPort != 0 && MainForm->FindCardTimer->isActive(); });
+
+    // Precise timers, so that their waits are the nominal ones and what is
+    // left is the program's own time (coarse timers may fire 5 % early or late).
+    for (QTimer* t : {MainForm->FindCardTimer, MainForm->ReadTimer, MainForm->ReadAddTimer, MainForm->AutoSaveTimer})
+        t->setTimerType(Qt::PreciseTimer);
+    TickClock ticks(MainForm->FindCardTimer);
+    ticks.clock_.start();
+    std::vector<double> overheads;
+    for (auto _ : state) {
+        const int before = MainForm->RecordCount;
+        if (narvoxCard(device, {QStringLiteral("put"), cards + QStringLiteral("/card.txt")}) != 0)
+            throw std::runtime_error("cannot lay the card");
+        runUntil([before] { return MainForm->RecordCount > before; });
+        // From the start of the tick that found the card (the find timer's
+        // own wait ends there) to the commit, less the chain's timer waits.
+        const double overheadMs = double(ticks.clock_.nsecsElapsed() - ticks.lastTickNs) / 1e6 - ChainWaits;
+        overheads.push_back(overheadMs);
+        state.SetIterationTime(std::max(0.0, overheadMs) / 1000.0);
+
+        narvoxCard(device, {QStringLiteral("remove")});
+        runUntil([] { return MainForm->CardThread == nullptr && MainForm->FindCardTimer->isActive(); });
+        MainForm->SavedIdList.FreeSavedIdList();
+    }
+    std::sort(overheads.begin(), overheads.end());
+    if (!overheads.empty()) {
+        state.counters["median_ms"] = overheads[overheads.size() / 2];
+        state.counters["min_ms"] = overheads.front();
+        state.counters["max_ms"] = overheads.back();
+    }
+    delete MainForm;
+    MainForm = nullptr;
+    delete SetDlg;
+    SetDlg = nullptr;
+    FreeKeyboardHookLibrary();
+    database::closeIdleConnections();
+}
+
+} // namespace
+
+BENCHMARK(BM_CardLaidToRecordCommitted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41)->Repetitions(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
