@@ -12,6 +12,7 @@
 #include "Statuslog.h"
 #include "history/History.h"
 #include "narvox.h"
+#include "osversion.h"
 #include "programfolder.h"
 #include "settings/Setdlg.h"
 #include "sound.h"
@@ -90,7 +91,8 @@ void TMainForm::FindCardTimerTimer()
 {
     RunGuarded(this, [this] {
         QCoreApplication::processEvents();
-        if (FindCardMode == 2 && !isActiveWindow())
+        // Older systems cannot tell which window is in front.
+        if (systemlayer::isAboveVersion4(systemlayer::osVersion()) && FindCardMode == 2 && !isActiveWindow())
             return;
         unsigned char buffer[NARVOX_FIND_BUFFER] = {};
         bool found = false;

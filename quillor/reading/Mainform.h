@@ -40,6 +40,9 @@ public:
     // Pauses the cycle for the history window; ResumeCardFinding ends every pause.
     void BrowseButtonClick();
     void ResumeCardFinding();
+    // Every pause first asks the removal watcher to stop and waits for it;
+    // its completion runs meanwhile.
+    void StopCardWatcher();
 
     // The display: the card's fields and photo, or nothing.
     void ShowCard(CiDCard* card);
@@ -123,8 +126,6 @@ private:
     void ReadOtherCard();
     void RestartFinding(const QString& tip);
     void StartCardWatcher();
-    // Asks the watcher to stop and waits; its completion runs meanwhile.
-    void StopCardWatcher();
     void AutoPrintCard();
     void ShowHistoryWindow();
     void SetCommandsEnabled(bool enabled);

@@ -8,6 +8,7 @@
 #include "reading/Mainform.h"
 #include "settings/Setdlg.h"
 #include "narvox.h"
+#include "osversion.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -269,6 +270,10 @@ TEST_F(CardCycle, FindingOnlyInFrontMakesNoCallInTheBackground)
     form().FindCardTimerTimer();
     EXPECT_EQ(reader.calls().size(), before);
     EXPECT_FALSE(form().ReadTimer->isActive());
+    // Windows 95 could not tell: it always looked.
+    systemlayer::overrideOsVersion(systemlayer::OsVersion{systemlayer::OsPlatform::Windows9x, 4, 0});
+    form().FindCardTimerTimer();
+    EXPECT_TRUE(form().ReadTimer->isActive());
 }
 
 TEST_F(CardCycle, PausesStopTheWatcherAndCardsAreNotReadWhilePaused)

@@ -6,6 +6,7 @@
 #include "reading/Mainform.h"
 #include "settings/Setdlg.h"
 #include "narvox.h"
+#include "osversion.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@ void CycleTest::TearDown()
     delete SetDlg;
     SetDlg = nullptr;
     FreeKeyboardHookLibrary();
+    systemlayer::overrideOsVersion(std::nullopt);
     ReaderPort = 0;
     CardKind = 0;
     SamMode = 0;
