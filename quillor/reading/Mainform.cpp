@@ -173,6 +173,19 @@ void showConversionError(QWidget* owner, const QString& text)
 
 int clampToDialogRange(qint64 v) { return int(std::clamp<qint64>(v, 0, 60)); }
 
+// The records of both the card and the other-document table.
+qint64 recordCount(database::Query& q)
+{
+    qint64 records = 0;
+    for (const char* table : {"KvoTable", "KvoOTable"}) {
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        q.open();
+        records += q.field(0).asInteger();
+        q.close();
+    }
+    return records;
+}
+
 } // namespace
 
 void TMainForm::ReadConfig()
@@ -191,13 +204,7 @@ void TMainForm::ReadConfig()
         AutoSave = q.field(QStringLiteral("Auto")).asBoolean();
         ShowLoginFlag = q.field(QStringLiteral("ShowLogin")).asBoolean();
         q.close();
-        RecordCount = 0;
-        for (const char* table : {"KvoTable", "KvoOTable"}) {
-            q.setSql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
-            q.open();
-            RecordCount += int(q.field(0).asInteger());
-            q.close();
-        }
+        RecordCount = int(recordCount(q));
     } catch (const std::exception&) {
         dialogs::message(this, DatabaseOpenFailed, QStringLiteral("错误"), dialogs::Icon::Error);
         throw ProgramExit{-1};
@@ -305,12 +312,7 @@ void TMainForm::OnClose()
         qint64 records = 0;
         try {
             database::Query q(kvo);
-            for (const char* table : {"KvoTable", "KvoOTable"}) {
-                q.setSql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
-                q.open();
-                records += q.field(0).asInteger();
-                q.close();
-            }
+            records = recordCount(q);
         } catch (const std::exception&) {
             return;
         }
