@@ -169,6 +169,8 @@ QStringList qtNameFilters(const QString& filter)
     return filters;
 }
 
+Answer firstAnswer(Buttons buttons) { return buttonsOf(buttons).first().answer; }
+
 Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons)
 {
     return service().message(parent, text, caption, icon, buttons);
@@ -196,7 +198,7 @@ Answer RecordingDialogs::message(QWidget*, const QString& text, const QString& c
     requests.append({Request::Message, text, caption, icon, buttons, {}, {}});
     if (!answers.isEmpty())
         return answers.takeFirst();
-    return buttonsOf(buttons).first().answer;
+    return firstAnswer(buttons);
 }
 
 QString RecordingDialogs::chooseFolder(QWidget*, const QString& title, const QString& start)

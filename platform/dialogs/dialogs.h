@@ -34,6 +34,9 @@ void setService(DialogService* replacement);
 // ("照片文件 (*.jpg)"). A filter without "|" is in Qt's form already.
 QStringList qtNameFilters(const QString& filter);
 
+// The answer of a set's first button, the one Enter presses ("确定", "是", "重试").
+Answer firstAnswer(Buttons buttons);
+
 // Shorthand for service().message(...).
 Answer message(QWidget* parent, const QString& text, const QString& caption,
                Icon icon = Icon::Information, Buttons buttons = Buttons::Ok);

@@ -26,12 +26,7 @@ public:
                             dialogs::Buttons buttons) override
     {
         write(QString::fromLatin1(iconName(icon)), caption, text);
-        switch (buttons) {
-        case dialogs::Buttons::YesNo:
-        case dialogs::Buttons::YesNoCancel: return dialogs::Answer::Yes;
-        case dialogs::Buttons::RetryCancel: return dialogs::Answer::Retry;
-        default: return dialogs::Answer::Ok;
-        }
+        return dialogs::firstAnswer(buttons);
     }
     QString chooseFolder(QWidget*, const QString& title, const QString&) override { return chooser(title); }
     QString openFile(QWidget*, const QString& title, const QString&, const QString&) override { return chooser(title); }
