@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "readonlyfile.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -61,13 +63,6 @@ QString suffixOf(const QString& nameFilter)
     return ext.contains(u'*') || ext.contains(u'?') ? QString() : ext;
 }
 
-// Read-only as Windows sees it: no write permission for anyone, which
-// holds for root too.
-bool isReadOnly(const QFileInfo& info)
-{
-    return info.exists() && (!info.isWritable() || !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
-}
-
 class QtDialogs : public DialogService {
 public:
     Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons) override
@@ -121,7 +116,7 @@ public:
                 message(&dialog, info.path() + QStringLiteral("\n路径不存在。\n请检查路径是否正确。"), title, Icon::Warning, Buttons::Ok);
                 continue;
             }
-            if (isReadOnly(info)) {
+            if (systemlayer::isReadOnlyFile(info)) {
                 message(&dialog, info.fileName() + QStringLiteral("\n此文件设置为只读。\n请用一个不同的文件名再试一次。"), title,
                         Icon::Warning, Buttons::Ok);
                 continue;

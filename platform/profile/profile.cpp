@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "gbk_qt.h"
+#include "readonlyfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,12 +175,7 @@ QByteArray unquoted(const QByteArray& value)
 bool isReadOnly(const QString& file)
 {
     const QFileInfo info(file);
-    if (!info.exists())
-        return false;
-    // A file without any write permission counts as read-only for every
-    // user, root included, as a read-only file does on Windows.
-    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isDir() || !info.isWritable() || !(info.permissions() & writeBits);
+    return info.isDir() || systemlayer::isReadOnlyFile(info);
 }
 
 // Writes the whole file to a temporary file beside it and renames it over
