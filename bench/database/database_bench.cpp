@@ -9,6 +9,7 @@
 #include "query.h"
 #include "reading/Cidcard.h"
 #include "reading/Kvodb.h"
+#include "samplecard.h"
 #include "setup.h"
 
 #include <benchmark/benchmark.h>
@@ -36,25 +37,6 @@ QByteArray photo4k()
     return bytes;
 }
 
-void fill(CiDCard& card)
-{
-    const QString name = QStringLiteral("张三");
-    const QString address = QStringLiteral("北京市东城区某某路某某号院1号楼1单元101室");
-    const QString agency = QStringLiteral("北京市公安局东城分局");
-    std::memcpy(card.Name, name.utf16(), sizeof(char16_t) * std::size_t(name.size()));
-    std::memcpy(card.Address, address.utf16(), sizeof(char16_t) * std::size_t(address.size()));
-    std::memcpy(card.Agency, agency.utf16(), sizeof(char16_t) * std::size_t(agency.size()));
-    std::memcpy(card.IdCode, "11010119800507001X", 18);
-    card.Sex = 1;
-    card.Nationality = 1;
-    card.BirthYear = 1980;
-    card.BirthMonth = 5;
-    card.BirthDay = 7;
-    card.ExpireBegin = 20050307;
-    card.ExpireEnd = 20250307;
-    card.SetPhotoData(photo4k());
-}
-
 // A program folder with a fresh installation.
 std::unique_ptr<QTemporaryDir> installation()
 {
@@ -78,7 +60,8 @@ void AddCardRecord(benchmark::State& state)
 {
     const auto dir = installation();
     CiDCard card;
-    fill(card);
+    testsupport::fillSampleCard(card);
+    card.SetPhotoData(photo4k());
     for (auto _ : state) {
         TKVODB db;
         if (!db.AddCardRecord(card))
@@ -113,7 +96,7 @@ void PlainPreparedInsert(benchmark::State& state)
         sqlite3_bind_int(insert, 3, 1);
         sqlite3_bind_int(insert, 4, 1);
         text(5, "1980-05-07 00:00:00");
-        text(6, "北京市东城区某某路某某号院1号楼1单元101室");
+        text(6, "北京市东城区某某路1号");
         text(7, "11010119800507001X");
         text(8, "北京市公安局东城分局");
         text(9, "2005-03-07 00:00:00");

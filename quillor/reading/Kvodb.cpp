@@ -35,11 +35,6 @@ QString saveTimeText(const QDateTime& t)
                              t.time().hour(), t.time().minute(), t.time().second());
 }
 
-QString dayText(const QDate& d)
-{
-    return QString::asprintf("%d-%d-%d", d.year(), d.month(), d.day());
-}
-
 // yyyymmdd as yyyy-mm-dd: "-" before the fifth and the seventh digit.
 QString validityText(std::int32_t yyyymmdd)
 {
@@ -109,11 +104,11 @@ void setCardParams(database::Query& q, const CiDCard& card, const QString& saveT
 void addDayRow(const QString& connection, const QString& dayTable, const QDate& day)
 {
     database::Query q(connection);
-    q.setSql(QStringLiteral("SELECT RDate FROM %1 WHERE RDate = #%2#").arg(dayTable, dayText(day)));
+    q.setSql(QStringLiteral("SELECT RDate FROM %1 WHERE RDate = #%2#").arg(dayTable, dates::dateToText(day)));
     q.open();
     if (q.recordCount() > 0)
         return;
-    q.setSql(QStringLiteral("INSERT INTO %1(RDate) VALUES(#%2#)").arg(dayTable, dayText(day)));
+    q.setSql(QStringLiteral("INSERT INTO %1(RDate) VALUES(#%2#)").arg(dayTable, dates::dateToText(day)));
     q.execSql();
 }
 
@@ -165,7 +160,7 @@ bool pruneDays(const QString& connection, const DayTables& t)
             q.open();
             if (q.recordCount() > 0)
                 continue;
-            q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2=#%3#").arg(days, dayColumn, d.toString(u"yyyy-MM-dd")));
+            q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2=#%3#").arg(days, dayColumn, dates::dateToText(d)));
             q.execSql();
         }
         return true;

@@ -5,6 +5,7 @@
 #include "connectionstring.h"
 #include "dates.h"
 #include "query.h"
+#include "samplecard.h"
 #include "setup.h"
 #include "testdir.h"
 
@@ -21,30 +22,9 @@
 #include <cstring>
 
 using database::Query;
+using testsupport::fillSampleCard;
 
 namespace {
-
-void setText(char16_t* field, int capacity, const QString& text)
-{
-    std::memset(field, 0, sizeof(char16_t) * std::size_t(capacity));
-    std::memcpy(field, text.utf16(), sizeof(char16_t) * std::size_t(qMin<qsizetype>(text.size(), capacity - 1)));
-}
-
-// A made-up holder born 7 May 1980, valid from 7 March 2005 to 7 March 2025.
-void fillCard(CiDCard& card)
-{
-    setText(card.Name, 16, QStringLiteral("张三"));
-    setText(card.Address, 36, QStringLiteral("北京市东城区某某路1号"));
-    setText(card.Agency, 16, QStringLiteral("北京市公安局东城分局"));
-    std::memcpy(card.IdCode, "11010119800507001X", 18);
-    card.Sex = 1;
-    card.Nationality = 1;
-    card.BirthYear = 1980;
-    card.BirthMonth = 5;
-    card.BirthDay = 7;
-    card.ExpireBegin = 20050307;
-    card.ExpireEnd = 20250307;
-}
 
 class Records : public ::testing::Test {
 protected:
@@ -105,7 +85,7 @@ TEST_F(Records, TheConnectionStringKeepsTheJetForm)
 TEST_F(Records, ACardIsStoredColumnByColumn)
 {
     CiDCard card;
-    fillCard(card);
+    fillSampleCard(card);
     std::memcpy(card.IdCode, "110101198005070   ", 18); // held with trailing blanks
     card.AddNewAddress(QStringLiteral("新地址一"));
     card.AddNewAddress(QStringLiteral("新地址二"));
@@ -138,7 +118,7 @@ TEST_F(Records, ACardIsStoredColumnByColumn)
 TEST_F(Records, ALongTermCardWithoutExtrasLeavesThemEmpty)
 {
     CiDCard card;
-    fillCard(card);
+    fillSampleCard(card);
     card.ExpireEnd = 0;
     ASSERT_TRUE(TKVODB().AddCardRecord(card));
     const QVariantList r = row(QStringLiteral("KvoTable"));
@@ -150,7 +130,7 @@ TEST_F(Records, ALongTermCardWithoutExtrasLeavesThemEmpty)
 TEST_F(Records, TheSecondSaveOfADayAddsNoDayRow)
 {
     CiDCard card;
-    fillCard(card);
+    fillSampleCard(card);
     ASSERT_TRUE(TKVODB().AddCardRecord(card));
     ASSERT_TRUE(TKVODB().AddCardRecord(card));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KvoTable")), 2);
@@ -165,7 +145,7 @@ TEST_F(Records, TheSecondSaveOfADayAddsNoDayRow)
 TEST_F(Records, ARecordWhoseDayRowFailsIsNotStored)
 {
     CiDCard card;
-    fillCard(card);
+    fillSampleCard(card);
     exec(QStringLiteral("DROP TABLE ReadingDate"));
     EXPECT_FALSE(TKVODB().AddCardRecord(card));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KvoTable")), 0)
@@ -194,7 +174,7 @@ TEST_F(Records, AScanStoresTheColumnsOfItsDocumentType)
     int number = 0;
     for (const Case& c : cases) {
         CiDCard card;
-        fillCard(card);
+        fillSampleCard(card);
         card.AddNewAddress(QStringLiteral("新地址"));
         card.SetPhotoData(QByteArray(100, 'p'));
         if (c.docType == 2)
