@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int AnyPort = 8159;
-constexpr int UsbPort = 1001;
 constexpr int FindErrorLimit = 3;   // errors in a row that are borne
 constexpr int ReadTries = 3;
 constexpr int SerialTries = 3;      // card-number mode
