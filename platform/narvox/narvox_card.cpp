@@ -133,7 +133,7 @@ void showTextBlock(const QByteArray& text)
 void showNewAddresses(const QByteArray& block)
 {
     for (qsizetype at = 0; at + NARVOX_NEWADDRESS_ENTRY <= block.size(); at += NARVOX_NEWADDRESS_ENTRY)
-        out(QStringLiteral("  new address: %1").arg(chipField(block.mid(at, NARVOX_NEWADDRESS_ENTRY), {0, 35})));
+        out(QStringLiteral("  new address: %1").arg(chipField(block.mid(at, NARVOX_NEWADDRESS_ENTRY), {0, chipblock::Address.chars})));
 }
 
 int status(const QString& folder)

@@ -10,6 +10,7 @@
 #include "Readbasemsg.h"
 #include "Readtime.h"
 #include "Statuslog.h"
+#include "dewlt.h"
 #include "history/History.h"
 #include "narvox.h"
 #include "osversion.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int AnyPort = 8159;
-constexpr int UsbPort = 1001;
 constexpr int FindErrorLimit = 3;   // errors in a row that are borne
 constexpr int ReadTries = 3;
 constexpr int SerialTries = 3;      // card-number mode
@@ -61,12 +60,12 @@ void readerSignals()
 QString photoDecodeText(int answer)
 {
     switch (answer) {
-    case 0:
-    case -1: return QStringLiteral("相片解码错误");
-    case -2: return QStringLiteral("wlt文件后缀错误");
-    case -3: return QStringLiteral("wlt文件打开错误");
-    case -4: return QStringLiteral("wlt文件格式错误");
-    case -6: return QStringLiteral("设备连接错误");
+    case DEWLT_WRITE_ERROR:
+    case DEWLT_DECODE_ERROR: return QStringLiteral("相片解码错误");
+    case DEWLT_SUFFIX_ERROR: return QStringLiteral("wlt文件后缀错误");
+    case DEWLT_OPEN_ERROR: return QStringLiteral("wlt文件打开错误");
+    case DEWLT_FORMAT_ERROR: return QStringLiteral("wlt文件格式错误");
+    case DEWLT_DEVICE_ERROR: return QStringLiteral("设备连接错误");
     default: return {};
     }
 }
@@ -133,7 +132,7 @@ void TMainForm::FindCardTimerTimer()
                     CardKind = 1;
                     break;
                 }
-                if (answer == 3 || answer == 4 || answer == -3) {
+                if (answer == NARVOX_VENDOR_ERROR || answer == NARVOX_VENDOR_NOTHING || answer == -3) {
                     error = true;
                     break;
                 }
@@ -216,7 +215,7 @@ void TMainForm::ReadIdentityCard()
     DocumentType = 0;
 
     const int decoded = DecodePhotoFile(PhotoLength, PhotoBuffer, systemlayer::programFolder());
-    if (decoded != 1) {
+    if (decoded != DEWLT_OK) {
         const QString text = photoDecodeText(decoded);
         if (text.isEmpty()) {
             RestartFinding(QStringLiteral("调用错误"));

@@ -1,5 +1,6 @@
 #include "Cidcard.h"
 
+#include "Jpegexport.h"
 #include "chipblock.h"
 #include "dewlt.h"
 #include "jpeg.h"
@@ -172,7 +173,7 @@ int DecodePhotoFile(std::int64_t length, const std::uint8_t* photo, const QStrin
     // A reader reporting more than its buffer holds gave no photo we can trust.
     if (length < 0 || length > std::int64_t(CardPhotoBlockSize) || (length > 0 && !photo))
         return 0;
-    const QString path = folder + (folder.endsWith(u'/') ? QString() : QStringLiteral("/")) + QStringLiteral("photo.wlt");
+    const QString path = FileInFolder(folder, QStringLiteral("photo.wlt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -82,6 +82,5 @@ QString VendorCardText(std::span<const std::uint8_t> buffer, std::int64_t length
 // Writes the photo block to photo.wlt in the folder and has the photo decoder
 // turn it into photo.bmp beside it. Returns 1 on success, 0 when photo.wlt
 // cannot be written or the length is not that of a photo block (negative or
-// above CardPhotoBlockSize), otherwise the decoder's failure code. The folder
-// ends with "/".
+// above CardPhotoBlockSize), otherwise the decoder's failure code.
 int DecodePhotoFile(std::int64_t length, const std::uint8_t* photo, const QString& folder);

@@ -8,6 +8,9 @@
 extern int ProgramType;
 // 0: no port open; 8159; 1-16 serial; 1001-1016 USB. Set by the port search when it ends.
 extern std::atomic<int> ReaderPort;
+// The port any reader answers on, and the first USB port.
+inline constexpr int AnyPort = 8159;
+inline constexpr int UsbPort = 1001;
 // 1: reader signal and PC speaker; 2: reader signal only; 3: USB-HID buzzer.
 extern std::atomic<int> BeepType;
 // 1: look for cards always; 2: only while the main window is in front.

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int AnyPort = 8159;
-constexpr int UsbPort = 1001;
 constexpr int Passes = 3;
 constexpr int SerialPorts = 16;
 constexpr unsigned char MaxRfBytes = 88;
