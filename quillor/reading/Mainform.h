@@ -4,6 +4,8 @@
 #include "Cidcard.h"
 #include "PortSearch.h"
 #include "Savedids.h"
+#include "typing/Fieldformat.h"
+#include "typing/Typingprimitives.h"
 #include "ui_MainForm.h"
 
 #include <QColor>
@@ -18,7 +20,7 @@ class QTimer;
 class ReadBaseThread;
 struct CardFieldTexts;
 
-class TMainForm : public QWidget, public Ui::TMainForm, public PortSearchHost {
+class TMainForm : public QWidget, public Ui::TMainForm, public PortSearchHost, public TypingPrimitives {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -63,6 +65,10 @@ public:
     bool SaveCardImageJpeg(const QString& folder, int quality);
     bool SavePhotoJpeg();
 
+    // The typed form of a field of the card on display.
+    CardLabels ShownCardLabels() const;
+    FormattedField FormatCardField(const QString& token, const FieldFormats& formats) const;
+
     // Where the watch-list check and the automatic typing attach.
     bool CheckWatchList();
     void RunAutoRecord();
@@ -90,7 +96,6 @@ public:
     bool Expired = false;
     int RecordCount = 0;
     QString CardFontName;
-    QString ForegroundTitle;
     bool ScannerReady = false;
     int DocumentType = 0; // 0 chip card, 1 first-generation card, 2 driving permit, 3 passport
     SavedIds SavedIdList;  // IDs saved recently
