@@ -138,6 +138,20 @@ TEST_F(MainWindow, ScannerBinding)
     qunsetenv("FAKE_OCRELLE_RESULT");
 }
 
+TEST_F(MainWindow, ShutdownLetsOcrelleReleaseItsSetUpBeforeUnloadingIt)
+{
+    inst.installLibrary(QStringLiteral("libfake_ocrelle_full.so"), QStringLiteral("libocrelle.so"));
+    qputenv("FAKE_OCRELLE_LOG", inst.file("ocrelle.log").toUtf8());
+    ProgramType = 1;
+    ASSERT_EQ(create(), std::nullopt);
+    ASSERT_NE(RecogLibraryHandle, nullptr);
+    form().ExitButton->click();
+    qunsetenv("FAKE_OCRELLE_LOG");
+    EXPECT_EQ(inst.dir().read("ocrelle.log"), QByteArray("load\nfree\n"));
+    EXPECT_EQ(RecogLibraryHandle, nullptr);
+    EXPECT_EQ(Recog.LoadIdcardLibrary, nullptr);
+}
+
 TEST_F(MainWindow, ConfigRowValuesClampedAndTheRecordCount)
 {
     inst.execKvo("UPDATE Config SET DefPort=1005, Clear=999, SInterval=-3, Auto=False, ShowLogin=True");
