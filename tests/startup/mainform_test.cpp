@@ -12,6 +12,7 @@
 #include "profile.h"
 #include "settings/Setdlg.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -55,10 +56,20 @@ protected:
         return profile::readString(inst.file("schema.ini"), section, key);
     }
     // A stand-in for the compaction program that notes how it was started.
+    // The note appears whole (written aside, then renamed).
     void installCompressProbe()
     {
-        inst.dir().write("compress", "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"$QUILLOR_HOME/started.txt\"\n");
+        inst.dir().write("compress", "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"$QUILLOR_HOME/started.tmp\" &&"
+                                     " mv \"$QUILLOR_HOME/started.tmp\" \"$QUILLOR_HOME/started.txt\"\n");
         QFile::setPermissions(inst.file("compress"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // The probe's note, once the started program has written it.
+    QByteArray waitForProbe()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!QFile::exists(inst.file("started.txt")) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return inst.dir().read("started.txt");
     }
     void addRecords(const QString& table, int count)
     {
@@ -332,9 +343,7 @@ TEST_F(MainWindow, CompactionIsAskedForByCompressTxt)
             EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("提示"));
             EXPECT_EQ(dialogs.requests[0].icon, dialogs::Icon::None);
             // Started from the program folder, without parameters.
-            for (int i = 0; i < 100 && !QFile::exists(inst.file("started.txt")); ++i)
-                QThread::msleep(20);
-            const QList<QByteArray> started = inst.dir().read("started.txt").split('\n');
+            const QList<QByteArray> started = waitForProbe().split('\n');
             ASSERT_GE(started.size(), 2);
             EXPECT_EQ(QDir(QString::fromUtf8(started[0])).canonicalPath(), QDir(inst.folder()).canonicalPath());
             EXPECT_EQ(started[1], "0");
