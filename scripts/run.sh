@@ -63,10 +63,13 @@ wait_for_tip() {
   return 1
 }
 
-window=$(timeout 30 xdotool search --sync --class '^TMainForm$' | head -n 1) || {
-  echo "Quillor's main window did not appear" >&2
-  exit 1
-}
+window=""
+for _ in $(seq 1 300); do
+  window=$(xdotool search --class '^TMainForm$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "Quillor's main window did not appear" >&2; exit 1; }
 # The port search finds the simulated reader.
 wait_for_tip "请放卡..."
 shot="$top/run/quillor-main.png"
