@@ -17,6 +17,8 @@ enum class HookLoad { Loaded, LibraryMissing, EntryMissing };
 // Loads the named hook library (keyboardhook2000 or keyboardhook98) and looks
 // up SetHook. On a missing entry the library is freed again.
 HookLoad LoadKeyboardHookLibrary(const QString& name);
+// Removes the hook, drops the hook messages still queued and unloads the
+// library, in that order. Call it on the main thread.
 void FreeKeyboardHookLibrary();
 
 // Ocrelle's entry points, in the order they are looked up. Only the four
@@ -50,4 +52,6 @@ inline constexpr const char* RecogLibraryName = "ocrelle";
 // Loads Ocrelle and binds all sixteen entry points; false (and nothing kept)
 // when the library or any entry point is missing.
 bool BindRecogLibrary();
+// Lets Ocrelle release what its set-up took (FreeIdcardLibrary), then
+// unloads it. No call into it may still be running.
 void FreeRecogLibrary();

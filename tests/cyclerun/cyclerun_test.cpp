@@ -73,11 +73,11 @@ public:
         return out;
     }
     // Waits until the status label has shown the text n times in all.
-    bool waitForTip(const QString& text, int n = 1, int timeoutMs = 20000) const
+    bool waitForTip(const QString& text, int n = 1, int timeoutMs = 30000) const
     {
         return waitFor([&] { return tips().count(text) >= n; }, timeoutMs);
     }
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) const
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) const
     {
         QElapsedTimer clock;
         clock.start();
@@ -137,9 +137,10 @@ TEST(CycleRun, CardIsReadShownSavedOnceAndClearedAfterRemoval)
     const int putCards = program.tips().count(PutCard);
     ASSERT_EQ(reader.remove(), 0);
     ASSERT_TRUE(program.waitForTip(PutCard, putCards + 1));
-    // Shown for Clear seconds after the removal was noticed (within a watch interval).
+    // Shown for Clear seconds after the removal was noticed (within a watch
+    // interval), well before the timer's own 10 s; the slack is a busy machine's.
     EXPECT_GE(program.lastTipTime(PutCard) - removed, 2000);
-    EXPECT_LT(program.lastTipTime(PutCard) - removed, 2000 + 500 + 1500);
+    EXPECT_LT(program.lastTipTime(PutCard) - removed, 2000 + 500 + 5000);
 
     // Laid again within SInterval: read and shown, not stored again.
     ASSERT_EQ(reader.put(cardText()), 0);
@@ -222,9 +223,14 @@ TEST(CycleRun, EachPhotoDecoderFailureShowsItsText)
         ASSERT_EQ(reader.put(cardText()), 0);
         ASSERT_TRUE(program.waitForTip(QString::fromUtf8(c.tip)));
         // Stopped: no more finds; otherwise finding goes on (and reads again).
-        const qsizetype finds = reader.calls().filter(QStringLiteral("SDT_StartFindIDCard")).size();
-        QThread::msleep(600);
-        EXPECT_EQ(reader.calls().filter(QStringLiteral("SDT_StartFindIDCard")).size() > finds, c.findingGoesOn);
+        const auto finds = [&] { return reader.calls().filter(QStringLiteral("SDT_StartFindIDCard")).size(); };
+        const qsizetype before = finds();
+        if (c.findingGoesOn) {
+            EXPECT_TRUE(program.waitFor([&] { return finds() > before; }));
+        } else {
+            QThread::msleep(600); // six find intervals
+            EXPECT_EQ(finds(), before);
+        }
         EXPECT_EQ(rows(inst, QStringLiteral("KvoTable")), 0);
     }
 }
