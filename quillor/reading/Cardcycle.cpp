@@ -84,6 +84,8 @@ void TMainForm::ConnectCardCycle()
     connect(SaveButton, &QToolButton::clicked, this, &TMainForm::SaveBitBtnClick);
     connect(BitBtn2, &QToolButton::clicked, this, &TMainForm::BitBtn2Click);
     connect(BrowseButton, &QToolButton::clicked, this, &TMainForm::BrowseButtonClick);
+    connect(ScanIdButton, &QToolButton::clicked, this, &TMainForm::ScanIdButtonClick);
+    connect(ReadIdButton, &QToolButton::clicked, this, &TMainForm::ReadIdButtonClick);
 }
 
 void TMainForm::FindCardTimerTimer()

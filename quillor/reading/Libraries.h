@@ -43,6 +43,18 @@ struct RecogEntryPoints {
     QFunctionPointer GetButtonDownType;
 };
 
+// The recognition text block the scan command passes and reads: nine
+// NUL-terminated GBK texts at fixed offsets.
+inline constexpr int RecogTextBlockSize = 520;
+struct RecogTextSlot {
+    int offset;
+    int size;
+};
+inline constexpr RecogTextSlot RecogName{0, 40}, RecogSex{40, 10}, RecogNation{50, 20}, RecogBirth{70, 50},
+    RecogAddress{120, 200}, RecogIssueDate{320, 50}, RecogValidity{370, 10}, RecogNumber{380, 40}, RecogDocCode{420, 100};
+// Every field group of the recognition.
+inline constexpr int RecogAllFields = 63;
+
 // Loaded Ocrelle, or none; the entry points are all set or all unset.
 extern QLibrary* RecogLibraryHandle;
 extern RecogEntryPoints Recog;

@@ -4,6 +4,7 @@
 #include "Cidcard.h"
 #include "PortSearch.h"
 #include "Savedids.h"
+#include "Scanreview.h"
 #include "typing/Fieldformat.h"
 #include "typing/Typingprimitives.h"
 #include "ui_MainForm.h"
@@ -45,6 +46,10 @@ public:
     // Every pause first asks the removal watcher to stop and waits for it;
     // its completion runs meanwhile.
     void StopCardWatcher();
+
+    // The scan command and the return to the card cycle.
+    void ScanIdButtonClick();
+    void ReadIdButtonClick();
 
     // The display: the card's fields and photo, or nothing.
     void ShowCard(CiDCard* card);
@@ -135,6 +140,11 @@ private:
     void ShowHistoryWindow();
     void SetCommandsEnabled(bool enabled);
     void LogShownCard();
+
+    // Scanning
+    void ScanDocument();
+    void ShowScannedDocument(const ScanReviewFields& fields, int type);
+    void FillScannedCardForms(const QImage& portrait, double scale);
 
     // Display
     void FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale);

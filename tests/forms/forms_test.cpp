@@ -89,11 +89,10 @@ TEST(MainFormUi, EveryComponentWithItsKindCaptionAndStartState)
     }
     EXPECT_EQ(ui.Image1->size(), QSize(102, 126));
     EXPECT_EQ(ui.ExitButton->toolTip(), QStringLiteral("退出身份证阅读程序"));
-    // ReadIdButton and ScanIdButton form one group; reading is chosen at start.
+    // Reading is chosen at start: the read button stands down; the scan
+    // button is an ordinary button (the scan command releases the other).
     EXPECT_TRUE(ui.ReadIdButton->isChecked());
-    EXPECT_TRUE(ui.ReadIdButton->autoExclusive() && ui.ScanIdButton->autoExclusive());
-    ui.ScanIdButton->click();
-    EXPECT_FALSE(ui.ReadIdButton->isChecked());
+    EXPECT_FALSE(ui.ScanIdButton->isCheckable());
     // Every caption button shows its whole text.
     for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
         EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->objectName().toStdString();
