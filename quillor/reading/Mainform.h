@@ -63,6 +63,12 @@ public:
     bool SaveCardImageJpeg(const QString& folder, int quality);
     bool SavePhotoJpeg();
 
+    // The settings command, and the [Key] section of the settings file
+    // (false when a write failed).
+    void SetButtonClick();
+    void LoadHotKeySettings();
+    bool SaveHotKeySettings();
+
     // Where the watch-list check and the automatic typing attach.
     bool CheckWatchList();
     void RunAutoRecord();
@@ -135,6 +141,8 @@ private:
     void FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale);
     void SetTipColour(const QColor& colour);
     static void SetLabelColour(QLabel* label, const QColor& colour);
+
+    void ApplySettingsDialog();
 
     // Saving
     void SaveCard(bool manual);
