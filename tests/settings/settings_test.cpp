@@ -1,7 +1,7 @@
 // The settings dialog on a set-up installation with the main window: the
 // load from sample schema.ini files, the apply and cancel of the settings
 // command, the filters, checks and choosers of the pages.
-#include "cyclefixture.h"
+#include "settingsfixture.h"
 
 #include "reading/Forms.h"
 #include "reading/Globals.h"
@@ -20,60 +20,13 @@
 #include <QToolButton>
 #include <functional>
 
-using testsupport::CycleTest;
+
+
+using testsupport::Settings;
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-class Settings : public CycleTest {
-public:
-    void SetUp() override
-    {
-        create();
-        UserForm = new TUserForm;
-    }
-    void TearDown() override
-    {
-        delete UserForm;
-        UserForm = nullptr;
-        CycleTest::TearDown();
-    }
-    TSetDlg& d() { return *SetDlg; }
-    void load(const QString& schema)
-    {
-        inst.writeSchema(schema);
-        d().LoadSettings();
-    }
-    QString ini(const QString& section, const QString& key) const
-    {
-        return profile::readString(inst.file(QStringLiteral("schema.ini")), section, key, QStringLiteral("<missing>"));
-    }
-    void clearCalls() const { QFile::remove(reader.folder() + QStringLiteral("calls.log")); }
-    QStringList versionCalls() const
-    {
-        QStringList out;
-        for (const QString& c : reader.calls())
-            if (c.startsWith(QLatin1String("Varnel_SetNewVersion")))
-                out << c.section(u' ', 0, 0);
-        return out;
-    }
-    // Runs the settings command; the edit runs inside the open dialog,
-    // which then closes with OK (Cancel when its checks refuse).
-    void runSettings(const std::function<void()>& edit, bool ok)
-    {
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            shown = d().isVisible();
-            edit();
-            (ok ? d().OKBtn : d().CancelBtn)->click();
-            if (d().isVisible())
-                d().reject();
-        });
-        form().SetButtonClick();
-        ASSERT_TRUE(shown);
-    }
-};
 
 const QString OnlyProgtype = QStringLiteral("[Progtype]\nType=0\n");
 
