@@ -10,6 +10,7 @@
 #include "settings/Setdlg.h"
 #include "settings/Userform.h"
 #include "gbk_qt.h"
+#include "osversion.h"
 #include "profile.h"
 
 #include <QApplication>
@@ -651,6 +652,25 @@ TEST_F(Settings, EnablingRulesAndTheBuzzerTestBeep)
     // The header names the page.
     d().RzPageControl1->setCurrentWidget(d().TabSheet2);
     EXPECT_EQ(d().Label4->text(), QStringLiteral("登录用户设置"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Settings, OlderSystemsShowFourPages)
+{
+    systemlayer::overrideOsVersion(systemlayer::OsVersion{systemlayer::OsPlatform::Windows9x, 4, 10});
+    TSetDlg older;
+    QStringList shown;
+    for (int i = 0; i < older.RzPageControl1->count(); ++i)
+        if (older.RzPageControl1->isTabVisible(i))
+            shown << older.RzPageControl1->tabText(i);
+    EXPECT_EQ(shown, QStringList({"读卡设置", "录入按键设置", "登录用户设置", "其他设置"}));
+    systemlayer::overrideOsVersion(std::nullopt);
+    TSetDlg current;
+    for (int i = 0; i < current.RzPageControl1->count(); ++i)
+        EXPECT_TRUE(current.RzPageControl1->isTabVisible(i));
 }
 
 } // namespace
