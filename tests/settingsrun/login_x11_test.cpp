@@ -7,9 +7,12 @@
 #include "settings/Users.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 using testsupport::Installation;
 using testsupport::QuillorRun;
@@ -51,10 +54,55 @@ void typeInto(systemlayer::WindowId window, const QStringList& keys)
     }
 }
 
+// An X server of the test's own: the keys typed here reach no other
+// program's key hook on the shared display.
+class PrivateDisplay {
+public:
+    PrivateDisplay() : old_(qgetenv("DISPLAY"))
+    {
+        for (int n = 131; n < 200 && name_.isEmpty(); ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            const QString display = QStringLiteral(":%1").arg(n);
+            server_.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+            QDeadlineTimer deadline(20000);
+            while (!deadline.hasExpired() && server_.state() != QProcess::NotRunning) {
+                if (Display* d = XOpenDisplay(display.toLatin1().constData())) {
+                    XCloseDisplay(d);
+                    name_ = display;
+                    break;
+                }
+                QThread::msleep(20);
+            }
+            if (name_.isEmpty()) {
+                server_.kill();
+                server_.waitForFinished();
+            }
+        }
+        if (!name_.isEmpty())
+            qputenv("DISPLAY", name_.toLatin1());
+    }
+    ~PrivateDisplay()
+    {
+        qputenv("DISPLAY", old_);
+        server_.kill();
+        server_.waitForFinished();
+    }
+    bool ready() const { return !name_.isEmpty(); }
+
+private:
+    QByteArray old_;
+    QProcess server_;
+    QString name_;
+};
+
 class LoginRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(display.ready());
         inst.execKvo(QStringLiteral("UPDATE Config SET ShowLogin=True"));
         users::AddUser(QStringLiteral("op"), PasswordDigest(QStringLiteral("pw")));
         run.start();
@@ -63,6 +111,7 @@ protected:
     }
     void TearDown() override { run.stop(); }
 
+    PrivateDisplay display; // before the run, which takes DISPLAY when made
     Installation inst;
     QuillorRun run{inst, QStringLiteral("xcb")};
     std::optional<systemlayer::WindowId> login;
