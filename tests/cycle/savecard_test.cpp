@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using testsupport::cardText;
 using testsupport::CycleTest;
 
@@ -185,11 +187,12 @@ TEST_F(SaveCard, PhotoExports)
     EXPECT_EQ(tip(), QStringLiteral("保存成功，请重新放卡!"));
     EXPECT_EQ(jpeg::decodeFile(named).size(), QSize(102, 126));
 
-    // Never through a link, nor into a folder or a device.
+    // Never through a link, nor into a folder or a pipe.
     const QString target = inst.dir().write(QStringLiteral("target.jpg"), "keep");
     ASSERT_TRUE(QFile::link(target, inst.file(QStringLiteral("link.jpg"))));
-    for (const QString& refused : {inst.file(QStringLiteral("link.jpg")), inst.file(QStringLiteral("last")),
-                                   QStringLiteral("/dev/null")}) {
+    const QString fifo = inst.file(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& refused : {inst.file(QStringLiteral("link.jpg")), inst.file(QStringLiteral("last")), fifo}) {
         SetDlg->PhotoDirectoryEdit->setText(refused);
         form().SaveBitBtnClick();
         EXPECT_EQ(tip(), QStringLiteral("照片信息图片保存失败!"));

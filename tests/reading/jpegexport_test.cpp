@@ -51,6 +51,8 @@ TEST(JpegExport, PhotoPathMustNameARegularOrNewFile)
     const QString existing = dir.write(QStringLiteral("old.jpg"), "x");
     QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
     QFile::link(existing, dir.file(QStringLiteral("link.jpg")));
+    const QString fifo = dir.file(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const std::pair<QString, bool> paths[] = {
         {dir.file(QStringLiteral("last.jpg")), true},
         {dir.file(QStringLiteral("LAST.JPEG")), true},
@@ -59,7 +61,7 @@ TEST(JpegExport, PhotoPathMustNameARegularOrNewFile)
         {dir.file(QStringLiteral("last")), true},
         {dir.file(QStringLiteral(".jpg")), true},
         {dir.path() + u'/', false},
-        {QStringLiteral("/dev/null"), false},
+        {fifo, false},
         {dir.file(QStringLiteral("folder.jpg")), false},
         {dir.file(QStringLiteral("link.jpg")), false},
     };
