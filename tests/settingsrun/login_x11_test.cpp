@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <csignal>
 
 using testsupport::Installation;
 using testsupport::QuillorRun;
@@ -61,7 +62,9 @@ public:
     PrivateDisplay() : old_(qgetenv("DISPLAY"))
     {
         for (int n = 131; n < 200 && name_.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            // A server that is still running holds the number; Xvfb itself
+            // takes over a lock whose process is gone.
+            if (serverAlive(n))
                 continue;
             const QString display = QStringLiteral(":%1").arg(n);
             server_.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
@@ -76,10 +79,8 @@ public:
                 }
                 QThread::msleep(20);
             }
-            if (name_.isEmpty()) {
-                server_.kill();
-                server_.waitForFinished();
-            }
+            if (name_.isEmpty())
+                stopServer();
         }
         if (!name_.isEmpty())
             qputenv("DISPLAY", name_.toLatin1());
@@ -87,12 +88,30 @@ public:
     ~PrivateDisplay()
     {
         qputenv("DISPLAY", old_);
-        server_.kill();
-        server_.waitForFinished();
+        stopServer();
     }
     bool ready() const { return !name_.isEmpty(); }
 
 private:
+    static bool serverAlive(int n)
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+        if (!lock.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 pid = lock.readAll().trimmed().toLongLong();
+        return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    }
+
+    // Asked to end, the server removes its lock file and socket.
+    void stopServer()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(20000)) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+
     QByteArray old_;
     QProcess server_;
     QString name_;
