@@ -74,6 +74,12 @@ public:
     CardLabels ShownCardLabels() const;
     FormattedField FormatCardField(const QString& token, const FieldFormats& formats) const;
 
+    // The settings command, and the [Key] section of the settings file
+    // (false when a write failed).
+    void SetButtonClick();
+    void LoadHotKeySettings();
+    bool SaveHotKeySettings();
+
     // Where the watch-list check and the automatic typing attach.
     bool CheckWatchList();
     void RunAutoRecord();
@@ -150,6 +156,8 @@ private:
     void FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale);
     void SetTipColour(const QColor& colour);
     static void SetLabelColour(QLabel* label, const QColor& colour);
+
+    void ApplySettingsDialog();
 
     // Saving
     void SaveCard(bool manual);
