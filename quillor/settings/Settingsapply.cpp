@@ -173,7 +173,9 @@ void TMainForm::SetButtonClick()
             SetDlg->LoadSettings();
         }
 
+        // Back in card-reading mode, also after a scan.
         DocumentType = 0;
+        ReadIdButton->setChecked(true);
         FindCardTimer->start();
         ResumeCardFinding();
         ClearCardDisplay();
