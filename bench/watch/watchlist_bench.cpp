@@ -87,7 +87,7 @@ const QTemporaryDir& installation()
             exec(dl, QStringLiteral("CREATE TABLE %1 (姓名 text(50), 公民身份号码 char(18), 性别 text(2), 住址 text(100))").arg(t));
             exec(dl, QStringLiteral("ALTER TABLE %1 ADD COLUMN 序号 counter(1,1)").arg(t));
             exec(dl, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                    "INSERT INTO %2 (姓名,公民身份号码,性别,住址) SELECT '姓名' || (i * 7 + %3), "
+                                    "INSERT INTO %2 (姓名,公民身份号码,性别,住址) SELECT '姓名' || %3 || '-' || i, "
                                     "printf('11010119%02d%08d', %3, i), '男', '某省某市某路' || i || '号' FROM n")
                          .arg(Rows)
                          .arg(t)
@@ -118,7 +118,8 @@ bool plansUseIndexes()
 void CheckNotListedCard(benchmark::State& state)
 {
     installation();
-    if (!plansUseIndexes()) {
+    static const bool indexed = plansUseIndexes();
+    if (!indexed) {
         state.SkipWithError("a lookup does not use its index");
         return;
     }
@@ -139,7 +140,7 @@ void CheckCardOnLastList(benchmark::State& state)
     installation();
     const QString kvo = DatabaseConnectionString(QStringLiteral("Kvo.mdb"));
     const QString dl = DatabaseConnectionString(QStringLiteral("KvoDL.mdb"));
-    const QString name = QStringLiteral("姓名%1").arg(250000 * 7 + (Lists - 1));
+    const QString name = QStringLiteral("姓名%1-250000").arg(Lists - 1);
     for (auto _ : state) {
         const WatchCheck c = LookUpCard(kvo, dl, NotListedId, name, false);
         if (c.hits.size() != 1 || c.hits[0].match.table != listName(Lists - 1))
