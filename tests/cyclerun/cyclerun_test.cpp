@@ -252,9 +252,11 @@ TEST(CycleRun, RecordLimit)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(reader.put(cardText({{QStringLiteral("id"), ids[i]}})), 0);
+        // Past the texts of the read and the watch-list check.
+        const QStringList passing{QStringLiteral("读卡成功"), QStringLiteral("找到卡，正在读卡..."),
+                                  QStringLiteral("正在比对核查名单...")};
         ASSERT_TRUE(program.waitFor([&] { return program.tips().count(QStringLiteral("找到卡，正在读卡...")) == i + 1
-                                                 && program.tips().last() != QStringLiteral("读卡成功")
-                                                 && program.tips().last() != QStringLiteral("找到卡，正在读卡..."); }));
+                                                 && !passing.contains(program.tips().last()); }));
         EXPECT_EQ(program.tips().last(), QString::fromUtf8(expected[i]));
         ASSERT_EQ(reader.remove(), 0);
         ASSERT_TRUE(program.waitForTip(PutCard, i + 2));

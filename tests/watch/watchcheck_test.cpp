@@ -67,19 +67,21 @@ protected:
             form().AutoSaveIdCard();
     }
     QVariant savedMark() const { return inst.queryKvo(QStringLiteral("SELECT 是否黑名单 FROM KvoTable")); }
-    // Runs the click with the browser's modal loop; inspect sees it shown.
+    // Runs the click; the check runs from the event loop, inside the
+    // browser's modal loop when the click shows it, and closes it.
     void clickWithBrowser(const std::function<void()>& click, const std::function<void()>& inspect)
     {
         shown = false;
+        bool ran = false;
         QTimer::singleShot(0, BLFrm, [&] {
+            ran = true;
             shown = BLFrm->isVisible();
-            inspect();
+            if (shown)
+                inspect();
             BLFrm->reject();
         });
         click();
-        // When the click showed nothing the timer is still due: let it run.
-        if (!shown)
-            waitUntil([&] { return !BLFrm->isVisible(); }, 2000);
+        ASSERT_TRUE(waitUntil([&] { return ran; }));
     }
     static QStringList nodes()
     {
