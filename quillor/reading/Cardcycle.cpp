@@ -413,12 +413,6 @@ void TMainForm::AutoPrintCard()
     // attaches here.
 }
 
-bool TMainForm::CheckWatchList()
-{
-    // The watch lists attach here; until then no card is listed.
-    return false;
-}
-
 void TMainForm::RunAutoRecord()
 {
     // The automatic typing attaches here.

@@ -89,6 +89,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     Label16->setText(QStringLiteral("网址：") + InstallationValue(InstallationKey::MakerWeb));
     Label12->installEventFilter(this);
     Label16->installEventFilter(this);
+    TipLabel->installEventFilter(this);
+    Image1->installEventFilter(this);
 
     FormCreate();
 
@@ -388,6 +390,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             RunGuarded(this, [this] { Label12Click(); });
         else if (watched == Label16)
             RunGuarded(this, [this] { Label16Click(); });
+        else if (watched == TipLabel)
+            RunGuarded(this, [this] { TipLabelClick(); });
+        else if (watched == Image1)
+            RunGuarded(this, [this] { Image1Click(); });
     }
     // The history window closed while the cycle was paused for it.
     if (event->type() == QEvent::Hide && watched == reinterpret_cast<QObject*>(HistoryForm) && PauseState == 1

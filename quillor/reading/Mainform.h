@@ -80,8 +80,14 @@ public:
     void LoadHotKeySettings();
     bool SaveHotKeySettings();
 
-    // Where the watch-list check and the automatic typing attach.
+    // Looks the card on display up in the watch lists: a hit turns the
+    // status red, sounds the alarm and marks the card.
     bool CheckWatchList();
+    static QString RemoveNameBlanks(const QString& name);
+    // After a hit: the hit browser with every list that holds the card.
+    void TipLabelClick();
+    void Image1Click();
+    // Where the automatic typing attaches.
     void RunAutoRecord();
 
     // The timers of the form, all off at start except SysTimer.

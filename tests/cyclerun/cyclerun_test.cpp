@@ -3,6 +3,7 @@
 #include "installation.h"
 #include "runprocess.h"
 #include "simreader.h"
+#include "watchlists.h"
 
 #include "jpeg.h"
 
@@ -257,14 +258,39 @@ TEST(CycleRun, RecordLimit)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(reader.put(cardText({{QStringLiteral("id"), ids[i]}})), 0);
+        // Past the texts of the read and the watch-list check.
+        const QStringList passing{QStringLiteral("读卡成功"), QStringLiteral("找到卡，正在读卡..."),
+                                  QStringLiteral("正在比对核查名单...")};
         ASSERT_TRUE(program.waitFor([&] { return program.tips().count(QStringLiteral("找到卡，正在读卡...")) == i + 1
-                                                 && program.tips().last() != QStringLiteral("读卡成功")
-                                                 && program.tips().last() != QStringLiteral("找到卡，正在读卡..."); }));
+                                                 && !passing.contains(program.tips().last()); }));
         EXPECT_EQ(program.tips().last(), QString::fromUtf8(expected[i]));
         ASSERT_EQ(reader.remove(), 0);
         ASSERT_TRUE(program.waitForTip(PutCard, i + 2));
     }
     EXPECT_EQ(rows(inst, QStringLiteral("KvoTable")), 200000);
+}
+
+TEST(CycleRun, ACardOnAWatchListIsShownRedAndStoredAsListed)
+{
+    SimReader reader("port = 1001\n");
+    Installation inst;
+    testsupport::addWatchList({.table = QStringLiteral("在逃人员"), .idPriority = 1, .namePriority = 1,
+                               .rows = {{QStringLiteral("李四"), QStringLiteral("110101197001010013")},
+                                        {QStringLiteral("张三"), QStringLiteral("110101198503071235")}}});
+    ProgramRun program(inst, 100, QStringLiteral("Auto=True, Clear=0, SInterval=5"));
+    ASSERT_TRUE(program.waitForTip(PutCard));
+
+    ASSERT_EQ(reader.put(cardText()), 0);
+    ASSERT_TRUE(program.waitForTip(QStringLiteral("保存成功！此证在核查名单内！")));
+    QStringList redTips;
+    for (const LogLine& l : program.lines())
+        if (l.parts.value(0) == QLatin1String("tip") && l.parts.value(1) == QLatin1String("red"))
+            redTips << l.parts.value(2);
+    EXPECT_EQ(redTips, (QStringList{QStringLiteral("此证在核查名单内！"), QStringLiteral("保存成功！此证在核查名单内！")}));
+    const QStringList tips = program.tips();
+    EXPECT_LT(tips.indexOf(QStringLiteral("正在比对核查名单...")), tips.indexOf(QStringLiteral("此证在核查名单内！")));
+    EXPECT_EQ(rows(inst, QStringLiteral("KvoTable")), 1);
+    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 是否黑名单 FROM KvoTable")).toInt(), 1);
 }
 
 } // namespace
