@@ -419,11 +419,6 @@ bool TMainForm::CheckWatchList()
     return false;
 }
 
-void TMainForm::RunAutoRecord()
-{
-    // The automatic typing attaches here.
-}
-
 void TMainForm::SetCommandsEnabled(bool enabled)
 {
     BrowseButton->setEnabled(enabled);

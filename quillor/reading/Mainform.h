@@ -7,6 +7,7 @@
 #include "Scanreview.h"
 #include "typing/Fieldformat.h"
 #include "typing/Typingprimitives.h"
+#include "typing/Typingsteps.h"
 #include "ui_MainForm.h"
 
 #include <QColor>
@@ -74,9 +75,14 @@ public:
     CardLabels ShownCardLabels() const;
     FormattedField FormatCardField(const QString& token, const FieldFormats& formats) const;
 
-    // Where the watch-list check and the automatic typing attach.
+    // Where the watch-list check attaches.
     bool CheckWatchList();
+
+    // The typing sequences: the automatic typing after a read, and the
+    // custom sequences of a hot key ("F5", "CTRL+F5").
     void RunAutoRecord();
+    void RunCustomSequence(const QString& keyText);
+    FieldFormats AutoRecordFormats() const;
 
     // The timers of the form, all off at start except SysTimer.
     QTimer* FindCardTimer;
@@ -140,6 +146,10 @@ private:
     void ShowHistoryWindow();
     void SetCommandsEnabled(bool enabled);
     void LogShownCard();
+
+    // Typing
+    void TypeKeyStep(typing::WindowHandle focus, const TypingStep& step);
+    void TypeFieldText(typing::WindowHandle focus, const FormattedField& field);
 
     // Scanning
     void ScanDocument();
