@@ -1,6 +1,6 @@
 #include "Fieldformat.h"
 
-#include "Conversion.h"
+#include "reading/Conversion.h"
 #include "Hzspell.h"
 #include "Widthconv.h"
 #include "gbk_qt.h"

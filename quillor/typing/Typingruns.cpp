@@ -2,7 +2,7 @@
 // hot-key sequences, step by step into the window in front.
 #include "reading/Mainform.h"
 
-#include "Conversion.h"
+#include "reading/Conversion.h"
 #include "Typingsteps.h"
 #include "Widthconv.h"
 #include "profile.h"

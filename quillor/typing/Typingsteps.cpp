@@ -1,6 +1,6 @@
 #include "Typingsteps.h"
 
-#include "Conversion.h"
+#include "reading/Conversion.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "reading/Forms.h"
 #include "reading/Mainform.h"
 #include "settings/Setdlg.h"
-#include "typing/Conversion.h"
+#include "reading/Conversion.h"
 #include "gbk_qt.h"
 #include "profile.h"
 

@@ -1,5 +1,5 @@
 // Stored step lines to the steps they stand for.
-#include "typing/Conversion.h"
+#include "reading/Conversion.h"
 #include "typing/Typingsteps.h"
 
 #include <gtest/gtest.h>
