@@ -84,6 +84,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     SysTimer = makeTimer(this, "SysTimer", 1000, true);
 
     connect(ExitButton, &QToolButton::clicked, this, &TMainForm::ExitButtonClick);
+    connect(SetButton, &QToolButton::clicked, this, &TMainForm::SetButtonClick);
     ConnectCardCycle();
     Label12->setText(QStringLiteral("E-mail：") + InstallationValue(InstallationKey::MakerEmail));
     Label16->setText(QStringLiteral("网址：") + InstallationValue(InstallationKey::MakerWeb));

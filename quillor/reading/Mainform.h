@@ -75,6 +75,12 @@ public:
     CardLabels ShownCardLabels() const;
     FormattedField FormatCardField(const QString& token, const FieldFormats& formats) const;
 
+    // The settings command, and the [Key] section of the settings file
+    // (false when a write failed).
+    void SetButtonClick();
+    void LoadHotKeySettings();
+    bool SaveHotKeySettings();
+
     // Where the watch-list check attaches.
     bool CheckWatchList();
 
@@ -160,6 +166,8 @@ private:
     void FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale);
     void SetTipColour(const QColor& colour);
     static void SetLabelColour(QLabel* label, const QColor& colour);
+
+    void ApplySettingsDialog();
 
     // Saving
     void SaveCard(bool manual);
