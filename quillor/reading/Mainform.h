@@ -89,6 +89,11 @@ public:
     void RunAutoRecord();
     void RunCustomSequence(const QString& keyText);
     FieldFormats AutoRecordFormats() const;
+    // The hook's key (wParam a signed 8-bit virtual-key code, lParam the
+    // modifier): a field, the photo or the custom sequences of its hot key,
+    // while a card is shown.
+    void KeyboardHookMessage(int wParam, int lParam);
+    FieldFormats HotKeyFormats() const;
 
     // The timers of the form, all off at start except SysTimer.
     QTimer* FindCardTimer;
@@ -129,6 +134,7 @@ protected:
     QTimer& FindCardTimerRef() override;
     QObject& SearchReceiver() override;
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,8 +160,10 @@ private:
     void LogShownCard();
 
     // Typing
-    void TypeKeyStep(typing::WindowHandle focus, const TypingStep& step);
+    void TypeKeyStep(typing::WindowHandle focus, const StepAction& step);
     void TypeFieldText(typing::WindowHandle focus, const FormattedField& field);
+    void HandleHookKey(int wParam, int lParam);
+    void TypeHotKeyField(const QString& token);
 
     // Scanning
     void ScanDocument();

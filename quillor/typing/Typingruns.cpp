@@ -82,15 +82,15 @@ FieldFormats TMainForm::AutoRecordFormats() const
     return f;
 }
 
-void TMainForm::TypeKeyStep(typing::WindowHandle focus, const TypingStep& step)
+void TMainForm::TypeKeyStep(typing::WindowHandle focus, const StepAction& step)
 {
     switch (step.kind) {
-    case TypingStep::Key:
+    case StepAction::Key:
         PressKey(step.code);
         typing::typist().pause(step.pauseMs);
         break;
-    case TypingStep::ControlKey: TypeControlKey(focus, step.code); break;
-    case TypingStep::Pause: typing::typist().pause(step.pauseMs); break;
+    case StepAction::ControlKey: TypeControlKey(focus, step.code); break;
+    case StepAction::Pause: typing::typist().pause(step.pauseMs); break;
     default: break;
     }
 }
@@ -110,8 +110,8 @@ void TMainForm::RunAutoRecord()
     const int count = boundedCount(DecimalValue(readSetting(section, QStringLiteral("Count"))).value_or(0));
     for (int i = 0; i < count; ++i) {
         WithFocusedWindow([&](typing::WindowHandle focus) {
-            const TypingStep step = AutoRecordStep(readSetting(section, QString::number(i), 100));
-            if (step.kind == TypingStep::Field)
+            const StepAction step = AutoRecordStep(readSetting(section, QString::number(i), 100));
+            if (step.kind == StepAction::Field)
                 TypeFieldText(focus, FormatCardField(step.token, AutoRecordFormats()));
             else
                 TypeKeyStep(focus, step);
@@ -138,12 +138,12 @@ void TMainForm::RunCustomSequence(const QString& keyText)
         const SectionFormats formats(section);
         for (int j = 0; j < count && !ended; ++j) {
             WithFocusedWindow([&](typing::WindowHandle focus) {
-                const TypingStep step = CustomSequenceStep(readSetting(section, QString::number(j), 100));
-                if (step.kind == TypingStep::Text) {
+                const StepAction step = CustomSequenceStep(readSetting(section, QString::number(j), 100));
+                if (step.kind == StepAction::Text) {
                     PostTextToWindow(focus, FieldTypingBytes(FullWidthToHalfWidth(step.text)));
                     return;
                 }
-                if (step.kind != TypingStep::Field) {
+                if (step.kind != StepAction::Field) {
                     TypeKeyStep(focus, step);
                     return;
                 }

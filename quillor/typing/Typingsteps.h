@@ -2,9 +2,12 @@
 // The steps of the typing sequences as stored in schema.ini: the automatic
 // typing after a read ([AutoRecord]) and the custom hot-key sequences
 // (sections "1" to "8"). A line is read after it is changed to upper case.
+#include "settings/Steptable.h"
+
 #include <QString>
 
-struct TypingStep {
+// What one stored step line does.
+struct StepAction {
     enum Kind {
         Nothing,    // an empty line or no token: types nothing
         Key,        // a key pressed and released, then pauseMs
@@ -17,16 +20,15 @@ struct TypingStep {
     int pauseMs = 0;
     QString token;   // the field's token
     QString text;    // the custom text
-    bool operator==(const TypingStep&) const = default;
+    bool operator==(const StepAction&) const = default;
 };
 
 // A line of [AutoRecord].
-TypingStep AutoRecordStep(const QString& line);
+StepAction AutoRecordStep(const QString& line);
 // A line of a custom sequence: also YEAR, MONTH, DAY, PageDown, DownArrow,
 // the pause item "延时" n "毫秒" and any other text. A pause without a whole
 // number before "毫秒" throws the conversion error.
-TypingStep CustomSequenceStep(const QString& line);
+StepAction CustomSequenceStep(const QString& line);
 
-// The most steps a sequence runs, and the longest pause, whatever the file says.
-inline constexpr int MaxTypingSteps = 1000;
+// The longest pause, whatever the file says (MaxTypingSteps bounds the steps).
 inline constexpr int MaxPauseMs = 9000;

@@ -10,22 +10,22 @@ TEST(TypingSteps, LinesOfBothKinds)
 {
     struct Case {
         const char* line;
-        TypingStep autoStep;
-        TypingStep customStep;
+        StepAction autoStep;
+        StepAction customStep;
     };
-    auto key = [](int code, int ms) { return TypingStep{TypingStep::Key, code, ms}; };
-    auto control = [](int code) { return TypingStep{TypingStep::ControlKey, code, 0}; };
+    auto key = [](int code, int ms) { return StepAction{StepAction::Key, code, ms}; };
+    auto control = [](int code) { return StepAction{StepAction::ControlKey, code, 0}; };
     auto field = [](const char* token) {
-        TypingStep s{TypingStep::Field};
+        StepAction s{StepAction::Field};
         s.token = QString::fromLatin1(token);
         return s;
     };
     auto text = [](const char* t) {
-        TypingStep s{TypingStep::Text};
+        StepAction s{StepAction::Text};
         s.text = QString::fromUtf8(t);
         return s;
     };
-    const TypingStep none;
+    const StepAction none;
     const Case cases[] = {
         {"End", key(0x23, 50), key(0x23, 50)},
         {"right-arrow", key(0x27, 50), key(0x27, 50)},
@@ -41,7 +41,7 @@ TEST(TypingSteps, LinesOfBothKinds)
         {"abc", none, text("abc")},
         {"住址：", none, text("住址：")},
         {"", none, none},
-        {"延时500毫秒", none, TypingStep{TypingStep::Pause, 0, 500}},
+        {"延时500毫秒", none, StepAction{StepAction::Pause, 0, 500}},
     };
     for (const Case& c : cases) {
         const QString line = QString::fromUtf8(c.line);
