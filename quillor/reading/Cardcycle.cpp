@@ -413,11 +413,6 @@ void TMainForm::AutoPrintCard()
     // attaches here.
 }
 
-void TMainForm::RunAutoRecord()
-{
-    // The automatic typing attaches here.
-}
-
 void TMainForm::SetCommandsEnabled(bool enabled)
 {
     BrowseButton->setEnabled(enabled);

@@ -7,6 +7,7 @@
 #include "Scanreview.h"
 #include "typing/Fieldformat.h"
 #include "typing/Typingprimitives.h"
+#include "typing/Typingsteps.h"
 #include "ui_MainForm.h"
 
 #include <QColor>
@@ -87,8 +88,17 @@ public:
     // After a hit: the hit browser with every list that holds the card.
     void TipLabelClick();
     void Image1Click();
-    // Where the automatic typing attaches.
+
+    // The typing sequences: the automatic typing after a read, and the
+    // custom sequences of a hot key ("F5", "CTRL+F5").
     void RunAutoRecord();
+    void RunCustomSequence(const QString& keyText);
+    FieldFormats AutoRecordFormats() const;
+    // The hook's key (wParam a signed 8-bit virtual-key code, lParam the
+    // modifier): a field, the photo or the custom sequences of its hot key,
+    // while a card is shown.
+    void KeyboardHookMessage(int wParam, int lParam);
+    FieldFormats HotKeyFormats() const;
 
     // The timers of the form, all off at start except SysTimer.
     QTimer* FindCardTimer;
@@ -129,6 +139,7 @@ protected:
     QTimer& FindCardTimerRef() override;
     QObject& SearchReceiver() override;
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,6 +163,12 @@ private:
     void ShowHistoryWindow();
     void SetCommandsEnabled(bool enabled);
     void LogShownCard();
+
+    // Typing
+    void TypeKeyStep(typing::WindowHandle focus, const StepAction& step);
+    void TypeFieldText(typing::WindowHandle focus, const FormattedField& field);
+    void HandleHookKey(int wParam, int lParam);
+    void TypeHotKeyField(const QString& token);
 
     // Scanning
     void ScanDocument();

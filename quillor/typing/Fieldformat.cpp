@@ -1,11 +1,11 @@
 #include "Fieldformat.h"
 
+#include "reading/Conversion.h"
 #include "Hzspell.h"
 #include "Widthconv.h"
 #include "gbk_qt.h"
 #include "reading/Nation.h"
 
-#include <stdexcept>
 
 namespace {
 
@@ -15,15 +15,8 @@ const QString LongTerm = QStringLiteral("长期");
 QString chars(const QString& text, int first, int count) { return text.mid(first - 1, count); }
 
 // A year of the validity as a whole number; a label whose years are not
-// numbers ends the typing of the field with this error's text.
-int yearNumber(const QString& text)
-{
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return n;
-}
+// numbers ends the typing of the field with the conversion error.
+int yearNumber(const QString& text) { return DecimalValueOrThrow(text); }
 
 QString convertWidth(const QString& text, int choice)
 {

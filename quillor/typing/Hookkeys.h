@@ -16,6 +16,9 @@ extern const HookKeyName HookKeyNames[92];
 
 // The name for a virtual-key code (0x00-0xFF), "无" for codes without one.
 QString KeyNameOfCode(int code);
+// The name of the key the hook reports: its wParam is the code as a signed
+// 8-bit value (0x90 arrives as -112); values outside -128..127 are no key.
+QString HookKeyNameOf(int wParam);
 // The modifier names by hook modifier: 0 "无", 1 "ALT", 2 "CTRL", 3 "SHIFT".
 QString ModifierNameOf(int modifier);
 

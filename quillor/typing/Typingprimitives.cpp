@@ -59,10 +59,15 @@ bool TypingPrimitives::WithFocusedWindow(const std::function<void(typing::Window
     ForegroundTitle = t.windowTitle(front).trimmed();
     if (!t.isWindow(front) || !t.attachInput(front, true))
         return false;
+    // Detached also when the step fails.
+    struct Detach {
+        typing::Typist& t;
+        typing::WindowHandle w;
+        ~Detach() { t.attachInput(w, false); }
+    } detach{t, front};
     const typing::WindowHandle focus = t.focusedWindow();
     if (focus)
         work(focus);
-    t.attachInput(front, false);
     return focus != 0;
 }
 

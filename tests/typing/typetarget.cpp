@@ -1,7 +1,11 @@
 // A window of another program for the typing tests: two line edits under
 // the title "Quillor typing target". Whatever they hold is written to the
 // file named on the command line (replaced whole, so a reader never sees half).
+// With --clipboard FILE it saves the clipboard's image as PNG instead and ends.
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSaveFile>
@@ -13,6 +17,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    if (QByteArray(argv[1]) == "--clipboard" && argc > 2) {
+        const QImage image = QGuiApplication::clipboard()->image();
+        QSaveFile f(QString::fromLocal8Bit(argv[2]));
+        return !image.isNull() && f.open(QIODevice::WriteOnly) && image.save(&f, "PNG") && f.commit() ? 0 : 1;
+    }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Quillor typing target"));
