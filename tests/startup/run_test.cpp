@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Waits until the program is past its named mutex: it writes the registry
@@ -73,4 +75,29 @@ TEST(QuillorRun, MissingKeyboardHookLibrary)
     run.start(bin.file("quillor"));
     EXPECT_EQ(run.finish(), 1);
     EXPECT_EQ(run.messages(), QStringList{QStringLiteral("none\t居民身份证阅读程序\tKeyboardHook.dll不能加载!程序退出。")});
+}
+
+TEST(QuillorRun, SettingsFilesThatAreFifosAreNotWaitedOn)
+{
+    for (const char* name : {"schema.ini", "install.ini"}) {
+        SCOPED_TRACE(name);
+        testsupport::Installation inst;
+        QFile::remove(inst.file(name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(inst.file(name)).constData(), 0600), 0);
+        testsupport::QuillorRun run(inst, "offscreen");
+        auto env = run.process().processEnvironment();
+        env.insert("QUILLOR_STATUS_LOG", inst.file("status.log"));
+        run.process().setProcessEnvironment(env);
+        run.start();
+        // The main window's first status text: the start went through on
+        // the defaults (the installation's password is the default one).
+        QDeadlineTimer deadline(30000);
+        while (!inst.dir().read("status.log").contains("正在连接设备，请稍候...") && !deadline.hasExpired()
+               && run.process().state() == QProcess::Running)
+            QThread::msleep(20);
+        EXPECT_TRUE(inst.dir().read("status.log").contains("正在连接设备，请稍候..."));
+        EXPECT_EQ(run.process().state(), QProcess::Running);
+        EXPECT_TRUE(run.messages().isEmpty()) << run.messages().join(u'\n').toStdString();
+        run.stop();
+    }
 }
