@@ -1,13 +1,14 @@
 #include "dewlt.h"
 
+#include "atomicfile.h"
 #include "device.h"
 #include "jpeg.h"
 #include "wlt.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 namespace {
 
@@ -30,8 +31,10 @@ int decode(const QString& path, const QString& bitmapPath)
         return DEWLT_DECODE_ERROR;
     const QImage bitmap = photo.scaled(DEWLT_PHOTO_WIDTH, DEWLT_PHOTO_HEIGHT, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGB888);
-    QSaveFile out(bitmapPath);
-    if (!out.open(QIODevice::WriteOnly) || !bitmap.save(&out, "BMP") || !out.commit())
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP")
+        || !systemlayer::writeFileAtomically(bitmapPath, bmp))
         return DEWLT_WRITE_ERROR;
     return DEWLT_OK;
 }

@@ -1,11 +1,11 @@
 #include "profile.h"
 
 #include "gbk_qt.h"
+#include "atomicfile.h"
 #include "readonlyfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <climits>
@@ -205,17 +205,9 @@ bool save(const QString& file, const Document& doc)
     QByteArray bytes;
     for (const Line& line : doc.lines)
         bytes += line.text + line.ending;
-    QSaveFile f(file);
     // A writable file in a folder we cannot create files in is still
     // written, in place, as Windows would.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return systemlayer::writeFileAtomically(file, bytes, true);
 }
 
 bool hasLineBreak(const QByteArray& bytes)

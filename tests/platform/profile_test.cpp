@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "gbk_qt.h"
+#include "filesizelimit.h"
 #include "testdir.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,17 @@ TEST_F(Profile, AFifoReadsAsMissingAndIsNotWritten)
     reader.join();
     EXPECT_TRUE(inTime) << "a read waited on the FIFO";
     EXPECT_FALSE(QFileInfo(path).isFile()); // still the FIFO
+}
+
+TEST_F(Profile, AFullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    const QByteArray start = "[S]\r\nk=1\r\n";
+    put(start);
+    testsupport::withFileSizeLimit(8, [this] {
+        EXPECT_FALSE(profile::writeString(path, "S", "k", "2"));
+        EXPECT_FALSE(profile::writeString(path, "T", "k", "2"));
+    });
+    EXPECT_EQ(bytes(), start);
 }
 
 TEST_F(Profile, KeepsThePermissionsOfTheFile)
