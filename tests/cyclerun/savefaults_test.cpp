@@ -122,10 +122,13 @@ TEST(SaveFaults, KilledInsideTheSaveTransactionLeavesBothFilesWhole)
                 ASSERT_FALSE(holder->value("SELECT COUNT(*) FROM KvoTable").isEmpty());
             }
             ASSERT_EQ(reader.put(cardText({{QStringLiteral("id"), idNumber(round)}})), 0);
+            // Unheld, the whole save may fall between two looks: then the
+            // kill comes after it.
+            const auto begun = [&] { return QFile::exists(journal) || (!held && program.tips().contains(Saved)); };
             QDeadlineTimer deadline(30000);
-            while (!QFile::exists(journal) && !deadline.hasExpired())
+            while (!begun() && !deadline.hasExpired())
                 QThread::yieldCurrentThread();
-            ASSERT_TRUE(QFile::exists(journal)) << "the save did not begin";
+            ASSERT_TRUE(begun()) << "the save did not begin";
             program.process().stop();
             if (held) {
                 EXPECT_TRUE(QFile::exists(journal)) << "killed inside the transaction: its journal is left behind";

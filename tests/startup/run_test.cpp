@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -54,14 +55,39 @@ TEST(QuillorRun, SecondCopyEndsSilentlyWith255)
     qputenv("XDG_CONFIG_HOME", old);
 }
 
-TEST(QuillorRun, MissingRecordsDatabase)
+TEST(QuillorRun, RecordsDatabaseMissingDamagedOrWronglyKeyed)
 {
-    testsupport::Installation inst;
-    QFile::remove(inst.file("Kvo.mdb"));
-    testsupport::QuillorRun run(inst, "offscreen");
-    run.start();
-    EXPECT_EQ(run.finish(), 255);
-    EXPECT_EQ(run.messages(), QStringList{QStringLiteral("error\t错误\t证件记录数据库连接失败!点击“确定”退出。")});
+    struct Case { const char* what; std::function<void(const testsupport::Installation&)> spoil; };
+    const Case cases[] = {
+        {"missing", [](const auto& inst) { QFile::remove(inst.file("Kvo.mdb")); }},
+        {"empty", [](const auto& inst) { inst.dir().write("Kvo.mdb", {}); }},
+        {"truncated",
+         [](const auto& inst) { inst.dir().write("Kvo.mdb", inst.dir().read("Kvo.mdb").left(3000)); }},
+        {"random",
+         [](const auto& inst) {
+             QByteArray noise(16384, '\0');
+             for (qsizetype i = 0; i < noise.size(); ++i)
+                 noise[i] = char((i * 7919 + 13) % 251);
+             inst.dir().write("Kvo.mdb", noise);
+         }},
+        {"another key",
+         [](const auto& inst) { inst.dir().write("install.ini", "[Database]\r\nDatabasePassword=not-the-key\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Installation inst;
+        const QByteArray kvodl = inst.dir().read("KvoDL.mdb");
+        c.spoil(inst);
+        const QByteArray kvo = inst.dir().read("Kvo.mdb");
+        testsupport::QuillorRun run(inst, "offscreen");
+        run.start();
+        EXPECT_EQ(run.finish(), 255);
+        EXPECT_EQ(run.messages(), QStringList{QStringLiteral("error\t错误\t证件记录数据库连接失败!点击“确定”退出。")});
+        // Nothing of either file is touched, nor made anew.
+        EXPECT_EQ(inst.dir().read("Kvo.mdb"), kvo);
+        EXPECT_EQ(QFile::exists(inst.file("Kvo.mdb")), std::string(c.what) != "missing");
+        EXPECT_EQ(inst.dir().read("KvoDL.mdb"), kvodl);
+    }
 }
 
 TEST(QuillorRun, MissingKeyboardHookLibrary)
