@@ -1,7 +1,7 @@
 #include "profile.h"
 
-#include "gbk_qt.h"
 #include "atomicfile.h"
+#include "gbk_qt.h"
 #include "readonlyfile.h"
 
 #include <QFile>
@@ -9,11 +9,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <mutex>
-#include <optional>
 
 namespace profile {
 namespace {
