@@ -1,13 +1,14 @@
 #include "dewlt.h"
 
+#include "atomicfile.h"
 #include "device.h"
 #include "photobitmap.h"
 #include "wlt.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 
 namespace {
 
@@ -28,8 +29,10 @@ int decode(const QString& path, const QString& bitmapPath)
     const QImage bitmap = wlt::photoBitmap(*jpeg);
     if (bitmap.isNull())
         return DEWLT_DECODE_ERROR;
-    QSaveFile out(bitmapPath);
-    if (!out.open(QIODevice::WriteOnly) || !bitmap.save(&out, "BMP") || !out.commit())
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP")
+        || !systemlayer::writeFileAtomically(bitmapPath, bmp))
         return DEWLT_WRITE_ERROR;
     return DEWLT_OK;
 }

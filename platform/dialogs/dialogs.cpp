@@ -78,7 +78,7 @@ public:
         for (qsizetype i = 0; i < defs.size(); ++i)
             if (box.clickedButton() == pushButtons[i])
                 return defs[i].answer;
-        return defs.size() == 1 ? defs.first().answer : Answer::Cancel;
+        return escapeAnswer(buttons);
     }
 
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override
@@ -164,7 +164,25 @@ QStringList qtNameFilters(const QString& filter)
     return filters;
 }
 
+QList<Answer> answers(Buttons buttons)
+{
+    QList<Answer> out;
+    for (const ButtonDef& def : buttonsOf(buttons))
+        out.append(def.answer);
+    return out;
+}
+
 Answer firstAnswer(Buttons buttons) { return buttonsOf(buttons).first().answer; }
+
+Answer escapeAnswer(Buttons buttons)
+{
+    const QList<Answer> offered = answers(buttons);
+    if (offered.contains(Answer::Cancel))
+        return Answer::Cancel;
+    if (offered.contains(Answer::No))
+        return Answer::No;
+    return offered.first();
+}
 
 Answer message(QWidget* parent, const QString& text, const QString& caption, Icon icon, Buttons buttons)
 {

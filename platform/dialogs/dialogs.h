@@ -34,8 +34,13 @@ void setService(DialogService* replacement);
 // ("照片文件 (*.jpg)"). A filter without "|" is in Qt's form already.
 QStringList qtNameFilters(const QString& filter);
 
+// The answers of a set's buttons, in their order.
+QList<Answer> answers(Buttons buttons);
 // The answer of a set's first button, the one Enter presses ("确定", "是", "重试").
 Answer firstAnswer(Buttons buttons);
+// The answer Escape gives: Cancel, else No, else the only button. What a
+// question nobody saw is given.
+Answer escapeAnswer(Buttons buttons);
 
 // Shorthand for service().message(...).
 Answer message(QWidget* parent, const QString& text, const QString& caption,

@@ -1,7 +1,6 @@
 #include "keyfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace narvox {
@@ -63,18 +62,6 @@ KeyFile readKeyFile(const QString& path)
         file.entries << entry;
     }
     return file;
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& contents)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(contents) != contents.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
 }
 
 } // namespace narvox

@@ -2,6 +2,8 @@
 // The "key = value" text files of the simulated reader (device.ini,
 // inject.ini and card files): UTF-8, one setting a line, "#" starts a comment
 // line, keys without regard to case.
+#include "atomicfile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,8 +30,8 @@ struct KeyFile {
 // Reads the file; a missing file gives exists false and no errors.
 KeyFile readKeyFile(const QString& path);
 
-// Writes the text through a temporary file and a rename, so that a reader of
-// the file sees the old or the new contents, never a part. False on failure.
-bool writeFileAtomically(const QString& path, const QByteArray& contents);
+// Files are written through systemlayer::writeFileAtomically (atomicfile.h):
+// a reader sees the old or the new contents, never a part.
+using systemlayer::writeFileAtomically;
 
 } // namespace narvox

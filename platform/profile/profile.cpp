@@ -1,15 +1,20 @@
 #include "profile.h"
 
+#include "atomicfile.h"
 #include "gbk_qt.h"
 #include "readonlyfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <climits>
 #include <mutex>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace profile {
 namespace {
@@ -86,14 +91,24 @@ struct Document {
     QList<Line> lines;
 };
 
-// Fails only when the file exists but cannot be read.
+// Fails only when the file exists but cannot be read. Anything but a
+// regular file (a FIFO, a device) reads as missing: opening a FIFO for
+// reading would wait for a writer, a device might never end.
 bool load(const QString& file, Document& doc)
 {
-    QFile f(file);
-    if (!f.exists())
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return true;
-    if (!f.open(QIODevice::ReadOnly))
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return false;
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return false;
@@ -172,10 +187,14 @@ QByteArray unquoted(const QByteArray& value)
     return value;
 }
 
+// Also what is there but is no regular file (QFileInfo counts devices as
+// files): it is not replaced.
 bool isReadOnly(const QString& file)
 {
-    const QFileInfo info(file);
-    return info.isDir() || systemlayer::isReadOnlyFile(info);
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return true;
+    return systemlayer::isReadOnlyFile(QFileInfo(file));
 }
 
 // Writes the whole file to a temporary file beside it and renames it over
@@ -187,17 +206,9 @@ bool save(const QString& file, const Document& doc)
     QByteArray bytes;
     for (const Line& line : doc.lines)
         bytes += line.text + line.ending;
-    QSaveFile f(file);
     // A writable file in a folder we cannot create files in is still
     // written, in place, as Windows would.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return systemlayer::writeFileAtomically(file, bytes, true);
 }
 
 bool hasLineBreak(const QByteArray& bytes)

@@ -2,7 +2,8 @@
 // Private-profile INI files with the Windows semantics the program's files
 // were written with: sections and keys found without regard to case, the
 // file read afresh on every call, untouched lines kept byte for byte, GBK on
-// disk, CRLF written, LF or CRLF read.
+// disk, CRLF written, LF or CRLF read. A path that holds no regular file (a
+// FIFO, a device) reads as a missing file and is never written.
 #include <QString>
 #include <QStringList>
 

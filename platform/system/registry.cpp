@@ -1,9 +1,10 @@
 #include "registry.h"
 
+#include "atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace systemlayer::registry {
@@ -95,11 +96,7 @@ bool writeDword(const QString& keyPath, const QString& name, quint32 value)
     const QString file = registryFile();
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(lines.join(u'\n').toUtf8() + '\n');
-    return out.commit();
+    return writeFileAtomically(file, lines.join(u'\n').toUtf8() + '\n');
 }
 
 std::optional<quint32> readDword(const QString& keyPath, const QString& name)

@@ -11,6 +11,7 @@
 #include "Programexit.h"
 #include "Readbasemsg.h"
 #include "Statuslog.h"
+#include "atomicfile.h"
 #include "settings/Setdlg.h"
 #include "dialogs.h"
 #include "error.h"
@@ -313,18 +314,17 @@ void TMainForm::OnClose()
         if (kvoKB > estimateKB * 3 / 2)
             flags += 'H';
     }
-    if (!flags.isEmpty()) {
-        // Written anew with exactly the bytes flagged now.
-        QFile compress(folder + QStringLiteral("compress.txt"));
-        if (compress.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            compress.write(flags);
-        compress.close();
+    // By absolute path from the installation, never through a shell.
+    const QString tool = flags.isEmpty() ? QString() : systemlayer::programPath(QStringLiteral("compress"));
+    // Written anew with exactly the bytes flagged now. The message's promise
+    // holds only when they are on disk and the tool is there to read them.
+    if (!flags.isEmpty() && systemlayer::writeFileAtomically(folder + QStringLiteral("compress.txt"), flags, true)
+        && !tool.isEmpty()) {
         dialogs::message(this, QStringLiteral("数据库文件需要进行优化，优化将在阅读程序退出后自动进行!"),
                          QStringLiteral("提示"), dialogs::Icon::None);
-        // By absolute path from the installation, never through a shell.
-        const QString tool = systemlayer::programPath(QStringLiteral("compress"));
-        if (!tool.isEmpty())
-            QProcess::startDetached(tool, {}, folder);
+        // Should it not start, compress.txt waits for its next start.
+        if (!QProcess::startDetached(tool, {}, folder))
+            qWarning("quillor: the compaction tool %s could not be started", qPrintable(tool));
     }
 
     if (SetHook)

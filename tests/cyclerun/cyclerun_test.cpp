@@ -1,114 +1,15 @@
 // The card cycle of the real program on an installation of its own with the
 // simulated reader: what it shows (through its status log), what it stores.
-#include "installation.h"
-#include "runprocess.h"
-#include "simreader.h"
+#include "programrun.h"
 #include "watchlists.h"
 
 #include "jpeg.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
-// Readable texts in failure messages.
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-using testsupport::cardText;
-using testsupport::Installation;
-using testsupport::QuillorRun;
-using testsupport::SimReader;
-
 namespace {
-
-const QString PutCard = QStringLiteral("请放卡...");
-
-struct LogLine {
-    qint64 ms = 0;
-    QStringList parts; // kind and fields
-};
-
-class ProgramRun {
-public:
-    ProgramRun(const Installation& inst, int findInterval, const QString& config)
-        : inst_(inst), run_(inst, QStringLiteral("offscreen"))
-    {
-        inst.writeSchema(QStringLiteral("[Progtype]\nType=0\n[Setting]\nFindCardTimerInterval=%1\n").arg(findInterval));
-        inst.execKvo(QStringLiteral("UPDATE Config SET ") + config);
-        auto env = run_.process().processEnvironment();
-        env.insert(QStringLiteral("QUILLOR_STATUS_LOG"), inst.file(QStringLiteral("status.log")));
-        run_.process().setProcessEnvironment(env);
-        run_.start();
-    }
-    ~ProgramRun() { run_.stop(); }
-
-    QList<LogLine> lines() const
-    {
-        QList<LogLine> out;
-        for (const QString& line : QString::fromUtf8(inst_.dir().read(QStringLiteral("status.log"))).split(u'\n')) {
-            QStringList parts = line.split(u'\t');
-            if (parts.size() < 2)
-                continue;
-            out.append({parts.takeFirst().toLongLong(), parts});
-        }
-        return out;
-    }
-    QStringList tips() const
-    {
-        QStringList out;
-        for (const LogLine& l : lines())
-            if (l.parts.value(0) == QLatin1String("tip"))
-                out << l.parts.value(2);
-        return out;
-    }
-    QList<QStringList> cards() const
-    {
-        QList<QStringList> out;
-        for (const LogLine& l : lines())
-            if (l.parts.value(0) == QLatin1String("card"))
-                out << l.parts.mid(1);
-        return out;
-    }
-    // Waits until the status label has shown the text n times in all.
-    bool waitForTip(const QString& text, int n = 1, int timeoutMs = 30000) const
-    {
-        return waitFor([&] { return tips().count(text) >= n; }, timeoutMs);
-    }
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) const
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > timeoutMs || run_.process().state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
-    // The time of the last tip with this text.
-    qint64 lastTipTime(const QString& text) const
-    {
-        qint64 t = 0;
-        for (const LogLine& l : lines())
-            if (l.parts.value(0) == QLatin1String("tip") && l.parts.value(2) == text)
-                t = l.ms;
-        return t;
-    }
-    const QuillorRun& process() const { return run_; }
-
-private:
-    const Installation& inst_;
-    mutable QuillorRun run_;
-};
-
-int rows(const Installation& inst, const QString& table)
-{
-    return inst.queryKvo(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
 
 TEST(CycleRun, CardIsReadShownSavedOnceAndClearedAfterRemoval)
 {

@@ -1,11 +1,17 @@
 #include "profile.h"
 
 #include "gbk_qt.h"
+#include "filesizelimit.h"
 #include "testdir.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <future>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <optional>
 #include <thread>
@@ -188,6 +194,42 @@ TEST_F(Profile, FailedWritesReportAndLeaveTheFile)
 
     EXPECT_FALSE(profile::writeString(dir.file("no/such/folder/x.ini"), "S", "k", "1"));
     EXPECT_FALSE(profile::writeString(dir.path(), "S", "k", "1"));
+}
+
+TEST_F(Profile, AFifoReadsAsMissingAndIsNotWritten)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // On a thread: reads that wait for the FIFO's writer are let go after
+    // 30 s by writers opening it, and fail the test.
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread reader([&] {
+        EXPECT_EQ(profile::readString(path, "Setting", "FindCardTimerInterval", "1000"), "1000");
+        EXPECT_EQ(profile::readInt(path, "Progtype", "Type", 7), 7);
+        EXPECT_TRUE(profile::sections(path).isEmpty());
+        EXPECT_FALSE(profile::writeString(path, "Setting", "FindCardTimerInterval", "500"));
+        done.set_value();
+    });
+    const bool inTime = finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader.join();
+    EXPECT_TRUE(inTime) << "a read waited on the FIFO";
+    EXPECT_FALSE(QFileInfo(path).isFile()); // still the FIFO
+}
+
+TEST_F(Profile, AFullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    const QByteArray start = "[S]\r\nk=1\r\n";
+    put(start);
+    testsupport::withFileSizeLimit(8, [this] {
+        EXPECT_FALSE(profile::writeString(path, "S", "k", "2"));
+        EXPECT_FALSE(profile::writeString(path, "T", "k", "2"));
+    });
+    EXPECT_EQ(bytes(), start);
 }
 
 TEST_F(Profile, KeepsThePermissionsOfTheFile)

@@ -7,6 +7,7 @@
 #include "reading/Programexit.h"
 #include "connection.h"
 #include "dialogs.h"
+#include "filesizelimit.h"
 #include "installation.h"
 #include "osversion.h"
 #include "profile.h"
@@ -15,10 +16,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QLibrary>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -356,6 +360,45 @@ TEST_F(MainWindow, CompactionIsAskedForByCompressTxt)
         // Back to a small file for the next case.
         inst.growTo("KvoDL.mdb", 7);
     }
+}
+
+TEST_F(MainWindow, NoCompactionMessageWhenTheFlagFileCannotBeWritten)
+{
+    installCompressProbe();
+    inst.growTo("KvoDL.mdb", 512001);
+    struct Case { const char* what; std::function<void()> close; std::function<void()> check; };
+    const Case cases[] = {
+        {"compress.txt is a folder",
+         [this] {
+             QDir(inst.folder()).mkdir("compress.txt");
+             form().close();
+         },
+         [this] { EXPECT_TRUE(QFileInfo(inst.file("compress.txt")).isDir()); }},
+        {"the disk is full",
+         [this] {
+             inst.dir().write("compress.txt", "XYZ");
+             testsupport::withFileSizeLimit(0, [this] { form().close(); });
+         },
+         [this] { EXPECT_EQ(inst.dir().read("compress.txt"), "XYZ"); }}, // the old file stays whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(create(), std::nullopt);
+        dialogs.requests.clear();
+        c.close();
+        EXPECT_TRUE(dialogs.requests.isEmpty()) << dialogs.messages().join(u'|').toStdString();
+        c.check();
+        delete MainForm;
+        MainForm = nullptr;
+        QDir(inst.folder()).rmdir("compress.txt");
+        QFile::remove(inst.file("compress.txt"));
+    }
+    // With room on the disk the same shutdown asks for compaction.
+    ASSERT_EQ(create(), std::nullopt);
+    form().close();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("数据库文件需要进行优化，优化将在阅读程序退出后自动进行!")});
+    EXPECT_EQ(inst.dir().read("compress.txt"), "B");
+    EXPECT_FALSE(waitForProbe().isEmpty());
 }
 
 TEST_F(MainWindow, TwentyFormsCreatedOnceAndFreedAgain)

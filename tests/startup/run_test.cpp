@@ -8,6 +8,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
 
 // Waits until the program is past its named mutex: it writes the registry
@@ -52,14 +55,39 @@ TEST(QuillorRun, SecondCopyEndsSilentlyWith255)
     qputenv("XDG_CONFIG_HOME", old);
 }
 
-TEST(QuillorRun, MissingRecordsDatabase)
+TEST(QuillorRun, RecordsDatabaseMissingDamagedOrWronglyKeyed)
 {
-    testsupport::Installation inst;
-    QFile::remove(inst.file("Kvo.mdb"));
-    testsupport::QuillorRun run(inst, "offscreen");
-    run.start();
-    EXPECT_EQ(run.finish(), 255);
-    EXPECT_EQ(run.messages(), QStringList{QStringLiteral("error\t错误\t证件记录数据库连接失败!点击“确定”退出。")});
+    struct Case { const char* what; std::function<void(const testsupport::Installation&)> spoil; };
+    const Case cases[] = {
+        {"missing", [](const auto& inst) { QFile::remove(inst.file("Kvo.mdb")); }},
+        {"empty", [](const auto& inst) { inst.dir().write("Kvo.mdb", {}); }},
+        {"truncated",
+         [](const auto& inst) { inst.dir().write("Kvo.mdb", inst.dir().read("Kvo.mdb").left(3000)); }},
+        {"random",
+         [](const auto& inst) {
+             QByteArray noise(16384, '\0');
+             for (qsizetype i = 0; i < noise.size(); ++i)
+                 noise[i] = char((i * 7919 + 13) % 251);
+             inst.dir().write("Kvo.mdb", noise);
+         }},
+        {"another key",
+         [](const auto& inst) { inst.dir().write("install.ini", "[Database]\r\nDatabasePassword=not-the-key\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Installation inst;
+        const QByteArray kvodl = inst.dir().read("KvoDL.mdb");
+        c.spoil(inst);
+        const QByteArray kvo = inst.dir().read("Kvo.mdb");
+        testsupport::QuillorRun run(inst, "offscreen");
+        run.start();
+        EXPECT_EQ(run.finish(), 255);
+        EXPECT_EQ(run.messages(), QStringList{QStringLiteral("error\t错误\t证件记录数据库连接失败!点击“确定”退出。")});
+        // Nothing of either file is touched, nor made anew.
+        EXPECT_EQ(inst.dir().read("Kvo.mdb"), kvo);
+        EXPECT_EQ(QFile::exists(inst.file("Kvo.mdb")), std::string(c.what) != "missing");
+        EXPECT_EQ(inst.dir().read("KvoDL.mdb"), kvodl);
+    }
 }
 
 TEST(QuillorRun, MissingKeyboardHookLibrary)
@@ -73,4 +101,29 @@ TEST(QuillorRun, MissingKeyboardHookLibrary)
     run.start(bin.file("quillor"));
     EXPECT_EQ(run.finish(), 1);
     EXPECT_EQ(run.messages(), QStringList{QStringLiteral("none\t居民身份证阅读程序\tKeyboardHook.dll不能加载!程序退出。")});
+}
+
+TEST(QuillorRun, SettingsFilesThatAreFifosAreNotWaitedOn)
+{
+    for (const char* name : {"schema.ini", "install.ini"}) {
+        SCOPED_TRACE(name);
+        testsupport::Installation inst;
+        QFile::remove(inst.file(name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(inst.file(name)).constData(), 0600), 0);
+        testsupport::QuillorRun run(inst, "offscreen");
+        auto env = run.process().processEnvironment();
+        env.insert("QUILLOR_STATUS_LOG", inst.file("status.log"));
+        run.process().setProcessEnvironment(env);
+        run.start();
+        // The main window's first status text: the start went through on
+        // the defaults (the installation's password is the default one).
+        QDeadlineTimer deadline(30000);
+        while (!inst.dir().read("status.log").contains("正在连接设备，请稍候...") && !deadline.hasExpired()
+               && run.process().state() == QProcess::Running)
+            QThread::msleep(20);
+        EXPECT_TRUE(inst.dir().read("status.log").contains("正在连接设备，请稍候..."));
+        EXPECT_EQ(run.process().state(), QProcess::Running);
+        EXPECT_TRUE(run.messages().isEmpty()) << run.messages().join(u'\n').toStdString();
+        run.stop();
+    }
 }

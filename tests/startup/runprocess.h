@@ -1,6 +1,7 @@
 #pragma once
 // Starts the real Quillor binary on an installation, the way a user would,
-// with the messages it shows written to a log instead.
+// with the messages it shows written to a log instead (a question is given
+// the answer Escape gives: see reading/Dialoglog.h).
 #include "installation.h"
 
 #include <QProcess>
