@@ -18,9 +18,7 @@
 using testsupport::addWatchList;
 using testsupport::addWatchListRow;
 using testsupport::cardText;
-using testsupport::CycleConfig;
 using testsupport::CycleTest;
-using testsupport::WatchListSpec;
 using systemlayer::Tone;
 
 void PrintTo(const QString& text, std::ostream* os)

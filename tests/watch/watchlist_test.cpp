@@ -16,7 +16,6 @@
 using testsupport::addWatchList;
 using testsupport::addWatchListRow;
 using testsupport::Installation;
-using testsupport::WatchListSpec;
 
 void PrintTo(const QString& text, std::ostream* os)
 {

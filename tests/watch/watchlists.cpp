@@ -27,7 +27,7 @@ void addWatchListRow(const QString& table, const QString& idColumn, int idPriori
          {table, idColumn, idPriority, nameColumn, namePriority});
 }
 
-void addWatchList(const WatchListSpec& list)
+void addWatchList(const NewWatchList& list)
 {
     const QString kvodl = QStringLiteral("KvoDL.mdb");
     const QString t = database::bracketName(list.table);

@@ -20,7 +20,7 @@ struct WatchRow {
     QByteArray photo; // none when empty
 };
 
-struct WatchListSpec {
+struct NewWatchList {
     QString table;
     int idPriority = 1;
     int namePriority = 0;
@@ -32,7 +32,7 @@ struct WatchListSpec {
 
 // Creates the list table and its BLKTable row (the installation's
 // databases, through QUILLOR_HOME).
-void addWatchList(const WatchListSpec& list);
+void addWatchList(const NewWatchList& list);
 // Only the BLKTable row, naming a table that may not exist.
 void addWatchListRow(const QString& table, const QString& idColumn, int idPriority, const QString& nameColumn,
                      int namePriority);
