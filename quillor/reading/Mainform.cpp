@@ -84,6 +84,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 
     connect(ExitButton, &QToolButton::clicked, this, &TMainForm::ExitButtonClick);
     ConnectCardCycle();
+    ConnectCardPrinting();
     Label12->setText(QStringLiteral("E-mail：") + InstallationValue(InstallationKey::MakerEmail));
     Label16->setText(QStringLiteral("网址：") + InstallationValue(InstallationKey::MakerWeb));
     Label12->installEventFilter(this);
