@@ -8,6 +8,7 @@
 #include "listing/Cardpage.h"
 #include "listing/Codeform.h"
 #include "listing/Toprintdlg.h"
+#include "listing/Viewform.h"
 #include "reading/Forms.h"
 #include "reading/Kvodb.h"
 #include "reading/Mainform.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
@@ -185,8 +187,9 @@ TEST_F(CardPrint, ReadTimeLineIsTheFirstPrintingUntilTheSave)
     ASSERT_EQ(countKvo(QStringLiteral("KvoTable")), 1);
     const QString saved = ReadTimeText;
     EXPECT_NE(saved, printed);
-    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 读证时间 FROM KvoTable")).toDateTime(),
-              QDateTime::fromString(saved, QStringLiteral("yyyy-M-d H:m:s")));
+    const QDateTime savedTime = QDateTime::fromString(saved, QStringLiteral("yyyy-M-d H:m:s"));
+    ASSERT_TRUE(savedTime.isValid());
+    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 读证时间 FROM KvoTable")).toDateTime(), savedTime);
     printCopies(QStringLiteral("1"));
     EXPECT_EQ(ReadTimeText, saved);
     form().ClearCardDisplay();
@@ -290,6 +293,71 @@ TEST_F(CardPrint, CardImageJpegIsTheCardBitmapBesideTheRecord)
     EXPECT_EQ(written.size(), QSize(324 + 4, int((208 - 6) * 2.1)));
     // The forms are at the display scale again afterwards.
     EXPECT_EQ(CardForm->FormWidth, 719);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardPrint, PreviewShowsThePassportOnTheSheetAndLeavesTheScreenScale)
+{
+    showCard();
+    form().DocumentType = 3;
+    ToPrintDlg->PrintKind = 3;
+    ToPrintDlg->CardDocType = 3;
+    ToPrintDlg->DisableRange();
+    QImage shown;
+    QTimer::singleShot(0, ViewForm, [&shown] {
+        shown = ViewForm->Image2->pixmap().toImage();
+        ViewForm->reject();
+    });
+    ToPrintDlg->CopysEdit->setText(QStringLiteral("1"));
+    ToPrintDlg->PriViewBltClick();
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+    ASSERT_FALSE(shown.isNull());
+    // The face at 288 / 1014 of the design size, with no back below it.
+    EXPECT_EQ(shown.width(), CardFormWidth(288 / 1014.0) - 2 * CardFrameWidth);
+    EXPECT_EQ(testsupport::inkBounds(shown.copy(0, shown.height() * 6 / 10, shown.width(), shown.height() * 4 / 10)),
+              QRect());
+    EXPECT_EQ(CardForm->Label6->text(), QStringLiteral("证件号码"));
+    EXPECT_EQ(CardForm->Label11->text(), form().Lexpire->text());
+    EXPECT_EQ(CardForm->FormWidth, 719);
+
+    // The sheet: white, a grey outline 5 pixels in, a black shadow right and below.
+    const QImage sheet = ViewForm->Image1->pixmap().toImage();
+    const int w = sheet.width(), h = sheet.height();
+    EXPECT_EQ(sheet.pixel(w / 2, h / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(sheet.pixel(5, h / 2), qRgb(128, 128, 128));
+    EXPECT_EQ(sheet.pixel(w - 2, h / 2), qRgb(0, 0, 0));
+    EXPECT_EQ(sheet.pixel(w / 2, h - 2), qRgb(0, 0, 0));
+    EXPECT_EQ(sheet.pixel(w - 2, 3), qRgb(255, 255, 255));
+    const QString keep = qEnvironmentVariable("QUILLOR_TEST_ARTIFACTS");
+    if (!keep.isEmpty())
+        ViewForm->grab().save(keep + QStringLiteral("/preview.png"));
+
+    // A chip card afterwards: its own captions again, the back below the face.
+    form().DocumentType = 0;
+    ToPrintDlg->CardDocType = 0;
+    QTimer::singleShot(0, ViewForm, [&shown] {
+        shown = ViewForm->Image2->pixmap().toImage();
+        ViewForm->reject();
+    });
+    ToPrintDlg->PriViewBltClick();
+    EXPECT_EQ(CardForm->Label6->text(), QStringLiteral("公民身份号码"));
+    EXPECT_FALSE(CardForm->Label10->isVisibleTo(CardForm));
+    EXPECT_NE(testsupport::inkBounds(shown.copy(0, shown.height() * 6 / 10, shown.width(), shown.height() * 4 / 10)),
+              QRect());
+}
+
+TEST_F(CardPrint, CtrlCReachesTheWindowWhicheverControlHasTheFocus)
+{
+    showCard();
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QCursor::setPos(form().Lname->mapToGlobal(QPoint(2, 2)));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    QApplication::sendEvent(form().AddComboBox, &press);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("张三"));
 }
 
 } // namespace
