@@ -104,6 +104,9 @@ TEST_F(CardPrint, ChipCardPageSitsAtCardSizeOnSheetsOf300And600Dpi)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         const QString pdf = usePdf(QStringLiteral("card%1.pdf").arg(c.dpi), c.dpi, {c.widthPoints, c.heightPoints});
+        // Forms left at the export's scale are laid out at the screen's first.
+        if (c.dpi == 300)
+            LayoutCardForms(0.32);
         printCopies(QStringLiteral("1"));
         ASSERT_EQ(testsupport::pdfPageCount(pdf), 1);
         const QImage page = testsupport::renderPdfPage(pdf, 1, c.dpi);
@@ -123,6 +126,18 @@ TEST_F(CardPrint, ChipCardPageSitsAtCardSizeOnSheetsOf300And600Dpi)
         // The back is painted 1.1 face heights down.
         const QPoint emblem = emblemInBack() + QPoint(0, int(CardForm->Panel1->height() * 1.1));
         EXPECT_TRUE(reddish(page.pixel(onSheet(emblem, c.left, c.top, c.cardWidth, c.imageHeight))));
+        // The validity text stands in its row of the back, inside the panel.
+        const QLabel* expire = CardBackForm->Lexpire;
+        const int backTop = int(CardForm->Panel1->height() * 1.1);
+        const QRect row(onSheet({expire->x(), backTop + expire->y()}, c.left, c.top, c.cardWidth, c.imageHeight),
+                        onSheet({expire->x() + expire->width(), backTop + expire->y() + expire->height()}, c.left,
+                                c.top, c.cardWidth, c.imageHeight));
+        EXPECT_LT(backTop + expire->y() + expire->height(), int(CardForm->Panel1->height() * 2.1));
+        int dark = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                dark += qGray(page.pixel(x, y)) < 100;
+        EXPECT_GT(dark, row.width() * row.height() / 50);
     }
     // The card forms are at the display scale, the back labels at their page tops.
     EXPECT_EQ(CardForm->FormWidth, 719);
