@@ -7,7 +7,10 @@
 #include "dialogs.h"
 #include "printer.h"
 
+#include <QIcon>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 
 TToPrintDlg::TToPrintDlg(QWidget* parent) : QDialog(parent)
@@ -21,9 +24,15 @@ TToPrintDlg::TToPrintDlg(QWidget* parent) : QDialog(parent)
     UpDown2->setRange(1, 1);
     UpDown3->setAssociate(CopysEdit);
     UpDown3->setRange(1, 999);
-    PrinterImage->setPixmap(style()->standardIcon(QStyle::SP_DriveFDIcon).pixmap(48, 48));
-    for (QLineEdit* edit : {StartPageEdit, EndPageEdit, CopysEdit})
+    PrinterImage->setPixmap(QIcon::fromTheme(QStringLiteral("document-print"),
+                                             style()->standardIcon(QStyle::SP_FileDialogDetailedView))
+                                .pixmap(48, 48));
+    // Pasted text is held to digits as typed keys are.
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    for (QLineEdit* edit : {StartPageEdit, EndPageEdit, CopysEdit}) {
         edit->installEventFilter(this);
+        edit->setValidator(digits);
+    }
     connect(RangAllRadio, &QRadioButton::clicked, this, &TToPrintDlg::RangAllRadioClick);
     connect(RangPageRadio, &QRadioButton::clicked, this, &TToPrintDlg::RangPageRadioClick);
     connect(SelectRadio, &QRadioButton::clicked, this, &TToPrintDlg::SelectRadioClick);

@@ -65,6 +65,16 @@ TEST(PrintDialog, LettersNeverReachTheCopiesEdit)
     dlg.CopysEdit->clear();
     typeInto(dlg.CopysEdit, QStringLiteral("1a2b34"));
     EXPECT_EQ(dlg.CopysEdit->text(), QStringLiteral("123"));
+    // Nor by pasting.
+    dlg.CopysEdit->clear();
+    dlg.CopysEdit->insert(QStringLiteral("x9"));
+    EXPECT_EQ(dlg.CopysEdit->text(), QString());
+    const QString keep = qEnvironmentVariable("QUILLOR_TEST_ARTIFACTS");
+    if (!keep.isEmpty()) {
+        dlg.CopysEdit->setText(QStringLiteral("2"));
+        dlg.DisableRange();
+        dlg.grab().save(keep + QStringLiteral("/printdlg.png"));
+    }
 }
 
 struct RangeCase {
