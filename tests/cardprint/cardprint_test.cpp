@@ -303,6 +303,9 @@ TEST_F(CardPrint, CardImageJpegIsTheCardBitmapBesideTheRecord)
     EXPECT_EQ(tip(), QStringLiteral("保存成功，请重新放卡!"));
     const QImage written = jpeg::decodeFile(out.file(QStringLiteral("cards/") + Id + QStringLiteral("all.jpg")));
     ASSERT_FALSE(written.isNull());
+    const QString keep = qEnvironmentVariable("QUILLOR_TEST_ARTIFACTS");
+    if (!keep.isEmpty())
+        written.save(keep + QStringLiteral("/cardimage.png"));
     // At 0.32 the panel is 1014 x 0.32 + 4 wide and (670 - 19) x 0.32 - 6 high;
     // the bitmap holds 2.1 of its heights.
     EXPECT_EQ(written.size(), QSize(324 + 4, int((208 - 6) * 2.1)));
