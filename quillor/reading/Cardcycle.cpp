@@ -20,7 +20,6 @@
 #include "dialogs.h"
 
 #include <QApplication>
-#include <QPrinterInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -403,14 +402,7 @@ void TMainForm::ShowHistoryWindow()
 
 void TMainForm::AutoPrintCard()
 {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        dialogs::message(this, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"), QStringLiteral("错误"),
-                         dialogs::Icon::Error);
-        return;
-    }
-    PagePrinted = false;
-    // The card page itself is printed by the card page printing, which
-    // attaches here.
+    PrintCardJob(1);
 }
 
 void TMainForm::SetCommandsEnabled(bool enabled)

@@ -10,6 +10,9 @@
 #include "Photobackground.h"
 #include "dialogs.h"
 #include "history/History.h"
+#include "gbk_qt.h"
+#include "listing/Cardbackform.h"
+#include "listing/Codeform.h"
 #include "listing/Iddetaildlg.h"
 #include "programfolder.h"
 
@@ -62,10 +65,25 @@ void TMainForm::SetShownPhoto(const QImage& photo)
         Image1->setPixmap(QPixmap::fromImage(WithTransparentBackground(photo)));
 }
 
-void TMainForm::FillCardForms(const CardFieldTexts&, const QImage&, double)
+void TMainForm::FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale)
 {
-    // The card face and back forms come with the card images; until then
-    // there is nothing to fill.
+    CardForm->LayoutCard(scale);
+    CardBackForm->LayoutCard(scale);
+    CardForm->Lname->setText(texts.Name);
+    CardForm->Lsex->setText(texts.Sex);
+    CardForm->Lnationality->setText(texts.Nationality);
+    CardForm->Lbirthyear->setText(texts.BirthYear);
+    CardForm->Lbirthmonth->setText(texts.BirthMonth);
+    CardForm->Lbirthday->setText(texts.BirthDay);
+    CardForm->Laddress->setText(texts.Address);
+    // The number and the validity are 8-bit labels.
+    CardForm->Lidcode->setText(gbk::decode(gbk::encode(texts.IdCode)));
+    CardBackForm->Lagency->setText(texts.Agency);
+    CardBackForm->Lexpire->setText(gbk::decode(gbk::encode(texts.Expire)));
+    CardForm->Image2->clear();
+    CardForm->Image2->setPicture(WithTransparentBackground(photo));
+    CardForm->FitLabels();
+    CardBackForm->FitLabels();
 }
 
 void TMainForm::MarkExpiredCard()

@@ -26,14 +26,13 @@
 
 QString ReadTimeText;
 
-namespace {
-
-// "%d-%d-%d %d:%d:%d", no leading zeros.
-QString saveTimeText(const QDateTime& t)
+QString SaveTimeText(const QDateTime& t)
 {
     return QString::asprintf("%d-%d-%d %d:%d:%d", t.date().year(), t.date().month(), t.date().day(),
                              t.time().hour(), t.time().minute(), t.time().second());
 }
+
+namespace {
 
 // yyyymmdd as yyyy-mm-dd: "-" before the fifth and the seventh digit.
 QString validityText(std::int32_t yyyymmdd)
@@ -217,7 +216,7 @@ TKVODB::~TKVODB() = default;
 bool TKVODB::AddCardRecord(const CiDCard& card)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString saveTime = saveTimeText(now);
+    const QString saveTime = SaveTimeText(now);
     ReadTimeText = saveTime;
     return insertRecord(ConnectionString, QStringLiteral("ReadingDate"), now.date(), [&](database::Query& q) {
         q.setSql(QStringLiteral(
@@ -232,7 +231,7 @@ bool TKVODB::AddCardRecord(const CiDCard& card)
 bool TKVODB::AddScanRecord(const CiDCard& card, int docType)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString saveTime = saveTimeText(now);
+    const QString saveTime = SaveTimeText(now);
     return insertRecord(ConnectionString, QStringLiteral("ReadingODate"), now.date(), [&](database::Query& q) {
         if (docType == 1) {
             q.setSql(QStringLiteral(

@@ -6,10 +6,13 @@
 #include <QString>
 
 class CiDCard;
+class QDateTime;
 
 // The read time printed on the card page: set by a successful or failed
 // card save, emptied when the display is cleared.
 extern QString ReadTimeText;
+// A time as the records and the card page write it: "%d-%d-%d %d:%d:%d".
+QString SaveTimeText(const QDateTime& t);
 
 // The Jet connection string of a database file of the program folder, with
 // the installation's database password.

@@ -87,6 +87,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     connect(ExitButton, &QToolButton::clicked, this, &TMainForm::ExitButtonClick);
     connect(SetButton, &QToolButton::clicked, this, &TMainForm::SetButtonClick);
     ConnectCardCycle();
+    ConnectCardPrinting();
     Label12->setText(QStringLiteral("E-mail：") + InstallationValue(InstallationKey::MakerEmail));
     Label16->setText(QStringLiteral("网址：") + InstallationValue(InstallationKey::MakerWeb));
     Label12->installEventFilter(this);

@@ -81,6 +81,15 @@ public:
     void LoadHotKeySettings();
     bool SaveHotKeySettings();
 
+    // Printing the card page and copying the card (Cardprint.cpp).
+    void PrintButtonClick();
+    // One card page of the card on display on the printer's current page;
+    // only inside a print job.
+    void PrintCardPage();
+    // Ctrl+C: the field under the mouse, the photo or the whole card. True
+    // when the key was taken.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
     // Looks the card on display up in the watch lists: a hit turns the
     // status red, sounds the alarm and marks the card.
     bool CheckWatchList();
@@ -160,6 +169,10 @@ private:
     void RestartFinding(const QString& tip);
     void StartCardWatcher();
     void AutoPrintCard();
+    void ConnectCardPrinting();
+    // One job of that many card pages titled "证件详细信息打印"; the printer
+    // error is shown when there is no usable printer.
+    void PrintCardJob(int copies);
     void ShowHistoryWindow();
     void SetCommandsEnabled(bool enabled);
     void LogShownCard();

@@ -7,6 +7,7 @@
 #include "Handlerguard.h"
 #include "Jpegexport.h"
 #include "Kvodb.h"
+#include "listing/Cardpage.h"
 #include "programfolder.h"
 #include "settings/Setdlg.h"
 
@@ -115,9 +116,7 @@ bool TMainForm::SaveCardImageJpeg(const QString& folder, int quality)
 
 QImage TMainForm::CardImageBitmap()
 {
-    // The card face and back are painted from the card forms, which come
-    // with the card images; until then there is no card image to write.
-    return {};
+    return CardImageForJpeg();
 }
 
 bool TMainForm::SavePhotoJpeg()

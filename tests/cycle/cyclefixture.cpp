@@ -4,6 +4,10 @@
 #include "reading/Globals.h"
 #include "reading/Libraries.h"
 #include "reading/Mainform.h"
+#include "listing/Cardbackform.h"
+#include "listing/Codeform.h"
+#include "listing/Toprintdlg.h"
+#include "listing/Viewform.h"
 #include "settings/Setdlg.h"
 #include "narvox.h"
 #include "osversion.h"
@@ -21,6 +25,14 @@ void CycleTest::TearDown()
     MainForm = nullptr;
     delete SetDlg;
     SetDlg = nullptr;
+    delete ToPrintDlg;
+    ToPrintDlg = nullptr;
+    delete ViewForm;
+    ViewForm = nullptr;
+    delete CardForm;
+    CardForm = nullptr;
+    delete CardBackForm;
+    CardBackForm = nullptr;
     FreeKeyboardHookLibrary();
     systemlayer::overrideOsVersion(std::nullopt);
     ReaderPort = 0;
@@ -42,6 +54,11 @@ void CycleTest::create(const CycleConfig& config)
                      .arg(config.saveInterval));
     MainForm = new TMainForm;
     SetDlg = new TSetDlg;
+    // The forms the display, the card page and the card image use.
+    ToPrintDlg = new TToPrintDlg;
+    ViewForm = new TViewForm;
+    CardForm = new TCardForm;
+    CardBackForm = new TCardBackForm;
     BeepType = config.beepType;
     SamMode = config.samMode;
     FindCardMode = config.findCardMode;
