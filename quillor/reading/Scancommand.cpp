@@ -233,10 +233,13 @@ void TMainForm::ShowScannedDocument(const ScanReviewFields& f, int type)
     LogShownCard();
 }
 
-void TMainForm::FillScannedCardForms(const QImage&, double)
+void TMainForm::FillScannedCardForms(const QImage& portrait, double scale)
 {
-    // The card face and back forms come with the card images; until then
-    // there is nothing to fill.
+    // The forms take what the main window shows, and the portrait as scanned.
+    const CardFieldTexts texts{Lname->text(),      Lsex->text(),     Lnationality->text(), Lbirthyear->text(),
+                               Lbirthmonth->text(), Lbirthday->text(), Laddress->text(),     Lidcode->text(),
+                               Lagency->text(),     Lexpire->text()};
+    FillCardForms(texts, portrait, scale);
 }
 
 void TMainForm::ReadIdButtonClick()

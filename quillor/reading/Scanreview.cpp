@@ -186,27 +186,46 @@ bool isAsciiPunctuation(QChar k)
 
 } // namespace
 
+namespace {
+
+ScanKeyVerdict refuse()
+{
+    ScanKeyVerdict v;
+    v.action = ScanKeyVerdict::Refuse;
+    return v;
+}
+
+ScanKeyVerdict enter(QChar c)
+{
+    ScanKeyVerdict v;
+    v.action = ScanKeyVerdict::Enter;
+    v.enter = c;
+    return v;
+}
+
+} // namespace
+
 ScanKeyVerdict FilterScanKey(ScanEdit edit, int docType, QChar key, const QString& text, const QString& selected)
 {
     using V = ScanKeyVerdict;
     switch (edit) {
     case ScanEdit::Digits:
-        return isAsciiDigit(key) || isEditingKey(key) ? V{} : V{V::Refuse};
+        return isAsciiDigit(key) || isEditingKey(key) ? V{} : refuse();
     case ScanEdit::Number:
         if (key == u'x')
-            return V{V::Enter, u'X'};
+            return enter(u'X');
         if (isAsciiDigit(key) || key == u'X' || isEditingKey(key))
             return V{};
-        return docType != 1 && key >= u'A' && key <= u'z' ? V{} : V{V::Refuse};
+        return docType != 1 && key >= u'A' && key <= u'z' ? V{} : refuse();
     case ScanEdit::Name:
         if (key == u'.') {
             // The middle dot of names; a full name takes it only over a selection.
             if (selected.isEmpty() && text.size() >= 15)
-                return V{V::Refuse};
-            return V{V::Enter, QChar(0x00B7)};
+                return refuse();
+            return enter(QChar(0x00B7));
         }
         if (isAsciiPunctuation(key))
-            return V{V::Refuse};
+            return refuse();
         if (key == u'\b' || key == u'\r')
             return V{};
         {
@@ -218,7 +237,7 @@ ScanKeyVerdict FilterScanKey(ScanEdit edit, int docType, QChar key, const QStrin
                 if (at >= 0)
                     after.replace(at, selected.size(), key);
             }
-            return after.size() > 15 ? V{V::Refuse} : V{};
+            return after.size() > 15 ? refuse() : V{};
         }
     }
     return V{};

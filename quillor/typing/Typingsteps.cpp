@@ -27,11 +27,20 @@ constexpr const char* FieldTokens[] = {"NAME",   "SEX",    "NATIONALITY", "BIRTH
                                        "IDCODE", "AGENCY", "EXPIRE",      "EXPIRESTART", "EXPIREEND"};
 constexpr const char* BirthTokens[] = {"YEAR", "MONTH", "DAY"};
 
+StepAction action(StepAction::Kind kind, int code = 0, int pauseMs = 0)
+{
+    StepAction a;
+    a.kind = kind;
+    a.code = code;
+    a.pauseMs = pauseMs;
+    return a;
+}
+
 bool keyStep(const QString& upper, StepAction& step)
 {
     for (const KeyToken& k : KeyTokens)
         if (upper == QLatin1String(k.token)) {
-            step = {k.kind, k.code, k.pauseMs};
+            step = action(k.kind, k.code, k.pauseMs);
             return true;
         }
     return false;
@@ -42,7 +51,7 @@ bool fieldStep(const QString& upper, const char* const (&tokens)[N], StepAction&
 {
     for (const char* t : tokens)
         if (upper == QLatin1String(t)) {
-            step = {StepAction::Field};
+            step = action(StepAction::Field);
             step.token = upper;
             return true;
         }
@@ -67,21 +76,21 @@ StepAction CustomSequenceStep(const QString& line)
     if (keyStep(upper, step))
         return step;
     if (upper == QLatin1String("PAGEDOWN"))
-        return {StepAction::Key, 0x22, 30};
+        return action(StepAction::Key, 0x22, 30);
     if (upper == QLatin1String("DOWNARROW"))
-        return {StepAction::Key, 0x28, 30};
+        return action(StepAction::Key, 0x28, 30);
     const qsizetype delay = line.indexOf(QStringLiteral("延时"));
     if (delay >= 0) {
         const qsizetype from = delay + 2;
         const qsizetype end = line.indexOf(QStringLiteral("毫秒"), from);
         const int ms = DecimalValueOrThrow(end < 0 ? line.mid(from) : line.mid(from, end - from));
-        return {StepAction::Pause, 0, std::clamp(ms, 0, MaxPauseMs)};
+        return action(StepAction::Pause, 0, std::clamp(ms, 0, MaxPauseMs));
     }
     if (fieldStep(upper, FieldTokens, step) || fieldStep(upper, BirthTokens, step))
         return step;
     if (line.isEmpty())
         return {};
-    step = {StepAction::Text};
+    step = action(StepAction::Text);
     step.text = line;
     return step;
 }

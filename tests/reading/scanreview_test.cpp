@@ -179,8 +179,9 @@ TEST(ScanReview, KeyFilters)
     for (const Case& c : cases) {
         const V v = FilterScanKey(c.edit, c.type, QChar(c.key), c.text, c.selected);
         EXPECT_EQ(v.action, c.action) << int(c.edit) << " key " << int(c.key);
-        if (c.action == V::Enter)
+        if (c.action == V::Enter) {
             EXPECT_EQ(v.enter, QChar(c.enter));
+        }
     }
 }
 

@@ -13,15 +13,22 @@ TEST(TypingSteps, LinesOfBothKinds)
         StepAction autoStep;
         StepAction customStep;
     };
-    auto key = [](int code, int ms) { return StepAction{StepAction::Key, code, ms}; };
-    auto control = [](int code) { return StepAction{StepAction::ControlKey, code, 0}; };
-    auto field = [](const char* token) {
-        StepAction s{StepAction::Field};
+    auto step = [](StepAction::Kind kind, int code, int ms) {
+        StepAction s;
+        s.kind = kind;
+        s.code = code;
+        s.pauseMs = ms;
+        return s;
+    };
+    auto key = [&](int code, int ms) { return step(StepAction::Key, code, ms); };
+    auto control = [&](int code) { return step(StepAction::ControlKey, code, 0); };
+    auto field = [&](const char* token) {
+        StepAction s = step(StepAction::Field, 0, 0);
         s.token = QString::fromLatin1(token);
         return s;
     };
-    auto text = [](const char* t) {
-        StepAction s{StepAction::Text};
+    auto text = [&](const char* t) {
+        StepAction s = step(StepAction::Text, 0, 0);
         s.text = QString::fromUtf8(t);
         return s;
     };
@@ -41,7 +48,7 @@ TEST(TypingSteps, LinesOfBothKinds)
         {"abc", none, text("abc")},
         {"住址：", none, text("住址：")},
         {"", none, none},
-        {"延时500毫秒", none, StepAction{StepAction::Pause, 0, 500}},
+        {"延时500毫秒", none, step(StepAction::Pause, 0, 500)},
     };
     for (const Case& c : cases) {
         const QString line = QString::fromUtf8(c.line);
