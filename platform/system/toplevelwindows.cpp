@@ -119,7 +119,7 @@ std::optional<WindowId> findTopLevelWindow(const QString& className, const QStri
         return std::nullopt;
     QuietErrors quiet;
     for (Window w : topLevelWindows(x.get()))
-        if (hasClass(x.get(), w, className) && title(x.get(), w) == wantedTitle)
+        if ((className.isEmpty() || hasClass(x.get(), w, className)) && title(x.get(), w) == wantedTitle)
             return WindowId(w);
     return std::nullopt;
 }
