@@ -436,6 +436,7 @@ void THistoryForm::SystemTimerTimer()
 void THistoryForm::SetStatusText(const QString& text)
 {
     StatusPanel0->setText(text);
+    emit StatusTextChanged(text);
 }
 
 QString THistoryForm::StatusText() const

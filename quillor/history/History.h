@@ -164,6 +164,10 @@ public:
     // nothing when it was cancelled.
     std::optional<QStringList> ChooseColumns();
 
+signals:
+    // Status panel 0 took a new text.
+    void StatusTextChanged(const QString& text);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
