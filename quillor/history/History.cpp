@@ -32,6 +32,9 @@ THistoryForm::THistoryForm(QWidget* parent) : QMainWindow(parent)
     setupUi(this);
     model_ = new RecordListModel(*this, this);
     RecsListView->setModel(model_);
+    QFont listFont = RecsListView->font();
+    listFont.setPixelSize(13);
+    RecsListView->setFont(listFont);
     RecsListView->verticalHeader()->hide();
     RecsListView->verticalHeader()->setDefaultSectionSize(RecsListView->fontMetrics().height() + 6);
     RecsListView->horizontalHeader()->setSectionsClickable(true);

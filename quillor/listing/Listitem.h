@@ -9,16 +9,23 @@
 
 // One history-list row. The record modes use eleven cells (cell i holds the
 // column of caption index i, cell 10 the record's number); a watch list one
-// cell per shown column of its table.
-struct ListItemData {
-    std::vector<QString> Cells;
+// cell per shown column of its table. The cells are kept packed in one text,
+// so that 200000 rows cost one allocation each.
+class ListItemData {
+public:
     int RecNo = 0; // 1-based position in the bound query
     bool Loaded = false;
 
-    QString Cell(int index) const
-    {
-        return index >= 0 && std::size_t(index) < Cells.size() ? Cells[std::size_t(index)] : QString();
-    }
+    // Empty for a cell the row does not have.
+    QString Cell(int index) const;
+    int CellCount() const { return packed_.isEmpty() ? 0 : packed_.at(0).unicode(); }
+    std::vector<QString> Cells() const;
+    // At most 65535 characters are kept of a row; cells past them are empty.
+    void SetCells(const std::vector<QString>& cells);
+
+private:
+    // [cell count][end of each cell][the cells' texts]
+    QString packed_;
 };
 
 // The record modes' cells: the ten caption indexes and the number.

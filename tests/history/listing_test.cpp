@@ -68,12 +68,28 @@ TEST(ColumnMapTest, CaptionsByModeAndWatchListWidthsByCaption)
     }
 }
 
+TEST(ListItemTest, CellsArePackedAndReadBack)
+{
+    ListItemData row;
+    EXPECT_EQ(row.CellCount(), 0);
+    EXPECT_EQ(row.Cell(0), QString());
+    row.SetCells({QStringLiteral("甲"), QString(), QStringLiteral("2024-05-06 08:00:01"), QStringLiteral(" ")});
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"甲", "", "2024-05-06 08:00:01", " "}));
+    EXPECT_EQ(row.Cell(4), QString());
+    EXPECT_EQ(row.Cell(-1), QString());
+    // A row longer than the packed text can hold keeps its first 65535 characters.
+    row.SetCells({QString(70000, u'a'), QStringLiteral("b")});
+    EXPECT_EQ(row.CellCount(), 2);
+    EXPECT_EQ(row.Cell(0).size(), 65535);
+    EXPECT_EQ(row.Cell(1), QString());
+}
+
 TEST(ListSortTest, GbkBytesWithAsciiLettersFolded)
 {
     std::vector<std::unique_ptr<ListItemData>> items;
     for (const char16_t* t : {u"b", u"张", u"a1", u"A", u"阿", u"", u"A"}) {
         auto item = std::make_unique<ListItemData>();
-        item->Cells = {QString::fromUtf16(t)};
+        item->SetCells({QString::fromUtf16(t)});
         items.push_back(std::move(item));
     }
     auto texts = [&] {
@@ -116,7 +132,7 @@ TEST_F(CellTextTest, RecordCellsOfEveryDocumentType)
     q.open();
     ListItemData row;
     ASSERT_TRUE(FormatRecordCells(q, false, row));
-    EXPECT_EQ(row.Cells, (std::vector<QString>{"2012-03-05 14:07:09", "张三", "男", "革家人", "1980-05-07", " ",
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"2012-03-05 14:07:09", "张三", "男", "革家人", "1980-05-07", " ",
                                                "11010119800507001X", "北京市公安局东城分局", "2010.05.12-长期",
                                                "二代身份证", "1"}));
     q.next();
@@ -157,7 +173,7 @@ TEST_F(CellTextTest, RecordCellsOfEveryDocumentType)
     }
     ListItemData rest;
     EXPECT_FALSE(FormatRecordCells(q, true, rest));
-    EXPECT_TRUE(rest.Cells.empty());
+    EXPECT_EQ(rest.CellCount(), 0);
 }
 
 TEST_F(CellTextTest, WatchListCellsLeaveOutTheSerialAndTellWhetherAPhotoIsThere)
@@ -169,8 +185,8 @@ TEST_F(CellTextTest, WatchListCellsLeaveOutTheSerialAndTellWhetherAPhotoIsThere)
     EXPECT_EQ(WatchListColumns(q), (QStringList{"姓名", "公民身份号码", "照片"}));
     ListItemData row;
     FormatWatchListCells(q, row);
-    EXPECT_EQ(row.Cells, (std::vector<QString>{"李四", "110101", "有"}));
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"李四", "110101", "有"}));
     q.next();
     FormatWatchListCells(q, row);
-    EXPECT_EQ(row.Cells, (std::vector<QString>{"王五", "", "无"}));
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"王五", "", "无"}));
 }
