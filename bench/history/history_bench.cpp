@@ -4,24 +4,28 @@
 // memory with the whole period attached; and the column sort of 200000 rows.
 //
 // HISTORY_BENCH_DIR names a folder to keep the generated installation in
-// between runs; HISTORY_BENCH_SHOT a PNG to save the window to, open on a day.
+// between runs; HISTORY_BENCH_SHOT a PNG to save the window to, open on a day
+// (and its record detail beside it); HISTORY_BENCH_COLS the shown columns.
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
 #include "connection.h"
 #include "history/History.h"
+#include "jpeg.h"
 #include "listing/Iddetaildlg.h"
 #include "listing/Listviewfill.h"
 #include "query.h"
 #include "reading/Forms.h"
 #include "reading/Kvodb.h"
 #include "setup.h"
+#include "residentmemory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,17 +41,24 @@ namespace {
 constexpr int Records = 200000;
 const char* const Password = "kestrel817";
 
-long residentKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::strlen(key)));
-    return 0;
-}
-
 QString folder;
+
+// A drawn portrait of about 4 KB as JPEG.
+QByteArray portrait()
+{
+    QImage image(102, 126, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 252));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(60, 60, 70));
+    p.drawEllipse(QRect(24, 8, 54, 50));
+    p.setBrush(QColor(236, 200, 170));
+    p.drawEllipse(QRect(30, 22, 42, 52));
+    p.setBrush(QColor(40, 60, 120));
+    p.drawRoundedRect(QRect(8, 84, 86, 60), 20, 20);
+    p.end();
+    return jpeg::encode(image, 98);
+}
 
 // 200000 records two minutes apart from 2024-01-01 (720 a day), each with a
 // 4 KB photo, and their day rows.
@@ -76,8 +87,9 @@ void makeInstallation()
                  "i % 2, (i % 56) + 1, '1980-05-07 00:00:00', '北京市东城区某某路某某号院' || i || '号', "
                  "printf('1101011980%08d', i), '北京市公安局东城分局', '2005-03-07 00:00:00', "
                  "CASE WHEN i % 5 = 0 THEN '2100-02-08 00:00:00' ELSE '2025-03-07 00:00:00' END, "
-                 "randomblob(4096), 0 FROM n")
+                 ":photo, 0 FROM n")
                  .arg(Records));
+    q.setParam(QStringLiteral("photo"), portrait());
     q.execSql();
     q.setSql(QStringLiteral("INSERT INTO ReadingDate(RDate) SELECT DISTINCT date(读证时间) FROM KvoTable"));
     q.execSql();
@@ -87,6 +99,12 @@ THistoryForm& window()
 {
     static THistoryForm* form = [] {
         makeInstallation();
+        if (qEnvironmentVariableIsSet("HISTORY_BENCH_COLS")) {
+            database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+            q.setSql(QStringLiteral("UPDATE Config SET Cols = :cols"));
+            q.setParam(QStringLiteral("cols"), qEnvironmentVariable("HISTORY_BENCH_COLS"));
+            q.execSql();
+        }
         IDDetailDlg = new TIDDetailDlg;
         HistoryForm = new THistoryForm;
         HistoryForm->resize(1100, 640);
@@ -166,6 +184,7 @@ void WholePeriodFirstAttach(benchmark::State& state)
     baselineKb = residentKb("VmHWM:");
     for (auto _ : state)
         attachWholePeriod(form);
+    state.counters["photo_bytes"] = double(portrait().size());
     state.counters["rows"] = form.ListItemCount();
     state.counters["before_MB"] = double(baselineKb) / 1024.0;
     state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
@@ -183,6 +202,19 @@ void WholePeriodList(benchmark::State& state)
     state.SetLabel(form.StatusText().toStdString());
 }
 BENCHMARK(WholePeriodList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The database layer's part of the whole period: opening the query alone.
+void LayerOpenWholePeriod(benchmark::State& state)
+{
+    window();
+    for (auto _ : state) {
+        database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        q.setSql(QString::fromUtf8(WholePeriod));
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+BENCHMARK(LayerOpenWholePeriod)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The same rows and the eleven columns the list shows, as text, through the C API.
 void RawSqliteWalk(benchmark::State& state, const char* sql)
@@ -257,6 +289,12 @@ int main(int argc, char** argv)
         while (settle.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         form.grab().save(shot);
+        // The record detail of the selected row beside it.
+        form.OnItemDbClick();
+        settle.restart();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        IDDetailDlg->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-detail.png")));
     }
     benchmark::Shutdown();
     delete HistoryForm;

@@ -132,6 +132,9 @@ TIDDetailDlg::TIDDetailDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindo
                       AgencyLabel, ExpireLabel, PhotoImage})
         l->setCursor(Qt::DragMoveCursor);
     Image1->setStyleSheet(QStringLiteral("background-color: #f4f8ff;"));
+    // The blue frame lies over everything and lets the mouse through.
+    RzBorder1->raise();
+    RzBorder1->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(CloseBitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { CloseBitBtnClick(); }); });
     connect(NewAdrBitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { NewAdrBitBtnClick(); }); });
     connect(PrintBlt, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { PrintBltClick(); }); });

@@ -2,6 +2,7 @@
 // The history window with the record detail dialog on a set-up
 // installation, and records made for it.
 #include "installation.h"
+#include "waituntil.h"
 
 #include <QDate>
 #include <QStringList>
@@ -28,9 +29,6 @@ struct StoredRecord {
     int docType = 0; // a scanned record's 证件类型; 0 for a chip-card record
     QByteArray photo;
 };
-
-// Runs the event loop until the condition holds; false on time-out.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 
 class HistoryTest : public ::testing::Test {
 protected:
