@@ -14,8 +14,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 
-#include <cstdlib>
 
 QString DetailReadTime;
 
@@ -132,8 +132,6 @@ TIDDetailDlg::TIDDetailDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindo
                       AgencyLabel, ExpireLabel, PhotoImage})
         l->setCursor(Qt::DragMoveCursor);
     Image1->setStyleSheet(QStringLiteral("background-color: #f4f8ff;"));
-    // The blue frame lies over everything and lets the mouse through.
-    RzBorder1->raise();
     RzBorder1->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(CloseBitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { CloseBitBtnClick(); }); });
     connect(NewAdrBitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { NewAdrBitBtnClick(); }); });
@@ -200,19 +198,7 @@ void TIDDetailDlg::ShowPhoto(const QByteArray& bytes)
 
 void TIDDetailDlg::FlattenPhotoBackground(QImage& bitmap)
 {
-    if (bitmap.isNull())
-        return;
-    if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32)
-        bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
-    auto value = [](QRgb c) { return qint64(qRed(c)) | qint64(qGreen(c)) << 8 | qint64(qBlue(c)) << 16; };
-    const QRgb background = bitmap.pixel(0, 0);
-    const qint64 base = value(background);
-    for (int y = 0; y <= std::min(125, bitmap.height() - 1); ++y)
-        for (int x = 0; x <= std::min(101, bitmap.width() - 1); ++x) {
-            const qint64 diff = std::llabs(value(bitmap.pixel(x, y)) - base);
-            if (diff != 0 && diff < 600000)
-                bitmap.setPixel(x, y, background);
-        }
+    ::FlattenPhotoBackground(bitmap, QRect(QPoint(0, 0), QPoint(101, 125)), 600000);
 }
 
 void TIDDetailDlg::PlaceBesideRow()
@@ -291,6 +277,15 @@ void TIDDetailDlg::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TIDDetailDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // The blue frame around the borderless dialog, in the margin its panels leave.
+    QPainter p(this);
+    p.setPen(QPen(QColor(0, 0, 255), 2));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void TIDDetailDlg::changeEvent(QEvent* event)

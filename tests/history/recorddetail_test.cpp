@@ -95,6 +95,22 @@ TEST(DetailPlacementTest, BelowAboveOrCentred)
         EXPECT_EQ(DetailDialogTop(c.rowTop, c.dialogHeight, c.listHeight, 100, 50, 500), c.expected) << c.rowTop;
 }
 
+TEST(DetailPhotoTest, TheBackgroundIsFlattenedOverTheWholePhotoBelowItsOwnLimit)
+{
+    QImage photo(110, 130, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 200, 200));
+    // Colour values differ by blue * 65536: 9 -> 589824 (below 600000), 10 -> 655360.
+    photo.setPixel(0, 5, qRgb(200, 200, 209));
+    photo.setPixel(101, 125, qRgb(200, 200, 209));
+    photo.setPixel(50, 50, qRgb(200, 200, 210));
+    photo.setPixel(102, 5, qRgb(200, 200, 209));
+    TIDDetailDlg::FlattenPhotoBackground(photo);
+    EXPECT_EQ(photo.pixel(0, 5), qRgb(200, 200, 200));
+    EXPECT_EQ(photo.pixel(101, 125), qRgb(200, 200, 200));
+    EXPECT_EQ(photo.pixel(50, 50), qRgb(200, 200, 210));
+    EXPECT_EQ(photo.pixel(102, 5), qRgb(200, 200, 209));
+}
+
 TEST_F(RecordDetailTest, DoubleClickShowsTheRecordWithItsPhotoAndCtrlCCopies)
 {
     QImage photo(102, 126, QImage::Format_RGB32);
