@@ -30,7 +30,8 @@ public:
 
     // Main thread: asks the thread to stop (seen between batches) and waits
     // for its end, carrying out the window changes it hands over meanwhile;
-    // on return the end handler has run.
+    // on return the end handler has run. Not from inside one of those
+    // changes: the thread waits for it to end.
     void StopAndWait();
     // Fill thread: runs the call on the main thread and waits for it.
     void RunOnMainThread(const std::function<void()>& call);

@@ -3,13 +3,18 @@
 // command state of each mode.
 #include "historyfixture.h"
 
+#include "dialogs.h"
+#include "history/Blphotoform.h"
 #include "history/History.h"
+#include "jpeg.h"
+#include "reading/Forms.h"
 #include "listing/Listviewfill.h"
 #include "listing/Virtuallistview.h"
 #include "query.h"
 #include "reading/Kvodb.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QTreeWidget>
 
 using namespace testsupport;
@@ -247,6 +252,54 @@ TEST_F(HistoryListTest, CommandStateByMode)
     EXPECT_TRUE(form().PrintToolButton->isEnabled());
     EXPECT_FALSE(form().DelToolButton->isEnabled());
     form().ListMode = ModeRecords;
+}
+
+TEST_F(HistoryListTest, AWatchListShowsItsOwnColumnsAndPhotos)
+{
+    create();
+    QImage photo(40, 50, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    auto q = std::make_unique<database::Query>(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    q->setSql(QStringLiteral("SELECT 1 AS 序号, '李四' AS 姓名, '110101' AS 公民身份号码, :jpeg AS 照片 "
+                             "UNION ALL SELECT 2, '王五', '110102', x'0102030405' "
+                             "UNION ALL SELECT 3, '赵六', NULL, NULL ORDER BY 1"));
+    q->setParam(QStringLiteral("jpeg"), jpeg::encode(photo, 90));
+    q->open();
+    form().ListMode = ModeWatchList;
+    form().WatchListRowCount = 3;
+    QObject::connect(&form(), &THistoryForm::StatusTextChanged, &form(), [this](const QString& t) { statuses << t; });
+    form().AttachRecordset(std::move(q));
+    ASSERT_TRUE(waitForFill());
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("共有3条核查名单记录")});
+    ASSERT_EQ(form().ListColumnCount(), 3);
+    EXPECT_EQ(form().ListColumnCaption(0), QStringLiteral("姓名"));
+    EXPECT_EQ(form().RecsListView->horizontalHeader()->sectionSize(0), 100);
+    EXPECT_EQ(form().RecsListView->horizontalHeader()->sectionSize(1), 180);
+    EXPECT_EQ(form().RecsListView->horizontalHeader()->sectionSize(2), 150);
+    auto* model = static_cast<RecordListModel*>(form().RecsListView->model());
+    EXPECT_EQ(model->rowTexts(0), (QStringList{"李四", "110101", "有"}));
+    EXPECT_EQ(model->rowTexts(2), (QStringList{"赵六", "", "无"}));
+
+    // A double-click on a row shows its photo, tells an unknown format, and ignores a row without one.
+    dialogs::RecordingDialogs dialogs;
+    form().RecsListView->selectRow(0);
+    form().OnItemDbClick();
+    EXPECT_TRUE(BLPhotoForm->isVisible());
+    EXPECT_EQ(BLPhotoForm->size(), QSize(40, 50));
+    BLPhotoForm->hide();
+    form().RecsListView->selectRow(1);
+    form().OnItemDbClick();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("不支持的照片文件格式！")});
+    EXPECT_FALSE(BLPhotoForm->isVisible());
+    form().RecsListView->selectRow(2);
+    form().OnItemDbClick();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_FALSE(BLPhotoForm->isVisible());
+    // The selection text counts the page's rows from the page's first.
+    form().ListMode = ModeWatchListSearch;
+    form().WatchListPage = 3;
+    form().OnSelectItem(4, true);
+    EXPECT_EQ(form().StatusText(), QStringLiteral("共查找到3条核查名单记录，第205条记录"));
 }
 
 TEST_F(HistoryListTest, ALayoutWhileRowsAreShownSelectsTheFirst)
