@@ -177,7 +177,7 @@ protected:
 private:
     void ConnectHandlers();
     void LoadDateTree(QTreeWidget* tree, const QString& table, TreePick& pick, bool& loaded);
-    void PickNode(QTreeWidgetItem* node, QTreeWidget* tree, const QString& table);
+    void PickNode(QTreeWidgetItem* node, const QString& table);
     void TreeClick(QTreeWidget* tree, TreePick& pick);
     void OpenRecordGroup(int mode);
     void ReturnFromRecordSearch(int mode);

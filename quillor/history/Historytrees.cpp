@@ -148,15 +148,15 @@ void THistoryForm::LoadDateTree(QTreeWidget* tree, const QString& table, TreePic
 
 void THistoryForm::HitoryTreeSelChange(QTreeWidgetItem* node)
 {
-    PickNode(node, FileTree, QStringLiteral("KvoTable"));
+    PickNode(node, QStringLiteral("KvoTable"));
 }
 
 void THistoryForm::FileOTreeChange(QTreeWidgetItem* node)
 {
-    PickNode(node, FileOTree, QStringLiteral("KvoOTable"));
+    PickNode(node, QStringLiteral("KvoOTable"));
 }
 
-void THistoryForm::PickNode(QTreeWidgetItem* node, QTreeWidget* tree, const QString& table)
+void THistoryForm::PickNode(QTreeWidgetItem* node, const QString& table)
 {
     ClearVirtualList();
     if (!node || !node->isSelected())
@@ -193,7 +193,6 @@ void THistoryForm::PickNode(QTreeWidgetItem* node, QTreeWidget* tree, const QStr
         UpdateCommandState();
         break;
     }
-    Q_UNUSED(tree);
 }
 
 void THistoryForm::OnSelectItem(int index, bool selected)
