@@ -12,7 +12,7 @@ packages=(
   unicode-data python3
   libx11-dev libxtst-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick poppler-utils
+  xvfb xauth x11-utils xdotool x11-apps imagemagick poppler-utils
 )
 
 missing=()

@@ -40,18 +40,38 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$bin/quillor"
 fi
 
-# No display: Quillor on Xvfb, and a screenshot of its main window.
+# No display: Quillor on Xvfb, and a screenshot of its main window. The
+# status texts it shows are logged, so the screenshots wait for what they show.
 . "$top/scripts/xvfb.sh"
 start_xvfb
-"$bin/quillor" &
+status_log="$home/status.log"
+rm -f "$status_log"
+QUILLOR_STATUS_LOG="$status_log" "$bin/quillor" &
 pid=$!
-trap 'kill $pid 2>/dev/null; kill $XVFB_PID 2>/dev/null' EXIT
-window=$(timeout 30 xdotool search --sync --class '^TMainForm$' | head -n 1) || {
-  echo "Quillor's main window did not appear" >&2
-  exit 1
+# Whatever ends the script (Quillor gone early, a failed step), Xvfb goes too.
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; stop_xvfb' EXIT
+
+# Waits up to 30 s for Quillor to show a status text; fails when it ended.
+wait_for_tip() {
+  local i
+  for i in $(seq 1 300); do
+    grep -q -F "$1" "$status_log" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || { echo "Quillor ended before showing \"$1\"" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "Quillor did not show \"$1\" within 30 s" >&2
+  return 1
 }
-# The port search finds the simulated reader within a moment.
-sleep 3
+
+window=""
+for _ in $(seq 1 300); do
+  window=$(xdotool search --class '^TMainForm$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "Quillor's main window did not appear" >&2; exit 1; }
+# The port search finds the simulated reader.
+wait_for_tip "请放卡..."
 shot="$top/run/quillor-main.png"
 mkdir -p "$(dirname "$shot")"
 import -window "$window" "$shot"
@@ -59,7 +79,7 @@ echo "No display: Quillor ran on Xvfb. Screenshot of the main window: $shot"
 
 # Then the sample card on the reader: read, shown with its photo and saved.
 "$bin/narvox-card" --device "$home/reader" put "$home/sample/card.txt" >/dev/null
-sleep 4
+wait_for_tip "保存成功，请重新放卡!"
 card_shot="$top/run/quillor-card.png"
 import -window "$window" "$card_shot"
 "$bin/narvox-card" --device "$home/reader" remove >/dev/null

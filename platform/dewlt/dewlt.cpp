@@ -1,7 +1,7 @@
 #include "dewlt.h"
 
 #include "device.h"
-#include "jpeg.h"
+#include "photobitmap.h"
 #include "wlt.h"
 
 #include <QFile>
@@ -25,11 +25,9 @@ int decode(const QString& path, const QString& bitmapPath)
     const auto jpeg = wlt::unwrap(file.read(wlt::MaxBlockSize + 1));
     if (!jpeg)
         return DEWLT_FORMAT_ERROR;
-    const QImage photo = jpeg::decode(*jpeg);
-    if (photo.isNull())
+    const QImage bitmap = wlt::photoBitmap(*jpeg);
+    if (bitmap.isNull())
         return DEWLT_DECODE_ERROR;
-    const QImage bitmap = photo.scaled(DEWLT_PHOTO_WIDTH, DEWLT_PHOTO_HEIGHT, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGB888);
     QSaveFile out(bitmapPath);
     if (!out.open(QIODevice::WriteOnly) || !bitmap.save(&out, "BMP") || !out.commit())
         return DEWLT_WRITE_ERROR;

@@ -63,4 +63,21 @@ KeySym keysymForKey(KeySym level0, KeySym level1, bool numLock)
     return level0 != NoSymbol ? level0 : level1;
 }
 
+KeySym keysymForVirtualKey(int vk)
+{
+    if (vk >= 0x41 && vk <= 0x5A)
+        return XK_a + KeySym(vk - 0x41);
+    if (vk >= 0x30 && vk <= 0x39)
+        return XK_0 + KeySym(vk - 0x30);
+    if (vk >= 0x70 && vk <= 0x87)
+        return XK_F1 + KeySym(vk - 0x70);
+    if (vk >= 0x60 && vk <= 0x69)
+        return XK_KP_0 + KeySym(vk - 0x60);
+    // The first symbol of the table is the plain one of each key.
+    for (const Pair& p : Named)
+        if (p.vk == vk)
+            return p.sym;
+    return NoSymbol;
+}
+
 } // namespace keyhook

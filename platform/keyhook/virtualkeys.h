@@ -11,4 +11,8 @@ int virtualKeyFor(KeySym keysym);
 // numeric keypad with Num Lock on, its digit (or decimal point).
 KeySym keysymForKey(KeySym level0, KeySym level1, bool numLock);
 
+// The keysym a synthetic press of the virtual key uses (the left one of a
+// pair, the unshifted symbol); NoSymbol for codes without a key.
+KeySym keysymForVirtualKey(int virtualKey);
+
 } // namespace keyhook

@@ -4,6 +4,7 @@
 #include <QWindow>
 
 #include "x11connection.h"
+#include "x11windows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -11,55 +12,6 @@
 
 namespace systemlayer {
 namespace {
-
-// A property of 32-bit items (windows, atoms, cardinals), as a list.
-std::vector<unsigned long> longProperty(Display* d, Window w, Atom property, Atom type)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, rest = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> out;
-    if (XGetWindowProperty(d, w, property, 0, 65536, False, type, &actualType, &format, &count, &rest, &data) == Success
-        && data) {
-        if (actualType == type && format == 32) {
-            const auto* items = reinterpret_cast<unsigned long*>(data);
-            out.assign(items, items + count);
-        }
-        XFree(data);
-    }
-    return out;
-}
-
-QString title(Display* d, Window w)
-{
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, rest = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, netName, 0, 4096, False, utf8, &actualType, &format, &count, &rest, &data) == Success
-        && data) {
-        const QString t = actualType == utf8 && format == 8 ? QString::fromUtf8(reinterpret_cast<char*>(data), int(count))
-                                                            : QString();
-        XFree(data);
-        if (!t.isNull())
-            return t;
-    }
-    XTextProperty text{};
-    QString t;
-    if (XGetWMName(d, w, &text) && text.value) {
-        char** list = nullptr;
-        int n = 0;
-        if (Xutf8TextPropertyToTextList(d, &text, &list, &n) >= Success && list && n > 0)
-            t = QString::fromUtf8(list[0]);
-        if (list)
-            XFreeStringList(list);
-        XFree(text.value);
-    }
-    return t;
-}
 
 bool hasClass(Display* d, Window w, const QString& className)
 {
@@ -92,18 +44,6 @@ std::vector<Window> topLevelWindows(Display* d)
     return out;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-// Windows may vanish while we look at them: their errors are not fatal.
-class QuietErrors {
-public:
-    QuietErrors() : old_(XSetErrorHandler(ignoreErrors)) {}
-    ~QuietErrors() { XSetErrorHandler(old_); }
-
-private:
-    XErrorHandler old_;
-};
-
 bool windowManagerRuns(Display* d)
 {
     return !longProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW)
@@ -117,9 +57,9 @@ std::optional<WindowId> findTopLevelWindow(const QString& className, const QStri
     X11Connection x;
     if (!x)
         return std::nullopt;
-    QuietErrors quiet;
+    QuietX11Errors quiet;
     for (Window w : topLevelWindows(x.get()))
-        if ((className.isEmpty() || hasClass(x.get(), w, className)) && title(x.get(), w) == wantedTitle)
+        if ((className.isEmpty() || hasClass(x.get(), w, className)) && windowTitle(x.get(), w) == wantedTitle)
             return WindowId(w);
     return std::nullopt;
 }
@@ -129,7 +69,7 @@ std::optional<WindowId> windowOwner(WindowId window)
     X11Connection x;
     if (!x)
         return std::nullopt;
-    QuietErrors quiet;
+    QuietX11Errors quiet;
     Window owner = 0;
     if (XGetTransientForHint(x.get(), Window(window), &owner) && owner != 0)
         return WindowId(owner);
@@ -141,7 +81,7 @@ bool restoreAndActivate(WindowId window)
     X11Connection x;
     if (!x)
         return false;
-    QuietErrors quiet;
+    QuietX11Errors quiet;
     Display* d = x.get();
     const Window w = Window(window);
     // Mapping a minimised or withdrawn window restores it (ICCCM 4.1.4).

@@ -255,13 +255,13 @@ void THistoryForm::OnItemDbClick()
     if (photo.isEmpty())
         return;
     const int format = DetectPhotoFormat(photo);
-    if (format == PhotoUnsupported) {
+    if (format == UnsupportedPhoto) {
         dialogs::message(this, QStringLiteral("不支持的照片文件格式！"), QStringLiteral("警告"), dialogs::Icon::Warning);
         return;
     }
     QImage image = LoadStoredPhoto(photo);
     if (image.isNull())
-        dialogs::message(this, format == PhotoJpeg ? QStringLiteral("加载JPG图象失败!") : QStringLiteral("加载WLT图象失败!"),
+        dialogs::message(this, format == JpegPhoto ? QStringLiteral("加载JPG图象失败!") : QStringLiteral("加载WLT图象失败!"),
                          QStringLiteral("错误"), dialogs::Icon::Warning);
     ShowWatchListPhoto(image);
 }

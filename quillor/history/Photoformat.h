@@ -1,15 +1,14 @@
 #pragma once
-// Stored photos: JPEG bytes, or the reader's card photo block, which is
-// decoded in memory into the 102 x 126 bitmap the photo decoder makes.
+// Photos kept in the watch lists: JPEG data or the card photo format.
 #include <QByteArray>
 #include <QImage>
 
-enum PhotoFormat : int { PhotoUnsupported = 0, PhotoJpeg = 1, PhotoBitmap = 2 };
+enum PhotoFormat { UnsupportedPhoto = 0, JpegPhoto = 1, CardPhoto = 2 };
 
-// Tells the format by the first bytes. A card photo block is replaced by its
-// decoded bitmap (BMP bytes); one that does not decode is left as it was and
-// still answers PhotoBitmap, so that loading it reports the failure.
-int DetectPhotoFormat(QByteArray& photo);
+// Tells the format of the photo bytes. A card photo is turned into the
+// decoder's bitmap (BMP bytes) in place; when its picture cannot be decoded
+// the bytes are emptied, so loading the bitmap fails.
+int DetectPhotoFormat(QByteArray& stream);
 
 // The image of stored photo bytes of either format; null when they do not load.
 QImage LoadStoredPhoto(const QByteArray& bytes);

@@ -84,6 +84,8 @@ void TMainForm::ConnectCardCycle()
     connect(SaveButton, &QToolButton::clicked, this, &TMainForm::SaveBitBtnClick);
     connect(BitBtn2, &QToolButton::clicked, this, &TMainForm::BitBtn2Click);
     connect(BrowseButton, &QToolButton::clicked, this, &TMainForm::BrowseButtonClick);
+    connect(ScanIdButton, &QToolButton::clicked, this, &TMainForm::ScanIdButtonClick);
+    connect(ReadIdButton, &QToolButton::clicked, this, &TMainForm::ReadIdButtonClick);
 }
 
 void TMainForm::FindCardTimerTimer()
@@ -415,17 +417,6 @@ void TMainForm::AutoPrintCard()
     PagePrinted = false;
     // The card page itself is printed by the card page printing, which
     // attaches here.
-}
-
-bool TMainForm::CheckWatchList()
-{
-    // The watch lists attach here; until then no card is listed.
-    return false;
-}
-
-void TMainForm::RunAutoRecord()
-{
-    // The automatic typing attaches here.
 }
 
 void TMainForm::SetCommandsEnabled(bool enabled)

@@ -1,5 +1,5 @@
 #pragma once
-// The document type choice before a scan.
+// The document type choice before a scan. The choice stays for the next scan.
 #include "ui_IdCardSelForm.h"
 
 #include <QDialog>
@@ -8,4 +8,7 @@ class TIdCardSelForm : public QDialog, public Ui::TIdCardSelForm {
     Q_OBJECT
 public:
     explicit TIdCardSelForm(QWidget* parent = nullptr);
+
+    // 1 first-generation card, 2 driving permit, 3 passport.
+    int ChosenType() const;
 };

@@ -58,10 +58,8 @@ bool MakeFolder(const QString& folder)
 
 bool IsPhotoFilePath(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName().toLower();
-    if (!name.endsWith(u".jpg") && !name.endsWith(u".jpeg"))
-        return false;
-    if (name == u".jpg" || name == u".jpeg")
+    // The name is the user's own choice; only what it names is checked.
+    if (QFileInfo(path).fileName().isEmpty())
         return false;
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)

@@ -22,9 +22,9 @@ QString FileInFolder(const QString& folder, const QString& name);
 // exist). True when it is a folder afterwards.
 bool MakeFolder(const QString& folder);
 
-// A path from the settings may name a photo file only when its name ends in
-// .jpg or .jpeg (any case) and it is not a symbolic link nor anything else
-// than a regular file (a missing file is fine: it is created).
+// A path from the settings may name a photo file of any name, as long as it
+// is not a symbolic link nor anything else than a regular file (a missing
+// file is fine: it is created).
 bool IsPhotoFilePath(const QString& path);
 
 // Writes the bytes as the whole file, replacing it. A symbolic link is not

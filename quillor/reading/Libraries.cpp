@@ -32,6 +32,11 @@ HookLoad LoadKeyboardHookLibrary(const QString& name)
 
 void FreeKeyboardHookLibrary()
 {
+    // Nothing of the hook may run or be handled once it is gone: its thread
+    // ends first, then the keys it queued are dropped, then it is unloaded.
+    if (SetHook)
+        SetHook(nullptr, 0);
+    keyhook::dropQueuedHookMessages();
     SetHook = nullptr;
     SetOwnTyping = nullptr;
     if (KeyboardHookLibrary) {
@@ -84,6 +89,10 @@ bool BindRecogLibrary()
 
 void FreeRecogLibrary()
 {
+    // Its scanner and engines are stopped by the library itself before its
+    // code goes; without a set-up the call does nothing.
+    if (RecogLibraryHandle && Recog.FreeIdcardLibrary)
+        Recog.FreeIdcardLibrary();
     Recog = {};
     if (RecogLibraryHandle) {
         RecogLibraryHandle->unload();

@@ -1,6 +1,7 @@
 #include "Mainform.h"
 
 #include "Apptitle.h"
+#include "Conversion.h"
 #include "Forms.h"
 #include "Globals.h"
 #include "Handlerguard.h"
@@ -83,11 +84,14 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     SysTimer = makeTimer(this, "SysTimer", 1000, true);
 
     connect(ExitButton, &QToolButton::clicked, this, &TMainForm::ExitButtonClick);
+    connect(SetButton, &QToolButton::clicked, this, &TMainForm::SetButtonClick);
     ConnectCardCycle();
     Label12->setText(QStringLiteral("E-mail：") + InstallationValue(InstallationKey::MakerEmail));
     Label16->setText(QStringLiteral("网址：") + InstallationValue(InstallationKey::MakerWeb));
     Label12->installEventFilter(this);
     Label16->installEventFilter(this);
+    TipLabel->installEventFilter(this);
+    Image1->installEventFilter(this);
 
     FormCreate();
 
@@ -153,22 +157,10 @@ namespace {
 
 const QString DatabaseOpenFailed = QStringLiteral("数据库文件打开失败!点击”确定“退出。");
 
-// A decimal integer as the platform's text-to-integer conversion reads it:
-// leading blanks, an optional sign and digits, nothing after them.
-std::optional<int> decimalValue(const QString& text)
-{
-    QString t = text;
-    while (t.startsWith(u' '))
-        t.remove(0, 1);
-    bool ok = false;
-    const int v = t.toInt(&ok, 10);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
 // The platform's display of a failed conversion.
 void showConversionError(QWidget* owner, const QString& text)
 {
-    ShowUnhandledError(owner, QStringLiteral("“%1”不是有效的整数值").arg(text));
+    ShowUnhandledError(owner, ConversionError(text).Message());
 }
 
 int clampToDialogRange(qint64 v) { return int(std::clamp<qint64>(v, 0, 60)); }
@@ -215,7 +207,7 @@ void TMainForm::SetUpFindCardTimer()
 {
     const QString text = profile::readString(schemaIni(), QStringLiteral("Setting"),
                                              QStringLiteral("FindCardTimerInterval"), QStringLiteral("1000"));
-    const auto ms = decimalValue(text);
+    const auto ms = DecimalValue(text);
     if (!ms)
         showConversionError(this, text);
     // A value that is no number, or no positive interval, leaves the default:
@@ -274,7 +266,7 @@ void TMainForm::FormShow()
     };
     for (const auto& [key, box] : boxes) {
         const QString text = profile::readString(schemaIni(), section, QString::fromLatin1(key));
-        const auto index = text.isEmpty() ? std::optional<int>(0) : decimalValue(text);
+        const auto index = text.isEmpty() ? std::optional<int>(0) : DecimalValue(text);
         if (!index) {
             showConversionError(this, text); // the keys after it stay as they are
             return;
@@ -387,6 +379,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             RunGuarded(this, [this] { Label12Click(); });
         else if (watched == Label16)
             RunGuarded(this, [this] { Label16Click(); });
+        else if (watched == TipLabel)
+            RunGuarded(this, [this] { TipLabelClick(); });
+        else if (watched == Image1)
+            RunGuarded(this, [this] { Image1Click(); });
     }
     return QWidget::eventFilter(watched, event);
 }

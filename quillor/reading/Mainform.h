@@ -4,6 +4,10 @@
 #include "Cidcard.h"
 #include "PortSearch.h"
 #include "Savedids.h"
+#include "Scanreview.h"
+#include "typing/Fieldformat.h"
+#include "typing/Typingprimitives.h"
+#include "typing/Typingsteps.h"
 #include "ui_MainForm.h"
 
 #include <QColor>
@@ -18,7 +22,7 @@ class QTimer;
 class ReadBaseThread;
 struct CardFieldTexts;
 
-class TMainForm : public QWidget, public Ui::TMainForm, public PortSearchHost {
+class TMainForm : public QWidget, public Ui::TMainForm, public PortSearchHost, public TypingPrimitives {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -44,6 +48,10 @@ public:
     // its completion runs meanwhile.
     void StopCardWatcher();
 
+    // The scan command and the return to the card cycle.
+    void ScanIdButtonClick();
+    void ReadIdButtonClick();
+
     // The display: the card's fields and photo, or nothing.
     void ShowCard(CiDCard* card);
     void ClearCardDisplay();
@@ -63,9 +71,34 @@ public:
     bool SaveCardImageJpeg(const QString& folder, int quality);
     bool SavePhotoJpeg();
 
-    // Where the watch-list check and the automatic typing attach.
+    // The typed form of a field of the card on display.
+    CardLabels ShownCardLabels() const;
+    FormattedField FormatCardField(const QString& token, const FieldFormats& formats) const;
+
+    // The settings command, and the [Key] section of the settings file
+    // (false when a write failed).
+    void SetButtonClick();
+    void LoadHotKeySettings();
+    bool SaveHotKeySettings();
+
+    // Looks the card on display up in the watch lists: a hit turns the
+    // status red, sounds the alarm and marks the card.
     bool CheckWatchList();
+    static QString RemoveNameBlanks(const QString& name);
+    // After a hit: the hit browser with every list that holds the card.
+    void TipLabelClick();
+    void Image1Click();
+
+    // The typing sequences: the automatic typing after a read, and the
+    // custom sequences of a hot key ("F5", "CTRL+F5").
     void RunAutoRecord();
+    void RunCustomSequence(const QString& keyText);
+    FieldFormats AutoRecordFormats() const;
+    // The hook's key (wParam a signed 8-bit virtual-key code, lParam the
+    // modifier): a field, the photo or the custom sequences of its hot key,
+    // while a card is shown.
+    void KeyboardHookMessage(int wParam, int lParam);
+    FieldFormats HotKeyFormats() const;
 
     // The timers of the form, all off at start except SysTimer.
     QTimer* FindCardTimer;
@@ -90,7 +123,6 @@ public:
     bool Expired = false;
     int RecordCount = 0;
     QString CardFontName;
-    QString ForegroundTitle;
     bool ScannerReady = false;
     int DocumentType = 0; // 0 chip card, 1 first-generation card, 2 driving permit, 3 passport
     SavedIds SavedIdList;  // IDs saved recently
@@ -107,6 +139,7 @@ protected:
     QTimer& FindCardTimerRef() override;
     QObject& SearchReceiver() override;
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,10 +164,23 @@ private:
     void SetCommandsEnabled(bool enabled);
     void LogShownCard();
 
+    // Typing
+    void TypeKeyStep(typing::WindowHandle focus, const StepAction& step);
+    void TypeFieldText(typing::WindowHandle focus, const FormattedField& field);
+    void HandleHookKey(int wParam, int lParam);
+    void TypeHotKeyField(const QString& token);
+
+    // Scanning
+    void ScanDocument();
+    void ShowScannedDocument(const ScanReviewFields& fields, int type);
+    void FillScannedCardForms(const QImage& portrait, double scale);
+
     // Display
     void FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale);
     void SetTipColour(const QColor& colour);
     static void SetLabelColour(QLabel* label, const QColor& colour);
+
+    void ApplySettingsDialog();
 
     // Saving
     void SaveCard(bool manual);

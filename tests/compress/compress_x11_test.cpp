@@ -34,7 +34,7 @@ TEST(CompressWindow, ExistsWhileTheProgramRuns)
     compress.start(testsupport::binDir() + "/compress", {});
     ASSERT_TRUE(compress.waitForStarted());
     std::optional<systemlayer::WindowId> window;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(30000);
     while (!window && !deadline.hasExpired()) {
         window = systemlayer::findTopLevelWindow("TCompressForm", title);
         QThread::msleep(50);

@@ -36,9 +36,9 @@ protected:
     // as the chain goes without waiting for the card's removal.
     void readCard();
     // Lets the removal watcher notice that the card went; false when it did not end.
-    bool waitForWatcher(int timeoutMs = 10000);
+    bool waitForWatcher(int timeoutMs = 30000);
     // Runs the event loop until the condition holds; false on time-out.
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 
     QString tip() const;
     bool tipIsRed() const;

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using testsupport::cardText;
 using testsupport::CycleTest;
 
@@ -178,10 +180,19 @@ TEST_F(SaveCard, PhotoExports)
     EXPECT_EQ(tip(), QStringLiteral("保存成功，请重新放卡!"));
     EXPECT_EQ(jpeg::decodeFile(one).size(), QSize(102, 126));
 
-    // Only a .jpg or .jpeg file is written, and not through a link.
+    // Any file name the user typed is used as it stands.
+    const QString named = inst.file(QStringLiteral("last/photo.bmp.txt"));
+    SetDlg->PhotoDirectoryEdit->setText(named);
+    form().SaveBitBtnClick();
+    EXPECT_EQ(tip(), QStringLiteral("保存成功，请重新放卡!"));
+    EXPECT_EQ(jpeg::decodeFile(named).size(), QSize(102, 126));
+
+    // Never through a link, nor into a folder or a pipe.
     const QString target = inst.dir().write(QStringLiteral("target.jpg"), "keep");
     ASSERT_TRUE(QFile::link(target, inst.file(QStringLiteral("link.jpg"))));
-    for (const QString& refused : {inst.file(QStringLiteral("photo.bmp.txt")), inst.file(QStringLiteral("link.jpg"))}) {
+    const QString fifo = inst.file(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& refused : {inst.file(QStringLiteral("link.jpg")), inst.file(QStringLiteral("last")), fifo}) {
         SetDlg->PhotoDirectoryEdit->setText(refused);
         form().SaveBitBtnClick();
         EXPECT_EQ(tip(), QStringLiteral("照片信息图片保存失败!"));

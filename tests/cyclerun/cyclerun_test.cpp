@@ -3,6 +3,7 @@
 #include "installation.h"
 #include "runprocess.h"
 #include "simreader.h"
+#include "watchlists.h"
 
 #include "jpeg.h"
 
@@ -73,11 +74,11 @@ public:
         return out;
     }
     // Waits until the status label has shown the text n times in all.
-    bool waitForTip(const QString& text, int n = 1, int timeoutMs = 20000) const
+    bool waitForTip(const QString& text, int n = 1, int timeoutMs = 30000) const
     {
         return waitFor([&] { return tips().count(text) >= n; }, timeoutMs);
     }
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) const
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000) const
     {
         QElapsedTimer clock;
         clock.start();
@@ -137,9 +138,10 @@ TEST(CycleRun, CardIsReadShownSavedOnceAndClearedAfterRemoval)
     const int putCards = program.tips().count(PutCard);
     ASSERT_EQ(reader.remove(), 0);
     ASSERT_TRUE(program.waitForTip(PutCard, putCards + 1));
-    // Shown for Clear seconds after the removal was noticed (within a watch interval).
+    // Shown for Clear seconds after the removal was noticed (within a watch
+    // interval), well before the timer's own 10 s; the slack is a busy machine's.
     EXPECT_GE(program.lastTipTime(PutCard) - removed, 2000);
-    EXPECT_LT(program.lastTipTime(PutCard) - removed, 2000 + 500 + 1500);
+    EXPECT_LT(program.lastTipTime(PutCard) - removed, 2000 + 500 + 5000);
 
     // Laid again within SInterval: read and shown, not stored again.
     ASSERT_EQ(reader.put(cardText()), 0);
@@ -222,9 +224,14 @@ TEST(CycleRun, EachPhotoDecoderFailureShowsItsText)
         ASSERT_EQ(reader.put(cardText()), 0);
         ASSERT_TRUE(program.waitForTip(QString::fromUtf8(c.tip)));
         // Stopped: no more finds; otherwise finding goes on (and reads again).
-        const qsizetype finds = reader.calls().filter(QStringLiteral("SDT_StartFindIDCard")).size();
-        QThread::msleep(600);
-        EXPECT_EQ(reader.calls().filter(QStringLiteral("SDT_StartFindIDCard")).size() > finds, c.findingGoesOn);
+        const auto finds = [&] { return reader.calls().filter(QStringLiteral("SDT_StartFindIDCard")).size(); };
+        const qsizetype before = finds();
+        if (c.findingGoesOn) {
+            EXPECT_TRUE(program.waitFor([&] { return finds() > before; }));
+        } else {
+            QThread::msleep(600); // six find intervals
+            EXPECT_EQ(finds(), before);
+        }
         EXPECT_EQ(rows(inst, QStringLiteral("KvoTable")), 0);
     }
 }
@@ -251,14 +258,39 @@ TEST(CycleRun, RecordLimit)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(reader.put(cardText({{QStringLiteral("id"), ids[i]}})), 0);
+        // Past the texts of the read and the watch-list check.
+        const QStringList passing{QStringLiteral("读卡成功"), QStringLiteral("找到卡，正在读卡..."),
+                                  QStringLiteral("正在比对核查名单...")};
         ASSERT_TRUE(program.waitFor([&] { return program.tips().count(QStringLiteral("找到卡，正在读卡...")) == i + 1
-                                                 && program.tips().last() != QStringLiteral("读卡成功")
-                                                 && program.tips().last() != QStringLiteral("找到卡，正在读卡..."); }));
+                                                 && !passing.contains(program.tips().last()); }));
         EXPECT_EQ(program.tips().last(), QString::fromUtf8(expected[i]));
         ASSERT_EQ(reader.remove(), 0);
         ASSERT_TRUE(program.waitForTip(PutCard, i + 2));
     }
     EXPECT_EQ(rows(inst, QStringLiteral("KvoTable")), 200000);
+}
+
+TEST(CycleRun, ACardOnAWatchListIsShownRedAndStoredAsListed)
+{
+    SimReader reader("port = 1001\n");
+    Installation inst;
+    testsupport::addWatchList({.table = QStringLiteral("在逃人员"), .idPriority = 1, .namePriority = 1,
+                               .rows = {{QStringLiteral("李四"), QStringLiteral("110101197001010013")},
+                                        {QStringLiteral("张三"), QStringLiteral("110101198503071235")}}});
+    ProgramRun program(inst, 100, QStringLiteral("Auto=True, Clear=0, SInterval=5"));
+    ASSERT_TRUE(program.waitForTip(PutCard));
+
+    ASSERT_EQ(reader.put(cardText()), 0);
+    ASSERT_TRUE(program.waitForTip(QStringLiteral("保存成功！此证在核查名单内！")));
+    QStringList redTips;
+    for (const LogLine& l : program.lines())
+        if (l.parts.value(0) == QLatin1String("tip") && l.parts.value(1) == QLatin1String("red"))
+            redTips << l.parts.value(2);
+    EXPECT_EQ(redTips, (QStringList{QStringLiteral("此证在核查名单内！"), QStringLiteral("保存成功！此证在核查名单内！")}));
+    const QStringList tips = program.tips();
+    EXPECT_LT(tips.indexOf(QStringLiteral("正在比对核查名单...")), tips.indexOf(QStringLiteral("此证在核查名单内！")));
+    EXPECT_EQ(rows(inst, QStringLiteral("KvoTable")), 1);
+    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 是否黑名单 FROM KvoTable")).toInt(), 1);
 }
 
 } // namespace

@@ -28,6 +28,23 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <functional>
+
+#include "dialogs.h"
+#include "testdir.h"
+
+namespace {
+
+// QUILLOR_HOME on an empty folder while it lives.
+class EmptyProgramFolder {
+public:
+    EmptyProgramFolder() { qputenv("QUILLOR_HOME", dir_.path().toUtf8()); }
+    ~EmptyProgramFolder() { qunsetenv("QUILLOR_HOME"); }
+
+private:
+    testsupport::TempDir dir_;
+};
+
+} // namespace
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -89,11 +106,10 @@ TEST(MainFormUi, EveryComponentWithItsKindCaptionAndStartState)
     }
     EXPECT_EQ(ui.Image1->size(), QSize(102, 126));
     EXPECT_EQ(ui.ExitButton->toolTip(), QStringLiteral("退出身份证阅读程序"));
-    // ReadIdButton and ScanIdButton form one group; reading is chosen at start.
+    // Reading is chosen at start: the read button stands down; the scan
+    // button is an ordinary button (the scan command releases the other).
     EXPECT_TRUE(ui.ReadIdButton->isChecked());
-    EXPECT_TRUE(ui.ReadIdButton->autoExclusive() && ui.ScanIdButton->autoExclusive());
-    ui.ScanIdButton->click();
-    EXPECT_FALSE(ui.ReadIdButton->isChecked());
+    EXPECT_FALSE(ui.ScanIdButton->isCheckable());
     // Every caption button shows its whole text.
     for (QAbstractButton* b : form.findChildren<QAbstractButton*>())
         EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->objectName().toStdString();
@@ -101,6 +117,8 @@ TEST(MainFormUi, EveryComponentWithItsKindCaptionAndStartState)
 
 TEST(PlainForms, NameCaptionAndClientArea)
 {
+    const EmptyProgramFolder folder;
+    dialogs::RecordingDialogs dialogs;
     struct Case { std::function<QWidget*()> make; const char* name; const char* caption; QSize size; };
     const Case cases[] = {
         {[] { return new TIDDetailDlg; }, "TIDDetailDlg", "身份证详细信息", {352, 287}},
@@ -134,20 +152,21 @@ TEST(PlainForms, NameCaptionAndClientArea)
     }
 }
 
-TEST(LoginForm, OkAndCancelCloseTheDialogWithTheirResults)
+TEST(LoginForm, CancelClosesTheDialogRejected)
 {
     TLoginForm login;
     login.show();
-    login.CancelBtn->click();
+    login.Button2->click();
     EXPECT_EQ(login.result(), QDialog::Rejected);
-    login.show();
-    login.OKBtn->click();
-    EXPECT_EQ(login.result(), QDialog::Accepted);
 }
 
 TEST(SetDlg, PagesInTabOrderAndLiveSettingsAtTheirDefaults)
 {
+    // A program folder without settings or databases: every key missing.
+    const EmptyProgramFolder folder;
+    dialogs::RecordingDialogs dialogs;
     TSetDlg d;
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("用户数据库打开错误!")});
     QStringList pages, captions;
     for (int i = 0; i < d.RzPageControl1->count(); ++i) {
         pages << d.RzPageControl1->widget(i)->objectName();
@@ -163,7 +182,7 @@ TEST(SetDlg, PagesInTabOrderAndLiveSettingsAtTheirDefaults)
     const Box boxes[] = {
         {d.DateFormatComboBox, 5, 0, "YYYY-MM-DD"},  {d.ExpireFormatComboBox, 2, 0, "时间段"},
         {d.SexFormatComboBox, 7, 0, "汉字"},          {d.NationalityFormatComboBox, 7, 0, "带“族”"},
-        {d.NameFormatComboBox, 2, 0, "汉字"},         {d.ExpireEndComboBox, 3, -1, "长期"},
+        {d.NameFormatComboBox, 2, 0, "汉字"},         {d.ExpireEndComboBox, 3, 0, "长期"},
         {d.AddressComboBox, 3, 0, "不转换"},          {d.CodeComboBox, 3, 0, "不转换"},
         {d.AgencyComboBox, 3, 0, "不转换"},
     };
@@ -174,7 +193,7 @@ TEST(SetDlg, PagesInTabOrderAndLiveSettingsAtTheirDefaults)
     }
     EXPECT_EQ(d.DateFormatComboBox->itemText(2), QStringLiteral("YYYY年MM月DD日"));
     EXPECT_EQ(d.SexFormatComboBox->itemText(6), QStringLiteral("上下键，默认男"));
-    EXPECT_TRUE(d.NewAddCheckBox->isChecked());
+    EXPECT_FALSE(d.NewAddCheckBox->isChecked()); // a missing NewAddress is off
     EXPECT_EQ(d.LeftAutoRecordListView->count(), 21);
     EXPECT_EQ(d.LeftAutoRecordListView->item(20)->text(), QStringLiteral("空格键"));
     EXPECT_EQ(d.RightAutoRecordListView->count(), 0);

@@ -83,7 +83,8 @@ TEST_F(BrowseRoadTest, InScanModeTheReturnOnlyShowsTheMainWindow)
 {
     form().show();
     form().BrowseButtonClick();
-    form().ScanIdButton->setChecked(true);
+    // Scan mode: the read button stands up.
+    form().ReadIdButton->setChecked(false);
     ASSERT_FALSE(form().ReadIdButton->isChecked());
     HistoryForm->NExitClick();
     EXPECT_FALSE(HistoryForm->isVisible());

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLibrary>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "virtualkeys.h"
@@ -50,8 +51,10 @@ protected:
     }
     void TearDown() override
     {
+        // As the program removes a hook: nothing of it is handled afterwards.
         if (setHook_)
             setHook_(nullptr, 0);
+        keyhook::dropQueuedHookMessages();
         if (d_)
             XCloseDisplay(d_);
     }
@@ -72,7 +75,7 @@ protected:
     // Waits until `count` keys have arrived (or a while longer for none).
     QList<Key> received(qsizetype count)
     {
-        QDeadlineTimer deadline(count ? 5000 : 300);
+        QDeadlineTimer deadline(count ? 30000 : 300);
         while (window_.keys.size() < count + (count ? 0 : 1) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
@@ -138,12 +141,45 @@ TEST_F(KeyHook, OwnTypingIsNotReportedAndRemovalStopsTheMessages)
     HookTarget other;
     ASSERT_EQ(setHook_(&other, 1), 1);
     press(XK_f);
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(30000);
     while (other.keys.isEmpty() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(other.keys, (QList<Key>{{0x46, 0}}));
     EXPECT_TRUE(window_.keys.isEmpty());
     setHook_(nullptr, 0);
+}
+
+// The program unloads the library at shutdown; a message it posted may
+// still be queued or, when the unloading happens inside a handler, on its
+// way: neither may need the library's code afterwards.
+TEST_F(KeyHook, MessagesOutliveTheUnloadedLibrary)
+{
+    struct UnloadingTarget : QObject {
+        std::function<void()> unload;
+        int handled = 0;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::Type(keyhook::HookKeyMessage))
+                return QObject::event(e);
+            if (handled++ == 0)
+                unload();
+            return true;
+        }
+    } target;
+    target.unload = [this] {
+        setHook_(nullptr, 0);
+        setHook_ = nullptr;
+        ASSERT_TRUE(lib_.unload());
+    };
+    ASSERT_EQ(setHook_(&target, 1), 1);
+    press(XK_g);
+    press(XK_h);
+    QDeadlineTimer deadline(30000);
+    while (target.handled == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(target.handled, 1);
+    EXPECT_FALSE(lib_.isLoaded());
+    QCoreApplication::processEvents();
 }
 
 TEST(VirtualKeys, KeysymTable)

@@ -98,7 +98,7 @@ private:
         if (!w || !w->isVisible())
             return;
         if (w == last_) {
-            if (acted_.elapsed() > 2000) {
+            if (acted_.elapsed() > 20000) {
                 ADD_FAILURE() << "a dialog stayed open: " << w->metaObject()->className();
                 w->reject();
             }

@@ -45,19 +45,23 @@ TEST(JpegExport, TextAndNameRules)
     EXPECT_EQ(FileInFolder(QStringLiteral("/a/b/"), QStringLiteral("x.jpg")), QStringLiteral("/a/b/x.jpg"));
 }
 
-TEST(JpegExport, PhotoPathMustNameARegularJpegFile)
+TEST(JpegExport, PhotoPathMustNameARegularOrNewFile)
 {
     TempDir dir;
     const QString existing = dir.write(QStringLiteral("old.jpg"), "x");
     QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
     QFile::link(existing, dir.file(QStringLiteral("link.jpg")));
+    const QString fifo = dir.file(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const std::pair<QString, bool> paths[] = {
         {dir.file(QStringLiteral("last.jpg")), true},
         {dir.file(QStringLiteral("LAST.JPEG")), true},
         {existing, true},
-        {dir.file(QStringLiteral("last.png")), false},
-        {dir.file(QStringLiteral("last")), false},
-        {dir.file(QStringLiteral(".jpg")), false},
+        {dir.file(QStringLiteral("last.png")), true},
+        {dir.file(QStringLiteral("last")), true},
+        {dir.file(QStringLiteral(".jpg")), true},
+        {dir.path() + u'/', false},
+        {fifo, false},
         {dir.file(QStringLiteral("folder.jpg")), false},
         {dir.file(QStringLiteral("link.jpg")), false},
     };
@@ -92,8 +96,6 @@ TEST(JpegExport, OneFileModeDoesNotFollowALink)
     ASSERT_TRUE(QFile::link(target, link));
     EXPECT_FALSE(SavePhotoJpegFile(photo(), PhotoFileMode::OneFile, link, {}, {}));
     EXPECT_EQ(dir.read(QStringLiteral("target.jpg")), QByteArray("keep"));
-    EXPECT_FALSE(SavePhotoJpegFile(photo(), PhotoFileMode::OneFile, dir.file(QStringLiteral("last.bmp")), {}, {}));
-    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("last.bmp"))));
 }
 
 TEST(JpegExport, NumberModeNamesTheFileByTheNumberInsideTheFolder)

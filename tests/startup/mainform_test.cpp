@@ -12,6 +12,7 @@
 #include "profile.h"
 #include "settings/Setdlg.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -55,10 +56,20 @@ protected:
         return profile::readString(inst.file("schema.ini"), section, key);
     }
     // A stand-in for the compaction program that notes how it was started.
+    // The note appears whole (written aside, then renamed).
     void installCompressProbe()
     {
-        inst.dir().write("compress", "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"$QUILLOR_HOME/started.txt\"\n");
+        inst.dir().write("compress", "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"$QUILLOR_HOME/started.tmp\" &&"
+                                     " mv \"$QUILLOR_HOME/started.tmp\" \"$QUILLOR_HOME/started.txt\"\n");
         QFile::setPermissions(inst.file("compress"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // The probe's note, once the started program has written it.
+    QByteArray waitForProbe()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!QFile::exists(inst.file("started.txt")) && !deadline.hasExpired())
+            QThread::msleep(20);
+        return inst.dir().read("started.txt");
     }
     void addRecords(const QString& table, int count)
     {
@@ -136,6 +147,20 @@ TEST_F(MainWindow, ScannerBinding)
         FreeRecogLibrary();
     }
     qunsetenv("FAKE_OCRELLE_RESULT");
+}
+
+TEST_F(MainWindow, ShutdownLetsOcrelleReleaseItsSetUpBeforeUnloadingIt)
+{
+    inst.installLibrary(QStringLiteral("libfake_ocrelle_full.so"), QStringLiteral("libocrelle.so"));
+    qputenv("FAKE_OCRELLE_LOG", inst.file("ocrelle.log").toUtf8());
+    ProgramType = 1;
+    ASSERT_EQ(create(), std::nullopt);
+    ASSERT_NE(RecogLibraryHandle, nullptr);
+    form().ExitButton->click();
+    qunsetenv("FAKE_OCRELLE_LOG");
+    EXPECT_EQ(inst.dir().read("ocrelle.log"), QByteArray("load\nfree\n"));
+    EXPECT_EQ(RecogLibraryHandle, nullptr);
+    EXPECT_EQ(Recog.LoadIdcardLibrary, nullptr);
 }
 
 TEST_F(MainWindow, ConfigRowValuesClampedAndTheRecordCount)
@@ -318,9 +343,7 @@ TEST_F(MainWindow, CompactionIsAskedForByCompressTxt)
             EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("提示"));
             EXPECT_EQ(dialogs.requests[0].icon, dialogs::Icon::None);
             // Started from the program folder, without parameters.
-            for (int i = 0; i < 100 && !QFile::exists(inst.file("started.txt")); ++i)
-                QThread::msleep(20);
-            const QList<QByteArray> started = inst.dir().read("started.txt").split('\n');
+            const QList<QByteArray> started = waitForProbe().split('\n');
             ASSERT_GE(started.size(), 2);
             EXPECT_EQ(QDir(QString::fromUtf8(started[0])).canonicalPath(), QDir(inst.folder()).canonicalPath());
             EXPECT_EQ(started[1], "0");

@@ -2,6 +2,7 @@
 #include "registry.h"
 #include "runprocess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -13,7 +14,8 @@ namespace {
 // value right after taking it. (Probing the lock itself would race with it.)
 bool waitForMutex(const testsupport::QuillorRun& run)
 {
-    for (int i = 0; i < 500; ++i) {
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
         if (QFile::exists(run.config().file("quillor/registry")))
             return true;
         QThread::msleep(20);

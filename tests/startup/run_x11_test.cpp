@@ -8,8 +8,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -17,7 +23,7 @@ const QString MainTitle = QStringLiteral("居民身份证阅读程序");
 
 std::optional<systemlayer::WindowId> waitForWindow(const char* cls, const QString& title)
 {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         if (const auto w = systemlayer::findTopLevelWindow(cls, title))
             return w;
@@ -36,7 +42,7 @@ int mapState(Display* d, Window w)
 
 bool waitForMapState(Display* d, Window w, bool viewable)
 {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         if ((mapState(d, w) == IsViewable) == viewable)
             return true;
@@ -45,7 +51,82 @@ bool waitForMapState(Display* d, Window w, bool viewable)
     return false;
 }
 
+// Someone typing on the display, as fast as a barcode scanner, on a
+// connection of its own until stopped.
+class Typist {
+public:
+    Typist()
+        : thread_([this] {
+              Display* d = XOpenDisplay(nullptr);
+              if (!d)
+                  return;
+              const KeyCode key = XKeysymToKeycode(d, XK_a);
+              while (!stop_) {
+                  XTestFakeKeyEvent(d, key, True, 0);
+                  XTestFakeKeyEvent(d, key, False, 0);
+                  XSync(d, False);
+                  ++typed_;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              XCloseDisplay(d);
+          })
+    {
+    }
+    ~Typist()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int typed() const { return typed_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> typed_{0};
+    std::thread thread_;
+};
+
+// What a window manager sends when the user closes the window.
+void sendDeleteWindow(Display* d, Window w)
+{
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &ev);
+    XFlush(d);
+}
+
 } // namespace
+
+TEST(QuillorRunX11, ClosedThroughTheWindowManagerWhileKeysAreTypedEndsNormally)
+{
+    testsupport::Installation inst;
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        testsupport::QuillorRun run(inst, "xcb");
+        run.start();
+        const auto main = waitForWindow("TMainForm", MainTitle);
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(waitForMapState(d, Window(*main), true));
+        {
+            // The hook sees every key on the display, also while the window closes.
+            Typist typist;
+            QDeadlineTimer deadline(30000);
+            while (typist.typed() < 200 && !deadline.hasExpired())
+                QThread::msleep(5);
+            ASSERT_GE(typist.typed(), 200);
+            sendDeleteWindow(d, Window(*main));
+            EXPECT_EQ(run.finish(30000), 0) << "ended by signal: -1001, still running: -1000";
+        }
+        run.stop();
+    }
+    XCloseDisplay(d);
+}
 
 TEST(QuillorRunX11, RefusesToRunBesideTheDatabaseTool)
 {

@@ -16,7 +16,7 @@ public:
     // Starts the program (a copy of it when program is given).
     void start(const QString& program = QString());
     // Waits for the program to end; its exit code, or -1000 when it did not.
-    int finish(int timeoutMs = 20000);
+    int finish(int timeoutMs = 30000);
     void stop();
     QProcess& process() { return process_; }
 

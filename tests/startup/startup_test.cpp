@@ -6,6 +6,7 @@
 #include "installation.h"
 #include "registry.h"
 #include "settings/Loginform.h"
+#include "settings/Users.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,13 +18,17 @@ namespace {
 
 const QString DatabaseMessage = QStringLiteral("证件记录数据库连接失败!点击“确定”退出。");
 
-// Answers the login dialog once it is shown.
-void answerLogin(bool ok)
+// Answers the login dialog once it is shown: OK with the name and password
+// given, or Cancel.
+void answerLogin(bool ok, const QString& name = {}, const QString& password = {})
 {
-    QTimer::singleShot(0, [ok] {
+    QTimer::singleShot(0, [=] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* login = qobject_cast<TLoginForm*>(w); login && login->isVisible())
-                (ok ? login->OKBtn : login->CancelBtn)->click();
+            if (auto* login = qobject_cast<TLoginForm*>(w); login && login->isVisible()) {
+                login->Edit1->setText(name);
+                login->Edit2->setText(password);
+                (ok ? login->Button1 : login->Button2)->click();
+            }
     });
 }
 
@@ -69,7 +74,8 @@ TEST(StartUp, LoginRunsOnlyWhenConfigAsksAndCancelEndsWithZero)
     inst.execKvo("UPDATE Config SET ShowLogin=True");
     answerLogin(false);
     EXPECT_EQ(CheckDatabaseAndLogin(), 0);
-    answerLogin(true);
+    users::AddUser(QStringLiteral("op"), PasswordDigest(QStringLiteral("pw")));
+    answerLogin(true, QStringLiteral("op"), QStringLiteral("pw"));
     EXPECT_EQ(CheckDatabaseAndLogin(), std::nullopt);
     EXPECT_TRUE(dialogs.requests.isEmpty());
 }

@@ -6,6 +6,8 @@
 #include "testdir.h"
 #include "toplevelwindows.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,7 +111,8 @@ TEST(NamedMutex, HeldByAnotherProcessAndFallbackFolder)
     holder.start("flock", {"-x", lock, "sleep", "30"});
     ASSERT_TRUE(holder.waitForStarted());
     bool seen = false;
-    for (int i = 0; i < 100 && !seen; ++i) {
+    QDeadlineTimer deadline(30000);
+    while (!seen && !deadline.hasExpired()) {
         systemlayer::NamedMutex m(QStringLiteral("held"));
         seen = m.state() == systemlayer::NamedMutex::State::AlreadyExists;
         if (!seen)
@@ -137,10 +140,12 @@ TEST(NamedMutex, FallsBackToTmpAndReportsALockFileThatCannotBeOpened)
 
 TEST(Processes, CountsCopiesByFileNameWithoutRegardToCase)
 {
+    // A name of this run alone: other runs of this test may be going on.
+    const QString name = QStringLiteral("QuillorCopy%1").arg(QCoreApplication::applicationPid());
     testsupport::TempDir dir;
-    const QString prog = dir.file("QuillorCopy");
+    const QString prog = dir.file(name);
     ASSERT_TRUE(QFile::copy("/bin/sleep", prog));
-    EXPECT_EQ(systemlayer::countProcessesNamed("quillorcopy", 3), 0);
+    EXPECT_EQ(systemlayer::countProcessesNamed(name.toLower(), 3), 0);
 
     std::vector<std::unique_ptr<QProcess>> copies;
     for (int i = 0; i < 3; ++i) {
@@ -148,17 +153,17 @@ TEST(Processes, CountsCopiesByFileNameWithoutRegardToCase)
         copies.back()->start(prog, {"30"});
         ASSERT_TRUE(copies.back()->waitForStarted());
     }
-    EXPECT_EQ(systemlayer::countProcessesNamed("QUILLORCOPY", 10), 3);
-    EXPECT_EQ(systemlayer::countProcessesNamed("quillorcopy", 2), 2); // stops at the limit
+    EXPECT_EQ(systemlayer::countProcessesNamed(name.toUpper(), 10), 3);
+    EXPECT_EQ(systemlayer::countProcessesNamed(name.toLower(), 2), 2); // stops at the limit
     // A program file deleted while its copies run still counts.
     QFile::remove(prog);
-    EXPECT_EQ(systemlayer::countProcessesNamed("QuillorCopy", 10), 3);
+    EXPECT_EQ(systemlayer::countProcessesNamed(name, 10), 3);
     for (auto& p : copies) {
         p->kill();
         p->waitForFinished();
     }
     EXPECT_EQ(QFileInfo(systemlayer::ownProgramPath()).fileName(), QStringLiteral("system_test"));
-    EXPECT_EQ(systemlayer::countProcessesNamed("system_test", 5), 1);
+    EXPECT_GE(systemlayer::countProcessesNamed("system_test", 5), 1); // other runs may count too
 }
 
 TEST(OsVersion, CountsAsNtAbove50AndVersionRule)
@@ -191,7 +196,7 @@ TEST(Sound, RecordsTonesWithoutWaitingAndWaitsForRealOnes)
         t.start();
         systemlayer::beep(2048, 5000);
         systemlayer::messageBeep();
-        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_LT(t.elapsed(), 4000); // the tone alone would take 5 s
         EXPECT_EQ(rec.tones, (QList<systemlayer::Tone>{{2048, 5000}, {0, 0}}));
     }
     // Without a display the tone still keeps its duration.

@@ -1,0 +1,164 @@
+// The login of the real program on the test's X display, typed as a user
+// types it: the right password starts the program, a wrong one is refused,
+// Cancel ends it with 0.
+#include "runprocess.h"
+#include "toplevelwindows.h"
+
+#include "settings/Users.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <csignal>
+
+using testsupport::Installation;
+using testsupport::QuillorRun;
+
+namespace {
+
+const QString MainTitle = QStringLiteral("居民身份证阅读程序");
+
+std::optional<systemlayer::WindowId> waitForWindow(const QString& cls, const QString& title, QuillorRun& run)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && run.process().state() != QProcess::NotRunning) {
+        if (const auto w = systemlayer::findTopLevelWindow(cls, title))
+            return w;
+        QThread::msleep(50);
+    }
+    return std::nullopt;
+}
+
+// xdotool with the arguments; its exit code.
+int xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(20000))
+        return -1;
+    return p.exitCode();
+}
+
+// Gives the login window the keyboard and types into it.
+void typeInto(systemlayer::WindowId window, const QStringList& keys)
+{
+    ASSERT_EQ(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}), 0);
+    for (const QString& k : keys) {
+        if (k.startsWith(u'<'))
+            ASSERT_EQ(xdotool({QStringLiteral("key"), k.mid(1, k.size() - 2)}), 0);
+        else
+            ASSERT_EQ(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), k}), 0);
+    }
+}
+
+// An X server of the test's own: the keys typed here reach no other
+// program's key hook on the shared display.
+class PrivateDisplay {
+public:
+    PrivateDisplay() : old_(qgetenv("DISPLAY"))
+    {
+        for (int n = 131; n < 200 && name_.isEmpty(); ++n) {
+            // A server that is still running holds the number; Xvfb itself
+            // takes over a lock whose process is gone.
+            if (serverAlive(n))
+                continue;
+            const QString display = QStringLiteral(":%1").arg(n);
+            server_.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+            QDeadlineTimer deadline(20000);
+            while (!deadline.hasExpired() && server_.state() != QProcess::NotRunning) {
+                if (Display* d = XOpenDisplay(display.toLatin1().constData())) {
+                    XCloseDisplay(d);
+                    name_ = display;
+                    break;
+                }
+                QThread::msleep(20);
+            }
+            if (name_.isEmpty())
+                stopServer();
+        }
+        if (!name_.isEmpty())
+            qputenv("DISPLAY", name_.toLatin1());
+    }
+    ~PrivateDisplay()
+    {
+        qputenv("DISPLAY", old_);
+        stopServer();
+    }
+    bool ready() const { return !name_.isEmpty(); }
+
+private:
+    static bool serverAlive(int n)
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+        if (!lock.open(QIODevice::ReadOnly))
+            return false;
+        const qint64 pid = lock.readAll().trimmed().toLongLong();
+        return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    }
+
+    // Asked to end, the server removes its lock file and socket.
+    void stopServer()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(20000)) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+
+    QByteArray old_;
+    QProcess server_;
+    QString name_;
+};
+
+class LoginRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.ready());
+        inst.execKvo(QStringLiteral("UPDATE Config SET ShowLogin=True"));
+        users::AddUser(QStringLiteral("op"), PasswordDigest(QStringLiteral("pw")));
+        run.start();
+        login = waitForWindow(QStringLiteral("quillor"), QStringLiteral("登录"), run);
+        ASSERT_TRUE(login);
+    }
+    void TearDown() override { run.stop(); }
+
+    PrivateDisplay display; // before the run, which takes DISPLAY when made
+    Installation inst;
+    QuillorRun run{inst, QStringLiteral("xcb")};
+    std::optional<systemlayer::WindowId> login;
+};
+
+TEST_F(LoginRun, RightPasswordOpensTheMainWindow)
+{
+    typeInto(*login, {QStringLiteral("op"), QStringLiteral("<Tab>"), QStringLiteral("pw"), QStringLiteral("<Return>")});
+    EXPECT_TRUE(waitForWindow(QStringLiteral("TMainForm"), MainTitle, run));
+    EXPECT_EQ(run.messages(), QStringList());
+}
+
+TEST_F(LoginRun, WrongPasswordIsRefusedAndCancelEndsWithZero)
+{
+    typeInto(*login, {QStringLiteral("op"), QStringLiteral("<Tab>"), QStringLiteral("bad"), QStringLiteral("<Return>")});
+    QDeadlineTimer deadline(20000);
+    while (run.messages().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(run.messages(), QStringList{QStringLiteral("warning\t警告\t密码错误！")});
+    typeInto(*login, {QStringLiteral("<Escape>")});
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_FALSE(systemlayer::findTopLevelWindow(QStringLiteral("TMainForm"), MainTitle));
+}
+
+TEST_F(LoginRun, CancelButtonEndsWithZero)
+{
+    typeInto(*login, {QStringLiteral("<Tab>"), QStringLiteral("<Tab>"), QStringLiteral("<Tab>"), QStringLiteral("<space>")});
+    EXPECT_EQ(run.finish(), 0);
+}
+
+} // namespace

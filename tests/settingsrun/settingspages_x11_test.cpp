@@ -1,0 +1,118 @@
+// The settings dialog, the user dialog and the login dialog as a user sees
+// them on the display: every text fits its control, and the keyboard walks
+// each page in reading order. With QUILLOR_SCREENSHOTS naming a folder, the
+// pages are saved there as PNG images to look at.
+#include "installation.h"
+
+#include "dialogs.h"
+#include "reading/Forms.h"
+#include "settings/Loginform.h"
+#include "settings/Setdlg.h"
+#include "settings/Userform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// Texts wider than their control, by name.
+QStringList clipped(QWidget* root)
+{
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        const QFontMetrics fm(w->font());
+        int need = 0;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            need = fm.horizontalAdvance(label->text().trimmed()) + 2 * label->margin();
+        else if (auto* button = qobject_cast<QPushButton*>(w))
+            need = fm.horizontalAdvance(button->text()) + 8;
+        else if (auto* check = qobject_cast<QAbstractButton*>(w))
+            need = check->sizeHint().width();
+        else if (auto* box = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < box->count(); ++i)
+                need = std::max(need, fm.horizontalAdvance(box->itemText(i)) + 24);
+        }
+        if (need > w->width())
+            out << QStringLiteral("%1 (%2 > %3)").arg(w->objectName()).arg(need).arg(w->width());
+    }
+    return out;
+}
+
+void save(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUILLOR_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// The focusable controls of a page in the order Tab reaches them.
+QStringList tabWalk(QWidget* page)
+{
+    QStringList out;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isVisibleTo(page) && (w->focusPolicy() & Qt::TabFocus))
+            out << w->objectName();
+    return out;
+}
+
+TEST(SettingsPages, EveryTextFitsAndTabFollowsThePage)
+{
+    testsupport::Installation inst;
+    inst.execKvo(QStringLiteral("INSERT INTO UserTable (UName, UPW) VALUES ('管理员', 'x'), ('op', 'y')"));
+    dialogs::RecordingDialogs dialogs;
+    SetDlg = new TSetDlg;
+    UserForm = new TUserForm;
+    SetDlg->LoginCheckBox->setChecked(true);
+    SetDlg->show();
+    for (int i = 0; i < SetDlg->RzPageControl1->count(); ++i) {
+        QWidget* page = SetDlg->RzPageControl1->widget(i);
+        SetDlg->RzPageControl1->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_EQ(clipped(page), QStringList()) << page->objectName().toStdString();
+        save(SetDlg, QStringLiteral("setdlg-%1-%2").arg(i + 1).arg(page->objectName()));
+    }
+    EXPECT_EQ(clipped(SetDlg), QStringList());
+    EXPECT_EQ(tabWalk(SetDlg->TabSheet3),
+              QStringList({"RadioButton1", "RadioButton2", "RadioButton4", "RadioButton5", "RadioButton6", "RadioButton7",
+                           "AutoPrintCheckBox"}));
+    const QStringList keys = tabWalk(SetDlg->TabSheet5);
+    EXPECT_EQ(keys.mid(0, 4), QStringList({"NameCbb1", "NameCbb2", "SexCbb1", "SexCbb2"}));
+    EXPECT_EQ(keys.last(), QStringLiteral("CheckBox9"));
+    EXPECT_EQ(tabWalk(SetDlg->TabSheet2),
+              QStringList({"LoginCheckBox", "UserListView", "AddUserButton", "DelUserButton", "ModifyPWButton"}));
+    EXPECT_EQ(tabWalk(SetDlg->TabSheet4).mid(0, 3), QStringList({"CheckBox1", "RzBitBtn1", "CheckBox2"}));
+
+    UserForm->Mode = 0;
+    UserForm->show();
+    QApplication::processEvents();
+    EXPECT_EQ(clipped(UserForm), QStringList());
+    EXPECT_EQ(tabWalk(UserForm), QStringList({"NameEdit", "PWEdit", "PW2Edit", "Button1", "Button2"}));
+    save(UserForm, QStringLiteral("userform"));
+
+    TLoginForm login;
+    login.show();
+    login.Label4->setText(QStringLiteral("正在登录..."));
+    QApplication::processEvents();
+    EXPECT_EQ(clipped(&login), QStringList());
+    EXPECT_EQ(tabWalk(&login), QStringList({"Edit1", "Edit2", "Button1", "Button2"}));
+    save(&login, QStringLiteral("loginform"));
+
+    delete UserForm;
+    UserForm = nullptr;
+    delete SetDlg;
+    SetDlg = nullptr;
+}
+
+} // namespace
