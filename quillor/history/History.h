@@ -147,8 +147,6 @@ public:
     void RecsListViewKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // "2024年05月06日" of a day node, or nothing for another node.
     static std::optional<QString> DayNodeText(const QTreeWidgetItem* node);
-    // The photo popup beside the mouse, with a watch-list row's photo.
-    void ShowWatchListPhoto(const QImage& photo);
 
     // --- Commands of later parts of the program. Each is a seam here.
     void ExportToolButtonClick();

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
-#include <QLabel>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -259,27 +258,14 @@ void THistoryForm::OnItemDbClick()
         dialogs::message(this, QStringLiteral("不支持的照片文件格式！"), QStringLiteral("警告"), dialogs::Icon::Warning);
         return;
     }
-    QImage image = LoadStoredPhoto(photo);
-    if (image.isNull())
+    const QImage image = LoadStoredPhoto(photo);
+    if (image.isNull()) {
         dialogs::message(this, format == JpegPhoto ? QStringLiteral("加载JPG图象失败!") : QStringLiteral("加载WLT图象失败!"),
                          QStringLiteral("错误"), dialogs::Icon::Warning);
-    ShowWatchListPhoto(image);
-}
-
-void THistoryForm::ShowWatchListPhoto(const QImage& photo)
-{
-    QWidget* popup = BLPhotoForm;
-    if (!popup)
         return;
-    if (!photo.isNull()) {
-        QImage flattened = photo.convertToFormat(QImage::Format_RGB32);
-        FlattenPhotoBackground(flattened);
-        if (auto* picture = popup->findChild<QLabel*>(QStringLiteral("Image1")))
-            picture->setPixmap(QPixmap::fromImage(WithTransparentBackground(flattened)));
-        popup->resize(photo.size());
     }
-    popup->move(QCursor::pos());
-    popup->show();
+    if (BLPhotoForm)
+        BLPhotoForm->ShowPhoto(image, QCursor::pos());
 }
 
 void THistoryForm::OnItemDelete()
