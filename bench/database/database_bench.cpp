@@ -10,6 +10,7 @@
 #include "reading/Cidcard.h"
 #include "reading/Kvodb.h"
 #include "samplecard.h"
+#include "residentmemory.h"
 #include "setup.h"
 
 #include <benchmark/benchmark.h>
@@ -44,16 +45,6 @@ std::unique_ptr<QTemporaryDir> installation()
     database::setup::createInstallation(dir->path());
     qputenv("QUILLOR_HOME", QFile::encodeName(dir->path()));
     return dir;
-}
-
-long residentKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::strlen(key)));
-    return 0;
 }
 
 void AddCardRecord(benchmark::State& state)

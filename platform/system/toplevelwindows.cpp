@@ -59,7 +59,7 @@ std::optional<WindowId> findTopLevelWindow(const QString& className, const QStri
         return std::nullopt;
     QuietX11Errors quiet;
     for (Window w : topLevelWindows(x.get()))
-        if (hasClass(x.get(), w, className) && windowTitle(x.get(), w) == wantedTitle)
+        if ((className.isEmpty() || hasClass(x.get(), w, className)) && windowTitle(x.get(), w) == wantedTitle)
             return WindowId(w);
     return std::nullopt;
 }

@@ -12,7 +12,8 @@ namespace systemlayer {
 using WindowId = unsigned long;
 
 // A top-level window whose WM_CLASS class equals className (without regard
-// to case) and whose title (_NET_WM_NAME, else WM_NAME) equals title.
+// to case), any class when className is empty, and whose title
+// (_NET_WM_NAME, else WM_NAME) equals title.
 std::optional<WindowId> findTopLevelWindow(const QString& className, const QString& title);
 
 // The window's owner (WM_TRANSIENT_FOR), if it has one.

@@ -1,11 +1,191 @@
 #pragma once
-// The history window.
+// The history window: the stored reads, the scanned documents and the
+// imported watch lists, browsed by year, month and day, searched, printed,
+// exported and deleted. Its units:
+//   History.cpp           creation, groups, modes, return and close roads, clock, help, about
+//   Historytrees.cpp      the record trees, day lists, list selection and double-click
+//   Historyseams.cpp      the commands that later parts of the program fill in
+//   listing/Virtuallistview.cpp  the list engine (columns, rows, sorting, command state)
+//   listing/Listviewfill.cpp     the fill thread and its batches
+#include "listing/Listitem.h"
 #include "ui_HistoryForm.h"
 
 #include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QImage;
+class QLabel;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ListViewFillThread;
+class RecordListModel;
+namespace database {
+class Query;
+}
+
+// The node of a record tree the user last clicked: four-digit year,
+// two-digit month and day, "0" for a level not picked.
+struct TreePick {
+    QString Year = QStringLiteral("0");
+    QString Month = QStringLiteral("0");
+    QString Day = QStringLiteral("0");
+};
 
 class THistoryForm : public QMainWindow, public Ui::THistoryForm {
     Q_OBJECT
 public:
     explicit THistoryForm(QWidget* parent = nullptr);
+    ~THistoryForm() override;
+
+    // --- Fields shared by the list engine and the window's commands.
+    std::array<std::uint8_t, 12> ColumnMap{}; // caption indexes in display order
+    int ColumnCount = 0;
+    int ListMode = 0;
+    ListViewFillThread* FillThread = nullptr; // the running fill, or none
+    std::vector<std::unique_ptr<ListItemData>> ItemList;
+    std::unique_ptr<database::Query> ListQuery; // the query the list shows, owned
+    QTreeWidgetItem* ReselectNode = nullptr;
+    int WatchListRowCount = 0;
+    QRect StatusPanelRect;
+
+    // --- The window's own state.
+    Qt::WindowStates RestoreState = Qt::WindowNoState;
+    bool RestorePending = false;
+    bool RecordTreeLoaded = false;
+    bool ScanTreeLoaded = false;
+    TreePick RecordTreePick;
+    TreePick ScanTreePick;
+    bool MoreOptionsShown = false;
+    int WatchListPage = 1; // the shown page of a watch list, from 1
+
+    // --- The list engine.
+    void InitVirtualList();
+    void LayoutColumns();
+    void AttachRecordset(std::unique_ptr<database::Query> query);
+    void ClearVirtualList();
+    ListItemData* GetItemData(int index) const; // throws std::out_of_range outside ItemList
+    void ClearItemData();
+    void UpdateCommandState();
+    void SelectAllItems();
+    void OnColumnClick(int column);
+    void RecsListViewClick();
+    // The list's item count: the rows the fill has made visible.
+    int ListItemCount() const;
+    void SetListItemCount(int count);
+    // Watch-list columns: one per shown field, sort marks reset.
+    void SetWatchListColumns(const QStringList& captions);
+    int ListColumnCount() const;
+    QString ListColumnCaption(int column) const;
+    int SelectedRowCount() const;
+    // Next sort of that column is ascending (1) or descending (0).
+    std::vector<int> SortMarks;
+
+    // --- The fill.
+    int LoadItemRange(int from, int to);
+    void FillThreadDone(ListViewFillThread* sender);
+    // Asks the running fill to stop and waits for its end; its end handler has then run.
+    void StopFill();
+    // The completion and progress texts of the mode.
+    QString FillCompletionText(int itemCount) const;
+    QString FillProgressText(int rows, int from, int to) const;
+
+    // --- Status panels: 0 the window's texts, 1 the clock.
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QTimer* SystemTimer = nullptr;
+
+    // --- Creation, groups and the roads in and out.
+    void FormCreate();
+    void RecsGroupOpen();
+    void RecsOGroupOpen();
+    void ReturnToolButtonClick();
+    void LeaveBrowser();
+    void CloseDeal();
+    void FormClose();
+    void NExitClick();
+    void SetToolButtonClick();
+    void Kvo640H1Click();
+    void A3Click();
+    void SystemTimerTimer();
+    void ApplicationEvents1Restore();
+    void RecsListViewExit();
+    void FileTreeExit();
+    void FileOTreeExit();
+    // Opens a group of RecordsPage as a click on its header does.
+    void OpenGroup(QWidget* group);
+    bool GroupIsOpen(QWidget* group) const;
+    void SetGroupShown(QWidget* group, bool shown);
+    // The scanned-document group is offered with a scanner.
+    bool ScanGroupOffered() const;
+
+    // --- Record trees and day lists.
+    void LoadRecordTree();
+    void LoadScanRecordTree();
+    void HitoryTreeSelChange(QTreeWidgetItem* node);
+    void FileOTreeChange(QTreeWidgetItem* node);
+    void OnSelectItem(int index, bool selected);
+    void OnItemDbClick();
+    void OnItemDelete();
+    void FileTreeClick();
+    void FileOTreeClick();
+    void FileTreeCollapsed(QTreeWidgetItem* node);
+    void FileOTreeCollapsed(QTreeWidgetItem* node);
+    void RecsGroupMouseDown();
+    void RecsOGroupMouseDown();
+    // Delete and numeric-pad Del run the delete command; Ctrl+A in the list selects all.
+    void TreeKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void RecsListViewKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // "2024年05月06日" of a day node, or nothing for another node.
+    static std::optional<QString> DayNodeText(const QTreeWidgetItem* node);
+
+    // --- Commands of later parts of the program. Each is a seam here.
+    void ExportToolButtonClick();
+    void PrintButtonClick();
+    void DelToolButtonClick();
+    void SearchToolButtonClick();
+    void ImportToolButtonClick();
+    void BlackListGroupOpen();
+    void LoadWatchListTree();
+    void ShowPageBar(bool shown);
+    void SearClosechButtonClick();
+    // The captions the column chooser leaves in its right-hand list, or
+    // nothing when it was cancelled.
+    std::optional<QStringList> ChooseColumns();
+
+signals:
+    // Status panel 0 took a new text.
+    void StatusTextChanged(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ConnectHandlers();
+    void LoadDateTree(QTreeWidget* tree, const QString& table, TreePick& pick, bool& loaded);
+    void PickNode(QTreeWidgetItem* node, const QString& table);
+    void TreeClick(QTreeWidget* tree, TreePick& pick);
+    void OpenRecordGroup(int mode);
+    void ReturnFromRecordSearch(int mode);
+    QTreeWidget* ModeTree() const;
+    void RecountRecords();
+    void ApplyColumnGeometry();
+    void ReleaseFinishedFills();
+
+    RecordListModel* model_ = nullptr;
+    std::vector<std::unique_ptr<ListViewFillThread>> fills_; // owned, the running one last
+    std::vector<ColumnGeometry> columnLimits_;
+    bool openingGroup_ = false;
 };

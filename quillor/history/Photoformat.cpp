@@ -1,5 +1,6 @@
 #include "Photoformat.h"
 
+#include "jpeg.h"
 #include "photobitmap.h"
 #include "wlt.h"
 
@@ -20,4 +21,17 @@ int DetectPhotoFormat(QByteArray& stream)
         bitmap.save(&out, "BMP");
     }
     return CardPhoto;
+}
+
+QImage LoadStoredPhoto(const QByteArray& bytes)
+{
+    QByteArray photo = bytes;
+    switch (DetectPhotoFormat(photo)) {
+    case JpegPhoto:
+        return jpeg::decode(photo);
+    case CardPhoto:
+        return QImage::fromData(photo, "BMP");
+    default:
+        return {};
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Photos kept in the watch lists: JPEG data or the card photo format.
 #include <QByteArray>
+#include <QImage>
 
 enum PhotoFormat { UnsupportedPhoto = 0, JpegPhoto = 1, CardPhoto = 2 };
 
@@ -8,3 +9,6 @@ enum PhotoFormat { UnsupportedPhoto = 0, JpegPhoto = 1, CardPhoto = 2 };
 // decoder's bitmap (BMP bytes) in place; when its picture cannot be decoded
 // the bytes are emptied, so loading the bitmap fails.
 int DetectPhotoFormat(QByteArray& stream);
+
+// The image of stored photo bytes of either format; null when they do not load.
+QImage LoadStoredPhoto(const QByteArray& bytes);

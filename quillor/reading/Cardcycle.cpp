@@ -392,12 +392,18 @@ void TMainForm::ResumeCardFinding()
 
 void TMainForm::ShowHistoryWindow()
 {
-    // The history window comes with its own part of the program; until it
-    // resumes the cycle itself when it closes, closing it does so here.
     if (!HistoryForm)
         return;
-    HistoryForm->installEventFilter(this);
+    HistoryForm->SearchPanel->hide();
+    HistoryForm->RecordsPage->show();
     HistoryForm->show();
+    HistoryForm->raise();
+    HistoryForm->activateWindow();
+    // The history window resumes the cycle itself when it closes.
+    if (HistoryForm->GroupIsOpen(HistoryForm->RecsGroup))
+        HistoryForm->RecsGroupOpen();
+    else
+        HistoryForm->OpenGroup(HistoryForm->RecsGroup);
 }
 
 void TMainForm::AutoPrintCard()

@@ -385,11 +385,5 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         else if (watched == Image1)
             RunGuarded(this, [this] { Image1Click(); });
     }
-    // The history window closed while the cycle was paused for it.
-    if (event->type() == QEvent::Hide && watched == reinterpret_cast<QObject*>(HistoryForm) && PauseState == 1
-        && !isVisible()) {
-        watched->removeEventFilter(this);
-        ResumeCardFinding();
-    }
     return QWidget::eventFilter(watched, event);
 }

@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr int FirstX = 10, LastX = 79;
-constexpr int FirstY = 2, LastY = 79;
-constexpr long long Tolerance = 1500000;
-
 // The colour as the number the photo's background rule compares.
 long long colourValue(QRgb rgb)
 {
@@ -19,19 +15,24 @@ long long colourValue(QRgb rgb)
 
 void FlattenPhotoBackground(QImage& bitmap)
 {
+    FlattenPhotoBackground(bitmap, QRect(QPoint(10, 2), QPoint(79, 79)), 1500000);
+}
+
+void FlattenPhotoBackground(QImage& bitmap, const QRect& area, long long tolerance)
+{
     if (bitmap.isNull() || bitmap.width() == 0 || bitmap.height() == 0)
         return;
     if (bitmap.format() != QImage::Format_RGB32 && bitmap.format() != QImage::Format_ARGB32)
         bitmap.convertTo(QImage::Format_RGB32);
     const QRgb reference = bitmap.pixel(0, 0);
     const long long referenceValue = colourValue(reference);
-    const int lastX = std::min(LastX, bitmap.width() - 1);
-    const int lastY = std::min(LastY, bitmap.height() - 1);
-    for (int y = FirstY; y <= lastY; ++y) {
+    const int lastX = std::min(area.right(), bitmap.width() - 1);
+    const int lastY = std::min(area.bottom(), bitmap.height() - 1);
+    for (int y = std::max(area.top(), 0); y <= lastY; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
-        for (int x = FirstX; x <= lastX; ++x) {
+        for (int x = std::max(area.left(), 0); x <= lastX; ++x) {
             const long long difference = std::llabs(colourValue(line[x]) - referenceValue);
-            if (difference != 0 && difference < Tolerance)
+            if (difference != 0 && difference < tolerance)
                 line[x] = reference;
         }
     }

@@ -1,4 +1,5 @@
 #include "cyclefixture.h"
+#include "waituntil.h"
 
 #include "reading/Forms.h"
 #include "reading/Globals.h"
@@ -82,15 +83,7 @@ void CycleTest::readCard()
 
 bool CycleTest::waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return testsupport::waitUntil(condition, timeoutMs);
 }
 
 bool CycleTest::waitForWatcher(int timeoutMs)

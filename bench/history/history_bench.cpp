@@ -1,0 +1,306 @@
+// The history list on 200000 records with 4 KB photos: from the request of
+// a day or of the whole period to the completion text, against a plain
+// SQLite walk of the same rows and columns through the C API; the peak
+// memory with the whole period attached; and the column sort of 200000 rows.
+//
+// HISTORY_BENCH_DIR names a folder to keep the generated installation in
+// between runs; HISTORY_BENCH_SHOT a PNG to save the window to, open on a day
+// (and its record detail beside it); HISTORY_BENCH_COLS the shown columns.
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include "connection.h"
+#include "history/History.h"
+#include "jpeg.h"
+#include "listing/Iddetaildlg.h"
+#include "listing/Listviewfill.h"
+#include "query.h"
+#include "reading/Forms.h"
+#include "reading/Kvodb.h"
+#include "setup.h"
+#include "residentmemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int Records = 200000;
+const char* const Password = "kestrel817";
+
+QString folder;
+
+// A drawn portrait of about 4 KB as JPEG.
+QByteArray portrait()
+{
+    QImage image(102, 126, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 252));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(60, 60, 70));
+    p.drawEllipse(QRect(24, 8, 54, 50));
+    p.setBrush(QColor(236, 200, 170));
+    p.drawEllipse(QRect(30, 22, 42, 52));
+    p.setBrush(QColor(40, 60, 120));
+    p.drawRoundedRect(QRect(8, 84, 86, 60), 20, 20);
+    p.end();
+    return jpeg::encode(image, 98);
+}
+
+// 200000 records two minutes apart from 2024-01-01 (720 a day), each with a
+// 4 KB photo, and their day rows.
+void makeInstallation()
+{
+    static std::unique_ptr<QTemporaryDir> temporary;
+    folder = qEnvironmentVariable("HISTORY_BENCH_DIR");
+    if (folder.isEmpty()) {
+        temporary = std::make_unique<QTemporaryDir>();
+        folder = temporary->path();
+    }
+    QDir().mkpath(folder);
+    qputenv("QUILLOR_HOME", QFile::encodeName(folder));
+    if (QFile::exists(folder + QStringLiteral("/Kvo.mdb")))
+        return;
+    database::setup::createInstallation(folder);
+    database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    q.setSql(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                 "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
+                 "Photo,是否黑名单) "
+                 "SELECT datetime('2024-01-01 00:01:00', '+' || (i * 2) || ' minutes'), "
+                 "substr('赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许', (i % 20) + 1, 1) || "
+                 "substr('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平', ((i * 7) % 20) + 1, 1) || "
+                 "substr('华建国志红英玉兰文斌', ((i * 13) % 10) + 1, 1), "
+                 "i % 2, (i % 56) + 1, '1980-05-07 00:00:00', '北京市东城区某某路某某号院' || i || '号', "
+                 "printf('1101011980%08d', i), '北京市公安局东城分局', '2005-03-07 00:00:00', "
+                 "CASE WHEN i % 5 = 0 THEN '2100-02-08 00:00:00' ELSE '2025-03-07 00:00:00' END, "
+                 ":photo, 0 FROM n")
+                 .arg(Records));
+    q.setParam(QStringLiteral("photo"), portrait());
+    q.execSql();
+    q.setSql(QStringLiteral("INSERT INTO ReadingDate(RDate) SELECT DISTINCT date(读证时间) FROM KvoTable"));
+    q.execSql();
+}
+
+THistoryForm& window()
+{
+    static THistoryForm* form = [] {
+        makeInstallation();
+        if (qEnvironmentVariableIsSet("HISTORY_BENCH_COLS")) {
+            database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+            q.setSql(QStringLiteral("UPDATE Config SET Cols = :cols"));
+            q.setParam(QStringLiteral("cols"), qEnvironmentVariable("HISTORY_BENCH_COLS"));
+            q.execSql();
+        }
+        IDDetailDlg = new TIDDetailDlg;
+        HistoryForm = new THistoryForm;
+        HistoryForm->resize(1100, 640);
+        HistoryForm->show();
+        HistoryForm->RecsGroupOpen();
+        return HistoryForm;
+    }();
+    return *form;
+}
+
+void waitForFill(THistoryForm& form)
+{
+    // Every step of the fill reaches the main thread as an event.
+    while (form.FillThread)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QTreeWidgetItem* dayNode(THistoryForm& form, int year, int month, int day)
+{
+    const QString y = QStringLiteral("%1年").arg(year), m = QStringLiteral("%1月").arg(month, 2, 10, QChar(u'0')),
+                  d = QStringLiteral("%1日").arg(day, 2, 10, QChar(u'0'));
+    for (int i = 0; i < form.FileTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* yn = form.FileTree->topLevelItem(i);
+        if (yn->text(0) != y)
+            continue;
+        for (int j = 0; j < yn->childCount(); ++j)
+            if (yn->child(j)->text(0) == m)
+                for (int k = 0; k < yn->child(j)->childCount(); ++k)
+                    if (yn->child(j)->child(k)->text(0) == d)
+                        return yn->child(j)->child(k);
+    }
+    return nullptr;
+}
+
+const char* const WholePeriod = "SELECT * FROM KvoTable ORDER BY 读证时间 DESC";
+
+void attachWholePeriod(THistoryForm& form)
+{
+    form.ClearVirtualList();
+    form.ListMode = ModeRecordSearch;
+    form.LayoutColumns();
+    auto q = std::make_unique<database::Query>(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    q->setSql(QString::fromUtf8(WholePeriod));
+    q->open();
+    form.AttachRecordset(std::move(q));
+    waitForFill(form);
+}
+
+void DayList(benchmark::State& state)
+{
+    THistoryForm& form = window();
+    form.ListMode = ModeRecords;
+    QTreeWidgetItem* a = dayNode(form, 2024, 3, 5);
+    QTreeWidgetItem* b = dayNode(form, 2024, 3, 6);
+    if (!a || !b) {
+        state.SkipWithError("no day node");
+        return;
+    }
+    bool flip = false;
+    for (auto _ : state) {
+        form.FileTree->setCurrentItem((flip = !flip) ? a : b);
+        waitForFill(form);
+    }
+    state.counters["rows"] = form.ListItemCount();
+    state.SetLabel(form.StatusText().toStdString());
+}
+BENCHMARK(DayList)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+long baselineKb = 0;
+
+// The first attach of the whole period: the program's peak memory with
+// 200000 rows attached.
+void WholePeriodFirstAttach(benchmark::State& state)
+{
+    THistoryForm& form = window();
+    form.ClearVirtualList();
+    baselineKb = residentKb("VmHWM:");
+    for (auto _ : state)
+        attachWholePeriod(form);
+    state.counters["photo_bytes"] = double(portrait().size());
+    state.counters["rows"] = form.ListItemCount();
+    state.counters["before_MB"] = double(baselineKb) / 1024.0;
+    state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
+}
+BENCHMARK(WholePeriodFirstAttach)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void WholePeriodList(benchmark::State& state)
+{
+    THistoryForm& form = window();
+    for (auto _ : state)
+        attachWholePeriod(form);
+    state.counters["rows"] = form.ListItemCount();
+    state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
+    state.counters["resident_MB"] = double(residentKb("VmRSS:")) / 1024.0;
+    state.SetLabel(form.StatusText().toStdString());
+}
+BENCHMARK(WholePeriodList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The database layer's part of the whole period: opening the query alone.
+void LayerOpenWholePeriod(benchmark::State& state)
+{
+    window();
+    for (auto _ : state) {
+        database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        q.setSql(QString::fromUtf8(WholePeriod));
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+BENCHMARK(LayerOpenWholePeriod)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same rows and the eleven columns the list shows, as text, through the C API.
+void RawSqliteWalk(benchmark::State& state, const char* sql)
+{
+    window();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(folder + QStringLiteral("/Kvo.mdb")).constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    sqlite3_key(db, Password, int(std::strlen(Password)));
+    long rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        rows = 0;
+        std::string cell;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < 11; ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                cell.assign(t ? reinterpret_cast<const char*>(t) : "");
+                benchmark::DoNotOptimize(cell);
+            }
+            ++rows;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK_CAPTURE(RawSqliteWalk, day,
+                  "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 "
+                  "FROM KvoTable WHERE 读证时间 >= '2024-03-05 00:00:00' AND 读证时间 < '2024-03-06 00:00:00' "
+                  "ORDER BY 读证时间 DESC")
+    ->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK_CAPTURE(RawSqliteWalk, whole_period,
+                  "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 "
+                  "FROM KvoTable ORDER BY 读证时间 DESC")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void Sort200000(benchmark::State& state, int column)
+{
+    THistoryForm& form = window();
+    if (form.ListItemCount() != Records)
+        attachWholePeriod(form);
+    for (auto _ : state)
+        form.OnColumnClick(column);
+    state.counters["rows"] = form.ListItemCount();
+}
+BENCHMARK_CAPTURE(Sort200000, name, 1)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK_CAPTURE(Sort200000, read_time, 0)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const QString shot = qEnvironmentVariable("HISTORY_BENCH_SHOT");
+    if (!shot.isEmpty()) {
+        THistoryForm& form = window();
+        form.ListMode = ModeRecords;
+        form.LoadRecordTree();
+        if (QTreeWidgetItem* day = dayNode(form, 2024, 3, 5))
+            form.FileTree->setCurrentItem(day);
+        waitForFill(form);
+        form.RecsListView->selectRow(2);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        form.grab().save(shot);
+        // The record detail of the selected row beside it.
+        form.OnItemDbClick();
+        settle.restart();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        IDDetailDlg->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-detail.png")));
+    }
+    benchmark::Shutdown();
+    delete HistoryForm;
+    HistoryForm = nullptr;
+    delete IDDetailDlg;
+    IDDetailDlg = nullptr;
+    database::closeIdleConnections();
+    return 0;
+}

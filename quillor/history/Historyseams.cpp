@@ -1,0 +1,42 @@
+// The history window's commands whose work belongs to later parts of the
+// program: each is the one place where that part attaches. Until it does,
+// the command does nothing.
+#include "History.h"
+
+// Export of the list (text, spreadsheet text, HTML).
+void THistoryForm::ExportToolButtonClick() {}
+
+// Printing of the list with its preview.
+void THistoryForm::PrintButtonClick() {}
+
+// Deleting the selected rows, or the selected days of a tree.
+void THistoryForm::DelToolButtonClick() {}
+
+// The search panel of the record modes, and the watch-list search.
+void THistoryForm::SearchToolButtonClick() {}
+
+// Importing a watch-list folder.
+void THistoryForm::ImportToolButtonClick() {}
+
+// The watch-list group: its tree of lists and their pages.
+void THistoryForm::BlackListGroupOpen() {}
+void THistoryForm::LoadWatchListTree() {}
+
+// The column chooser: the captions of its right-hand list in order.
+std::optional<QStringList> THistoryForm::ChooseColumns()
+{
+    return std::nullopt;
+}
+
+// The watch-list page bar.
+void THistoryForm::ShowPageBar(bool shown)
+{
+    Panel15->setVisible(shown);
+}
+
+// Closes the search panel and shows the record groups again.
+void THistoryForm::SearClosechButtonClick()
+{
+    SearchPanel->setVisible(false);
+    RecordsPage->setVisible(true);
+}

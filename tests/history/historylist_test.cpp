@@ -1,0 +1,315 @@
+// The history list on the window: attaching a day, the fill's batches and
+// status texts, stopping it, a failing value, the column sort and the
+// command state of each mode.
+#include "historyfixture.h"
+
+#include "dialogs.h"
+#include "history/Blphotoform.h"
+#include "history/History.h"
+#include "jpeg.h"
+#include "reading/Forms.h"
+#include "listing/Listviewfill.h"
+#include "listing/Virtuallistview.h"
+#include "query.h"
+#include "reading/Kvodb.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QTreeWidget>
+
+using namespace testsupport;
+
+namespace {
+
+class HistoryListTest : public HistoryTest {
+protected:
+    void openDay(int records)
+    {
+        addRecords(QDate(2024, 5, 6), records);
+        create();
+        form().RecsGroupOpen();
+        connect();
+        pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
+    }
+    void connect()
+    {
+        QObject::connect(&form(), &THistoryForm::StatusTextChanged, &form(),
+                         [this](const QString& text) { statuses << text; });
+    }
+    // A query on the records in number order, handed to the list as a search result.
+    void attachSearch(const QString& sql)
+    {
+        auto q = std::make_unique<database::Query>(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        q->setSql(sql);
+        q->open();
+        form().ClearVirtualList();
+        form().ListMode = ModeRecordSearch;
+        form().LayoutColumns();
+        form().AttachRecordset(std::move(q));
+    }
+    QStringList column(int cell) const
+    {
+        QStringList out;
+        for (const auto& item : const_cast<HistoryListTest*>(this)->form().ItemList)
+            out << item->Cell(cell);
+        return out;
+    }
+    QStringList statuses;
+};
+
+TEST_F(HistoryListTest, ADayOf2500RecordsGivesTwoProgressTextsThenTheCount)
+{
+    openDay(2500);
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("2024年05月06日共有2500条证件记录"),
+                                     QStringLiteral("共2500条证件历史记录,正在载入第0到1000条记录"),
+                                     QStringLiteral("共2500条证件历史记录,正在载入第1000到2000条记录"),
+                                     QStringLiteral("2024年05月06日共有2500条证件记录")}));
+    EXPECT_EQ(form().ListItemCount(), 2500);
+    EXPECT_TRUE(form().RecsListView->isVisible() || !form().isVisible());
+    EXPECT_TRUE(form().RecsListView->isEnabled());
+    EXPECT_TRUE(form().ToolBar1->isEnabled());
+    // Newest first, every row formatted once.
+    EXPECT_EQ(form().ItemList.front()->Cell(1), QStringLiteral("人2500"));
+    EXPECT_EQ(form().ItemList.back()->Cell(0), QStringLiteral("2024-05-06 08:00:01"));
+    for (const auto& item : form().ItemList)
+        ASSERT_TRUE(item->Loaded);
+    // The view shows the cells of the column map (0-4 by default).
+    auto* model = static_cast<RecordListModel*>(form().RecsListView->model());
+    EXPECT_EQ(model->rowTexts(0), (QStringList{"2024-05-06 08:41:40", "人2500", "男", "汉", "1980-05-07"}));
+    EXPECT_EQ(form().ListColumnCaption(1), QStringLiteral("姓名"));
+}
+
+TEST_F(HistoryListTest, ExactlyOneBatchAndAnEmptyResult)
+{
+    openDay(1000);
+    EXPECT_EQ(statuses.mid(1), (QStringList{QStringLiteral("2024年05月06日共有1000条证件记录")}));
+
+    statuses.clear();
+    attachSearch(QStringLiteral("SELECT * FROM KvoTable WHERE 姓名 = 'nobody'"));
+    ASSERT_TRUE(waitForFill());
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_EQ(form().ListItemCount(), 0);
+    EXPECT_TRUE(form().ToolBar1->isEnabled());
+    EXPECT_TRUE(form().Button3->isEnabled());
+}
+
+TEST_F(HistoryListTest, AStopDuringTheSecondBatchFinishesItAndEndsOnce)
+{
+    addRecords(QDate(2024, 5, 6), 2500);
+    create();
+    int done = 0;
+    bool stopAsked = false;
+    auto* model = form().RecsListView->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &form(), [&](const QModelIndex&, int, int last) {
+        // The second batch has raised the count and is about to be formatted.
+        if (last == 1999 && form().FillThread) {
+            form().FillThread->requestInterruption();
+            stopAsked = true;
+        }
+    });
+    QObject::connect(&form(), &THistoryForm::StatusTextChanged, &form(), [this](const QString& t) { statuses << t; });
+    attachSearch(QStringLiteral("SELECT * FROM KvoTable ORDER BY 编号"));
+    ListViewFillThread* fill = form().FillThread;
+    ASSERT_NE(fill, nullptr);
+    QObject::connect(fill, &QThread::finished, &form(), [&] { ++done; });
+    ASSERT_TRUE(waitUntil([&] { return stopAsked; }));
+    // The caller's stop: it waits, carrying out what the thread hands over.
+    form().StopFill();
+    EXPECT_EQ(form().FillThread, nullptr);
+    EXPECT_TRUE(fill->Completed());
+    EXPECT_EQ(form().ListItemCount(), 2000);
+    EXPECT_TRUE(form().ItemList[1999]->Loaded);
+    EXPECT_FALSE(form().ItemList[2000]->Loaded);
+    EXPECT_EQ(statuses.last(), QStringLiteral("共2500条证件历史记录,正在载入第1000到2000条记录"));
+    EXPECT_TRUE(form().ToolBar1->isEnabled());
+    // The thread's own end comes later and changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+    EXPECT_EQ(form().ListItemCount(), 2000);
+}
+
+TEST_F(HistoryListTest, ABadValueKeepsTheRowsBeforeItAndSaysTheLoadFailed)
+{
+    addRecords(QDate(2024, 5, 6), 2500);
+    create();
+    QObject::connect(&form(), &THistoryForm::StatusTextChanged, &form(), [this](const QString& t) { statuses << t; });
+    attachSearch(QStringLiteral("SELECT 编号, CASE WHEN 编号 = 1501 THEN 'no date' ELSE 读证时间 END AS 读证时间, "
+                                "姓名, 性别, 民族, 出生日期, 住址, 公民身份号码, 签发机关, 有效开始日期, 有效结束日期 "
+                                "FROM KvoTable ORDER BY 编号"));
+    ASSERT_TRUE(waitForFill());
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("共2500条证件历史记录,正在载入第0到1000条记录"),
+                                     QStringLiteral("载入失败!")}));
+    EXPECT_EQ(form().ListItemCount(), 2000);
+    EXPECT_TRUE(form().ItemList[1499]->Loaded);
+    EXPECT_EQ(form().ItemList[1499]->Cell(1), QStringLiteral("人1500"));
+    EXPECT_FALSE(form().ItemList[1500]->Loaded);
+    EXPECT_FALSE(form().ItemList[1999]->Loaded);
+    EXPECT_TRUE(form().ToolBar1->isEnabled());
+    EXPECT_TRUE(form().RecsListView->isEnabled());
+}
+
+TEST_F(HistoryListTest, HeaderClicksSortAscendingDescendingAscending)
+{
+    for (const char16_t* name : {u"b", u"张", u"a1", u"A", u"阿"}) {
+        StoredRecord r;
+        r.name = QString::fromUtf16(name);
+        r.readTime = QStringLiteral("2024-05-06 10:00:0%1").arg(statuses.size());
+        statuses << r.name;
+        addRecord(r);
+    }
+    statuses.clear();
+    create();
+    attachSearch(QStringLiteral("SELECT * FROM KvoTable ORDER BY 编号"));
+    ASSERT_TRUE(waitForFill());
+    const QStringList ascending{"A", "a1", "b", "阿", "张"};
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    form().OnColumnClick(1);
+    EXPECT_EQ(column(1), ascending);
+    form().OnColumnClick(1);
+    EXPECT_EQ(column(1), descending);
+    form().OnColumnClick(1);
+    EXPECT_EQ(column(1), ascending);
+    // The date column sorts in time order; each row keeps its record.
+    form().OnColumnClick(0);
+    EXPECT_EQ(column(1), (QStringList{"b", "张", "a1", "A", "阿"}));
+    form().OnColumnClick(0);
+    EXPECT_EQ(column(1).first(), QStringLiteral("阿"));
+    EXPECT_EQ(form().ItemList.front()->RecNo, 5);
+    EXPECT_EQ(form().ListItemCount(), 5);
+}
+
+TEST_F(HistoryListTest, AClickOnAnEmptyListChangesNothing)
+{
+    create();
+    form().ListMode = ModeRecords;
+    form().LayoutColumns();
+    form().OnColumnClick(1);
+    EXPECT_EQ(form().SortMarks[1], 1);
+}
+
+TEST_F(HistoryListTest, ColumnsFromTheSettingByMode)
+{
+    inst.execKvo(QStringLiteral("UPDATE Config SET Cols = '86'"));
+    create(1);
+    form().RecsOGroupOpen();
+    ASSERT_EQ(form().ListColumnCount(), 2);
+    EXPECT_EQ(form().ListColumnCaption(0), QStringLiteral("有效期限"));
+    EXPECT_EQ(form().ListColumnCaption(1), QStringLiteral("证件号码"));
+    EXPECT_EQ(form().RecsListView->horizontalHeader()->sectionSize(1), 160);
+    form().RecsGroupOpen();
+    EXPECT_EQ(form().ListColumnCaption(1), QStringLiteral("公民身份号码"));
+}
+
+TEST_F(HistoryListTest, CommandStateByMode)
+{
+    create();
+    // Mode 1, empty tree, nothing selected.
+    form().RecsGroupOpen();
+    EXPECT_FALSE(form().SearchToolButton->isEnabled());
+    EXPECT_FALSE(form().PrintToolButton->isEnabled());
+    EXPECT_FALSE(form().DelToolButton->isEnabled());
+    EXPECT_TRUE(form().SetToolButton->isEnabled());
+    EXPECT_TRUE(form().ReturnToolButton->isEnabled());
+    EXPECT_FALSE(form().ImportToolButton->isVisible());
+
+    // Mode 1 with a day listed.
+    for (int i = 0; i < 3; ++i) {
+        StoredRecord r;
+        r.readTime = QStringLiteral("2024-05-06 10:00:0%1").arg(i);
+        addRecord(r);
+    }
+    form().RecsGroupOpen();
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
+    form().UpdateCommandState();
+    EXPECT_TRUE(form().SearchToolButton->isEnabled());
+    EXPECT_TRUE(form().PrintToolButton->isEnabled());
+    EXPECT_FALSE(form().ExportToolButton->isEnabled());
+    form().RecsListView->selectRow(1);
+    form().UpdateCommandState();
+    EXPECT_TRUE(form().ExportToolButton->isEnabled());
+    EXPECT_TRUE(form().NExport->isEnabled());
+    EXPECT_TRUE(form().DelToolButton->isEnabled());
+
+    // Mode 4 with a row selected: deletion stays off, export on.
+    form().ListMode = ModeWatchList;
+    form().UpdateCommandState();
+    EXPECT_FALSE(form().DelToolButton->isEnabled());
+    EXPECT_TRUE(form().ExportToolButton->isEnabled());
+    EXPECT_FALSE(form().SetToolButton->isVisible());
+    EXPECT_TRUE(form().ImportToolButton->isVisible());
+    EXPECT_TRUE(form().NImport->isEnabled());
+
+    // Mode 5: the find item off, import hidden.
+    form().ListMode = ModeWatchListSearch;
+    form().UpdateCommandState();
+    EXPECT_FALSE(form().NFind->isEnabled());
+    EXPECT_FALSE(form().ImportToolButton->isVisible());
+
+    // Mode 2 with rows: print on, delete follows the selection.
+    form().ListMode = ModeRecordSearch;
+    form().RecsListView->clearSelection();
+    form().UpdateCommandState();
+    EXPECT_TRUE(form().PrintToolButton->isEnabled());
+    EXPECT_FALSE(form().DelToolButton->isEnabled());
+    form().ListMode = ModeRecords;
+}
+
+TEST_F(HistoryListTest, AWatchListShowsItsOwnColumnsAndPhotos)
+{
+    create();
+    QImage photo(40, 50, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    auto q = std::make_unique<database::Query>(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    q->setSql(QStringLiteral("SELECT 1 AS 序号, '李四' AS 姓名, '110101' AS 公民身份号码, :jpeg AS 照片 "
+                             "UNION ALL SELECT 2, '王五', '110102', x'0102030405' "
+                             "UNION ALL SELECT 3, '赵六', NULL, NULL ORDER BY 1"));
+    q->setParam(QStringLiteral("jpeg"), jpeg::encode(photo, 90));
+    q->open();
+    form().ListMode = ModeWatchList;
+    form().WatchListRowCount = 3;
+    QObject::connect(&form(), &THistoryForm::StatusTextChanged, &form(), [this](const QString& t) { statuses << t; });
+    form().AttachRecordset(std::move(q));
+    ASSERT_TRUE(waitForFill());
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("共有3条核查名单记录")});
+    ASSERT_EQ(form().ListColumnCount(), 3);
+    EXPECT_EQ(form().ListColumnCaption(0), QStringLiteral("姓名"));
+    EXPECT_EQ(form().RecsListView->horizontalHeader()->sectionSize(0), 100);
+    EXPECT_EQ(form().RecsListView->horizontalHeader()->sectionSize(1), 180);
+    EXPECT_EQ(form().RecsListView->horizontalHeader()->sectionSize(2), 150);
+    auto* model = static_cast<RecordListModel*>(form().RecsListView->model());
+    EXPECT_EQ(model->rowTexts(0), (QStringList{"李四", "110101", "有"}));
+    EXPECT_EQ(model->rowTexts(2), (QStringList{"赵六", "", "无"}));
+
+    // A double-click on a row shows its photo, tells an unknown format, and ignores a row without one.
+    dialogs::RecordingDialogs dialogs;
+    form().RecsListView->selectRow(0);
+    form().OnItemDbClick();
+    EXPECT_TRUE(BLPhotoForm->isVisible());
+    EXPECT_EQ(BLPhotoForm->size(), QSize(40, 50));
+    BLPhotoForm->hide();
+    form().RecsListView->selectRow(1);
+    form().OnItemDbClick();
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("不支持的照片文件格式！")});
+    EXPECT_FALSE(BLPhotoForm->isVisible());
+    form().RecsListView->selectRow(2);
+    form().OnItemDbClick();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_FALSE(BLPhotoForm->isVisible());
+    // The selection text counts the page's rows from the page's first.
+    form().ListMode = ModeWatchListSearch;
+    form().WatchListPage = 3;
+    form().OnSelectItem(4, true);
+    EXPECT_EQ(form().StatusText(), QStringLiteral("共查找到3条核查名单记录，第205条记录"));
+}
+
+TEST_F(HistoryListTest, ALayoutWhileRowsAreShownSelectsTheFirst)
+{
+    openDay(5);
+    form().LayoutColumns();
+    EXPECT_TRUE(form().RecsListView->selectionModel()->isRowSelected(0));
+    EXPECT_EQ(form().SelectedRowCount(), 1);
+    form().SelectAllItems();
+    EXPECT_EQ(form().SelectedRowCount(), 5);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The list engine's rules without the window: the column setting, captions
+// and widths, the sort order, and the cell texts of stored records.
+#include "historyfixture.h"
+
+#include "listing/Listcells.h"
+#include "listing/Listitem.h"
+#include "listing/Listsort.h"
+#include "query.h"
+#include "reading/Kvodb.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+std::vector<int> map(const QString& cols, int count)
+{
+    std::vector<int> out;
+    for (std::uint8_t v : ParseColumnMap(cols, count))
+        out.push_back(v);
+    return out;
+}
+
+} // namespace
+
+TEST(ColumnMapTest, DigitsBelowTheColumnCountInOrderElseTheFiveDefaults)
+{
+    struct Case {
+        QString cols;
+        int count;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {QString(), 10, {0, 1, 2, 3, 4}},
+        {QStringLiteral("abc"), 10, {0, 1, 2, 3, 4}},
+        {QStringLiteral("9"), 9, {0, 1, 2, 3, 4}},
+        {QStringLiteral("9"), 10, {9}},
+        {QStringLiteral("86"), 10, {8, 6}},
+        {QStringLiteral("1x1"), 10, {1, 1}},
+        {QStringLiteral("0 1二3"), 10, {0, 1, 3}},
+        // More digits than captions: cut at the column count, not run past the map.
+        {QStringLiteral("0123456789012345"), 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {QStringLiteral("1111111111111"), 9, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(map(c.cols, c.count), c.expected) << c.cols.toStdString() << " / " << c.count;
+}
+
+TEST(ColumnMapTest, CaptionsByModeAndWatchListWidthsByCaption)
+{
+    EXPECT_EQ(ColumnCaption(ModeRecords, 6), QStringLiteral("公民身份号码"));
+    EXPECT_EQ(ColumnCaption(ModeScanSearch, 6), QStringLiteral("证件号码"));
+    EXPECT_EQ(ColumnCaption(ModeWatchList, 6), QString());
+    EXPECT_EQ(RecordColumnGeometry(5).greatest, 800);
+    struct Case {
+        const char16_t* caption;
+        int width;
+        int least;
+        int greatest;
+    };
+    for (const Case& c : {Case{u"姓名", 100, 40, 220}, Case{u"公民身份号码", 180, 150, 200}, Case{u"修改日期", 150, 130, 170},
+                          Case{u"性别", 50, 30, 70}, Case{u"照片", 150, 130, 350}, Case{u"姓名编号", 100, 40, 220}}) {
+        const ColumnGeometry g = WatchListColumnGeometry(QString::fromUtf16(c.caption));
+        EXPECT_EQ(g.width, c.width) << QString::fromUtf16(c.caption).toStdString();
+        EXPECT_EQ(g.least, c.least);
+        EXPECT_EQ(g.greatest, c.greatest);
+    }
+}
+
+TEST(ListItemTest, CellsArePackedAndReadBack)
+{
+    ListItemData row;
+    EXPECT_EQ(row.CellCount(), 0);
+    EXPECT_EQ(row.Cell(0), QString());
+    row.SetCells({QStringLiteral("甲"), QString(), QStringLiteral("2024-05-06 08:00:01"), QStringLiteral(" ")});
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"甲", "", "2024-05-06 08:00:01", " "}));
+    EXPECT_EQ(row.Cell(4), QString());
+    EXPECT_EQ(row.Cell(-1), QString());
+    // A row longer than the packed text can hold keeps its first 65535 characters.
+    row.SetCells({QString(70000, u'a'), QStringLiteral("b")});
+    EXPECT_EQ(row.CellCount(), 2);
+    EXPECT_EQ(row.Cell(0).size(), 65535);
+    EXPECT_EQ(row.Cell(1), QString());
+}
+
+TEST(ListSortTest, GbkBytesWithAsciiLettersFolded)
+{
+    std::vector<std::unique_ptr<ListItemData>> items;
+    for (const char16_t* t : {u"b", u"张", u"a1", u"A", u"阿", u"", u"A"}) {
+        auto item = std::make_unique<ListItemData>();
+        item->SetCells({QString::fromUtf16(t)});
+        items.push_back(std::move(item));
+    }
+    auto texts = [&] {
+        QStringList out;
+        for (const auto& i : items)
+            out << i->Cell(0);
+        return out;
+    };
+    SortItems(items, 0, true);
+    // 阿 is B0A2 in GBK, 张 D5C5: Chinese after ASCII, by their codes.
+    EXPECT_EQ(texts(), (QStringList{"", "A", "A", "a1", "b", "阿", "张"}));
+    SortItems(items, 0, false);
+    EXPECT_EQ(texts(), (QStringList{"张", "阿", "b", "a1", "A", "A", ""}));
+
+    SortCellIndex = 0;
+    EXPECT_LT(CompareItemsAscending(items[1].get(), items[0].get()), 0);
+    EXPECT_GT(CompareItemsDescending(items[1].get(), items[0].get()), 0);
+    EXPECT_EQ(CompareItemsAscending(items[4].get(), items[5].get()), 0);
+}
+
+class CellTextTest : public HistoryTest {};
+
+TEST_F(CellTextTest, RecordCellsOfEveryDocumentType)
+{
+    StoredRecord longTerm;
+    longTerm.readTime = QStringLiteral("2012-03-05 14:07:09");
+    longTerm.sex = 2;
+    longTerm.nation = 96;
+    longTerm.validTo = QStringLiteral("2100-02-08");
+    longTerm.address.clear();
+    addRecord(longTerm);
+    StoredRecord other;
+    other.readTime = QStringLiteral("2012-03-05 14:07:10");
+    other.sex = 0;
+    other.nation = 57;
+    addRecord(other);
+
+    database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    q.setSql(QStringLiteral("SELECT * FROM KvoTable ORDER BY 读证时间"));
+    q.open();
+    ListItemData row;
+    ASSERT_TRUE(FormatRecordCells(q, false, row));
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"2012-03-05 14:07:09", "张三", "男", "革家人", "1980-05-07", " ",
+                                               "11010119800507001X", "北京市公安局东城分局", "2010.05.12-长期",
+                                               "二代身份证", "1"}));
+    q.next();
+    ASSERT_TRUE(FormatRecordCells(q, false, row));
+    EXPECT_EQ(row.Cell(2), QStringLiteral("女"));
+    EXPECT_EQ(row.Cell(3), QStringLiteral("其他族"));
+    EXPECT_EQ(row.Cell(8), QStringLiteral("2010.05.12-2030.05.12"));
+
+    struct Scan {
+        int type;
+        std::vector<QString> cells3489; // cells 3, 4, 8, 9
+    };
+    const std::vector<Scan> scans = {
+        {1, {"汉", "1980-01-05", "2010.05.12-2030.05.12", "一代身份证"}},
+        {2, {" ", "1980-01", " ", "驾照"}},
+        {3, {" ", "1980-01-05", "2030.05.12", "护照"}},
+    };
+    for (const Scan& s : scans) {
+        StoredRecord r;
+        r.docType = s.type;
+        r.birth = QStringLiteral("1980-1-5");
+        r.readTime = QStringLiteral("2012-03-05 15:00:0%1").arg(s.type);
+        addRecord(r);
+    }
+    StoredRecord unknown;
+    unknown.docType = 4;
+    unknown.readTime = QStringLiteral("2012-03-05 15:00:09");
+    addRecord(unknown);
+
+    q.setSql(QStringLiteral("SELECT * FROM KvoOTable ORDER BY 读证时间"));
+    q.open();
+    for (const Scan& s : scans) {
+        ListItemData scan;
+        ASSERT_TRUE(FormatRecordCells(q, true, scan)) << s.type;
+        EXPECT_EQ((std::vector<QString>{scan.Cell(3), scan.Cell(4), scan.Cell(8), scan.Cell(9)}), s.cells3489)
+            << "type " << s.type;
+        q.next();
+    }
+    ListItemData rest;
+    EXPECT_FALSE(FormatRecordCells(q, true, rest));
+    EXPECT_EQ(rest.CellCount(), 0);
+}
+
+TEST_F(CellTextTest, WatchListCellsLeaveOutTheSerialAndTellWhetherAPhotoIsThere)
+{
+    database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    q.setSql(QStringLiteral("SELECT 1 AS 序号, '李四' AS 姓名, '110101' AS 公民身份号码, x'FFD8FF' AS 照片 "
+                            "UNION ALL SELECT 2, '王五', NULL, NULL ORDER BY 1"));
+    q.open();
+    EXPECT_EQ(WatchListColumns(q), (QStringList{"姓名", "公民身份号码", "照片"}));
+    ListItemData row;
+    FormatWatchListCells(q, row);
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"李四", "110101", "有"}));
+    q.next();
+    FormatWatchListCells(q, row);
+    EXPECT_EQ(row.Cells(), (std::vector<QString>{"王五", "", "无"}));
+}
