@@ -285,8 +285,9 @@ struct FoundForm {
     uint16_t FormIndex;
     uint8_t CaseClass;
     uint8_t SubsetFlags;
-    uint8_t FormFlags;
-    uint8_t Attribute[2];
+    uint16_t FormFlags;
+    uint8_t AttributeA;
+    uint8_t AttributeB;
     uint8_t Extra;
     uint32_t CapitalMask[2];
 };
@@ -323,6 +324,8 @@ struct AffixRecord {
 // The analysis of the current word.
 struct CheckState {
     int16_t Command;
+    uint16_t Flags;              // check state flags of the word rules
+    uint16_t SelectedFormFlags;  // form flags of the form chosen for the word
     int16_t Strategy;
     uint8_t StrategyMarks[2];
     int16_t FormCount;

@@ -1,0 +1,510 @@
+// The word check of command 3: preparation, tokeniser, lookup hub,
+// acceptance and capitalisation.
+#include <algorithm>
+#include <cstring>
+
+#include "speller.h"
+#include "spellutil.h"
+
+namespace pelmac {
+
+using namespace spell;
+
+namespace {
+
+// Check state flags.
+constexpr uint16_t CheckOrdinal = 0x0001;
+constexpr uint16_t CheckApostrophe = 0x0400;
+
+// Lookup marks (the Flags of the session).
+constexpr int16_t MarkStored = 0x0001;
+constexpr int16_t MarkNeedsStop = 0x0002;
+constexpr int16_t MarkOffered = 0x0004;
+constexpr int16_t MarkHash = 0x0020;
+constexpr int16_t MarkSearch = 0x0040;
+constexpr int16_t MarkStoredMissing = 0x0200;
+constexpr int16_t MarkKnownMissing = 0x0400;
+
+constexpr uint32_t OtherLetters = ClsUpper | ClsLower | ClsCaseless;
+
+void ClearForms(Session& s)
+{
+    s.check.FormCount = 0;
+    for (FoundForm& f : s.forms) f = FoundForm{};
+}
+
+int Offer(Session& s, const char* text)
+{
+    return AddListEntry(text, static_cast<int16_t>(std::strlen(text)), s.check.List, DuplicatesAny);
+}
+
+bool HashPath(const SpellRequestBlock& block, const Session& s, int length)
+{
+    return block.HashMemory && length < 18 && (!block.AuxSwitch || !s.lexicon.CompoundTableSize);
+}
+
+}  // namespace
+
+int ComputeCaseCode(const char* text, int first, int last, uint32_t mask[2], CharClassTable table)
+{
+    MaskClear(mask);
+    int capitals = 0;
+    bool small = false, initial = false, seen = false;
+    int firstLetter = first;
+    for (int p = first; p <= last; ++p) {
+        const uint32_t c = ClassOf(table, text[p]);
+        if (c & ClsUpper) {
+            MaskSet(mask, p - first);
+            ++capitals;
+            if (p == firstLetter) initial = true;
+            seen = true;
+        } else if (c & OtherLetters) {
+            small = true;
+            seen = true;
+        } else if (!seen) {
+            ++firstLetter;
+        }
+    }
+    if (initial && capitals == 1) return CaseInitial;
+    if (small) return capitals ? CaseMixed : CaseLower;
+    return capitals ? CaseAllUpper : CaseLower;
+}
+
+int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, int& slot, uint16_t tableSize,
+                       const uint8_t* table)
+{
+    const int slots = tableSize / 4;
+    if (slots == 0 || !table) return ResultNotFound;
+    uint16_t hash = 0;
+    HashWord(text, static_cast<int16_t>(first), static_cast<int16_t>(last), check, hash);
+    const int k = check & 7;
+    int at = hash & ((tableSize - 1) >> 2);
+    int step = 3 - k;
+    for (int probe = 0; probe < 11; ++probe) {
+        const uint32_t entry = lexicon::Be32(table + 4 * at);
+        if (entry == 0) return ResultNotFound;
+        if ((entry & 0x7FFF) == check) {
+            slot = at;
+            return ResultFound;
+        }
+        step += 2 * k;
+        at = ((at + step) % slots + slots) % slots;
+    }
+    return ResultNotFound;
+}
+
+int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
+{
+    const CharClassTable table = s.lexicon.ClassTable;
+    const int language = block.Language;
+    CheckState& check = s.check;
+    block.Word[0] = block.LeadPunct[0] = block.TrailPunct[0] = '\0';
+    block.Flags = 0;
+    std::memset(block.WordFlags, 0, sizeof block.WordFlags);
+    check.Flags = 0;
+    MaskClear(check.IgnoreMask);
+    ClearForms(s);
+
+    char tok[WordTextSize] = {};
+    const int n = static_cast<int>(strnlen(token, MaxWord));
+    std::memcpy(tok, token, static_cast<size_t>(n));
+    int16_t start = 0, end = static_cast<int16_t>(n - 1);
+    if (block.SplitSwitch) {
+        uint16_t flags = 0;
+        if (TrimPunctuation(tok, start, end, flags, table) == 8) {
+            const char c = n ? tok[start] : '\0';
+            if (start == end && language == 17 && (c == 'N' || c == 'T') && (flags & TrimApostropheBefore)) {
+                block.Word[0] = c;
+                block.Word[1] = '\0';
+                block.Detail |= DetailCorrectionOffered;
+                const char lower[2] = {static_cast<char>(c + 32), '\0'};
+                Offer(s, lower);
+                return ResultNoWord;
+            }
+            if (start == end && language == 16 && c == 'i' && !(flags & TrimFullStopAfter)) {
+                std::strcpy(block.Word, "i");
+                block.Detail |= DetailCorrectionOffered;
+                Offer(s, "I");
+                return ResultNoWord;
+            }
+            if ((flags & TrimFullStopAfter) || (flags & 0xFF00) == 0) return ResultNoWord;
+        }
+        block.WordFlags[0] = (flags & TrimFullStopAfter) != 0;
+        if (flags & TrimBadPlace) block.Detail |= DetailBadPunctuation;
+        if (flags & TrimHyphenAfter) block.WordFlags[1] = 1;
+        else block.WordFlags[3] = (flags & TrimApostropheAfter) != 0;
+        if (flags & TrimHyphenBefore) block.WordFlags[2] = 1;
+        else block.WordFlags[4] = (flags & TrimApostropheBefore) != 0;
+    }
+    if (n == 0) return ResultNoWord;
+
+    // Apostrophes next to the word.
+    if (block.WordFlags[3] && block.WordFlags[4]) block.WordFlags[3] = block.WordFlags[4] = 0;
+    if (block.WordFlags[3] && language != 15 && language != 16) {
+        const char last = tok[end];
+        const bool take = language == 5 || language == 6 || language == 9 ||
+                          (language != 8 && ((last == 's' && s.lexicon.CompoundTableSize) || last == 'z' || last == 'x'));
+        if (take && tok[end + 1] == '\'') ++end;
+        block.WordFlags[3] = 0;
+    }
+    if (block.WordFlags[4] && language != 6 && language != 11 && language != 15 && language != 16) block.WordFlags[4] = 0;
+
+    // Ignore characters.
+    const char ignore = block.IgnoreChar;
+    if (ignore) {
+        const int before = start;
+        while (start <= end && tok[start] == ignore) ++start;
+        if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
+        while (end >= start && tok[end] == ignore) --end;
+    }
+    std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
+    block.LeadPunct[start] = '\0';
+    const int trail = n - 1 - end;
+    std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(std::max(trail, 0)));
+    block.TrailPunct[std::max(trail, 0)] = '\0';
+
+    char word[WordTextSize] = {};
+    int length = 0;
+    for (int i = start; i <= end; ++i) {
+        if (ignore && tok[i] == ignore) {
+            MaskSet(check.IgnoreMask, length);
+            continue;
+        }
+        word[length++] = tok[i];
+    }
+    s.WordStart = start;
+    s.WordEnd = static_cast<int16_t>(start + length - 1);
+    check.CaseCode = static_cast<uint8_t>(ComputeCaseCode(word, 0, length - 1, check.CaseMask, table));
+
+    int letters = 0, wild = 0;
+    bool accentedCapital = false;
+    for (int i = 0; i < length; ++i) {
+        const uint32_t c = ClassOf(table, word[i]);
+        if (c & OtherLetters) ++letters;
+        if (word[i] == '?' || word[i] == '*') ++wild;
+        if (word[i] == '\'') check.Flags |= CheckApostrophe;
+        if ((c & ClsUpper) && (c & 0x4064000u) && (c & ClsVowel))
+            if (language != 8 || !(block.Options & 0x40) || !(c & ClsDiaeresis)) accentedCapital = true;
+        if (c & ClsUpper) word[i] = static_cast<char>(static_cast<unsigned char>(word[i]) + 32);
+    }
+    if (language == 3) {
+        for (int i = 1; i + 1 < length; ++i)
+            if (word[i - 1] == 'l' && word[i + 1] == 'l' &&
+                ((word[i] == '.' && (block.Options & 0x80)) ||
+                 (static_cast<unsigned char>(word[i]) == 0xB7 && (block.Options & 0x40)))) {
+                block.Detail |= DetailVariant;
+                return ResultNotFound;
+            }
+    }
+    if (language == 11) {
+        // 0xFD is the letter "ij"; written out it may not outgrow the longest word.
+        for (int i = 0; i < length; ++i) {
+            if (static_cast<unsigned char>(word[i]) != 0xFD) continue;
+            if (length + 1 > s.lexicon.MaxWordLength) return ResultNotFound;
+            std::memmove(word + i + 2, word + i + 1, static_cast<size_t>(length - i - 1));
+            word[i] = 'i';
+            word[i + 1] = 'j';
+            ++length;
+            if (check.CaseCode == CaseInitial || check.CaseCode == CaseMixed) {
+                if (MaskTest(check.CaseMask, i)) MaskSet(check.CaseMask, i + 1);
+                check.CaseCode = CaseMixed;
+            }
+        }
+        word[length] = '\0';
+    }
+    const bool capsOnly = check.CaseCode == CaseAllUpper;
+    if (accentedCapital && (((language == 8 || language == 5) && (block.Options & 0x40)) ||
+                            (language == 15 && (capsOnly || ((block.Options & 0x40) && check.CaseCode != CaseLower))))) {
+        block.Detail |= DetailVariant;
+        return ResultNotFound;
+    }
+    std::memcpy(block.Word, word, static_cast<size_t>(length));
+    block.Word[length] = '\0';
+    block.WordLength = static_cast<int16_t>(length);
+    uint32_t single[2], slash[2], dash[2], dots[2];
+    MarkSeparators(word, 0, static_cast<int16_t>(length), single, slash, dash, dots);
+    const uint32_t* masks[4] = {dash, dots, slash, single};
+    for (int m = 0; m < 4; ++m) {
+        block.TokenInfo[2 * m] = masks[m][0];
+        block.TokenInfo[2 * m + 1] = masks[m][1];
+    }
+    if (check.Command == CmdWildcard && wild) return 9;
+    if (letters < 2 && !wild) {
+        uint16_t c = 0;
+        int slot = 0;
+        if (!s.affix.TableSize || length == 0 ||
+            ElisionTableLookup(word, 0, length - 1, c, slot, s.affix.TableSize, s.sections[SecElisionTable].data()) !=
+                ResultFound)
+            return ResultNoWord;
+    }
+    return ResultNotFound;
+}
+
+int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool& done)
+{
+    CheckState& check = s.check;
+    done = true;
+    char copy[WordTextSize] = {};
+    std::memcpy(copy, word, strnlen(word, MaxWord));
+    ResetList(check.List);
+    ClearForms(s);
+    check.SplitForm[0] = check.SplitForm[1] = 0;
+    std::memset(check.Case, 0, sizeof check.Case);
+    MaskClear(check.MarkMask);
+    MaskClear(check.IgnoreMask);
+    block.SessionValues[0] = block.SessionValues[1] = 0;
+    block.AuxValues[0] = block.AuxValues[1] = 0;
+    s.Flags = 0;
+
+    // The hash table caches answers for one choice of subsets and options.
+    if ((s.LastSubsets && s.LastSubsets != check.Subsets) || (s.ActiveOptions && s.ActiveOptions != check.Options))
+        ClearHash(s);
+    s.LastSubsets = check.Subsets;
+
+    int r = ResultNotFound;
+    if (copy[0]) {
+        block.Result = ResultNotFound;
+        std::memset(s.affix.Prefix, 0, sizeof s.affix.Prefix);
+        std::memset(s.affix.Suffix, 0, sizeof s.affix.Suffix);
+        s.ActiveOptions = check.Options;
+        r = TokeniseWord(copy, block, s);
+        if (check.Command == CmdCheck) {
+            if (r == ResultNoWord) return (block.Detail & DetailCorrectionOffered) ? ResultChanged : ResultNoWord;
+            if (r == 9 || (block.WordFlags[2] && block.WordFlags[1] && s.affix.TableSize == 0)) return ResultNotFound;
+        }
+        if (r == ResultChanged && (check.Flags & CheckOrdinal)) return ResultChanged;
+    }
+    done = false;
+    if (r == ResultNotFound) ResetList(check.List);
+    std::memset(block.AltWord, 0, WordTextSize);
+    if (check.Command != CmdSuggest && check.Command != CmdSplitSuggestions) return r;
+
+    if (block.WordFlags[2] && block.WordFlags[1] && s.affix.TableSize == 0) block.Detail |= DetailHyphenAfter | DetailHyphenBefore;
+    const size_t n = strnlen(block.Word, MaxWord);
+    std::memcpy(s.SuggestWord, block.Word, n);
+    s.SuggestWord[n] = '\0';
+    if (block.WordFlags[0] && static_cast<int>(n) < s.lexicon.MaxWordLength) {
+        s.SuggestWord[n] = '.';
+        s.SuggestWord[n + 1] = '\0';
+    }
+    return r;
+}
+
+int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    ClearForms(s);
+    if (length <= 0 || length > s.lexicon.MaxWordLength) return ResultNotFound;
+    if (block.Language == 4 || block.Language == 18) return CallLanguageModule(block, form);
+    int16_t marks = 0;
+    bool found = false, viaSearch = false;
+    const bool hashPath = HashPath(block, s, length);
+    auto selectByCase = [&]() {
+        for (int i = 0; i < check.FormCount; ++i) {
+            const uint8_t cls = s.forms[i].CaseClass;
+            if (cls == check.CaseCode || (cls == 4 && check.CaseCode == CaseLower)) {
+                check.SelectedFormFlags = s.forms[i].FormFlags;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (hashPath) {
+        const HashHit hit = HashLookup(s, form, length);
+        if (hit.nonexistent) {
+            s.Flags |= MarkKnownMissing;
+            return ResultNotFound;
+        }
+        if (hit.found) {
+            marks |= MarkHash;
+            if (hit.single) {
+                check.SelectedFormFlags = s.forms[0].FormFlags;
+                found = true;
+            } else {
+                found = selectByCase();
+            }
+            // A hit without a form for the word's case is only a cache miss.
+            if (!found) ClearForms(s);
+        }
+    }
+    if (!found && SearchWord(s, form, length) == ResultFound) {
+        marks |= MarkSearch;
+        found = viaSearch = true;
+        if (check.FormCount == 1) {
+            check.SelectedFormFlags = s.forms[0].FormFlags;
+        } else if (!selectByCase()) {
+            if (s.forms[0].FormFlags & 1) check.SelectedFormFlags = s.forms[1].FormFlags;
+            else if (s.forms[1].FormFlags & 1) check.SelectedFormFlags = s.forms[0].FormFlags;
+        }
+    }
+    const int language = block.Language;
+    if (viaSearch && hashPath) {
+        const bool noStoring = language == 6 || language == 7 || language == 10 || language == 11 || language == 13 ||
+                               language == 17;
+        if (!noStoring || !((s.forms[0].FormFlags | s.forms[1].FormFlags) & 0x260)) {
+            for (int i = 0; i < check.FormCount; ++i) {
+                if (!HashInsert(s, form, length, s.forms[i], check.FormCount == 1)) break;
+                marks |= MarkStored;
+            }
+        }
+    }
+    if (!found && hashPath) {
+        HashStoreNonexistent(s, form, length);
+        marks |= MarkStoredMissing;
+    }
+    if (found && check.FormCount > 1)
+        std::stable_sort(s.forms, s.forms + check.FormCount,
+                         [](const FoundForm& a, const FoundForm& b) { return a.CaseClass < b.CaseClass; });
+    s.Flags |= marks;
+    return found ? ResultFound : ResultNotFound;
+}
+
+int CheckCapitals(char* text, SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    if (check.Flags & CheckOrdinal) return ResultFound;
+    const CharClassTable table = s.lexicon.ClassTable;
+    const int16_t length = static_cast<int16_t>(std::strlen(text));
+    const uint8_t code = check.CaseCode;
+    for (int i = 0; i < check.FormCount; ++i) {
+        const FoundForm& f = s.forms[i];
+        const uint8_t cls = f.CaseClass == 4 ? 0 : f.CaseClass;
+        if (code == CaseMixed && s.forms[0].CaseClass == CaseMixed && block.WordFlags[2]) continue;
+        if (CaseCompatible(text, length, code, check.CaseMask, cls, f.CapitalMask) == 0) {
+            ApplyCase(text, length, cls, f.CapitalMask, code, table);
+            return ResultFound;
+        }
+    }
+    if (check.FormCount == 0) return ResultFound;
+    if (block.Language == 6 && (block.Detail & DetailHyphenAfter)) return ResultNotFound;
+    const FoundForm* best = &s.forms[0];
+    for (int i = 0; i < check.FormCount; ++i) {
+        const FoundForm& f = s.forms[i];
+        if (f.CaseClass == code && f.CapitalMask[0] == check.CaseMask[0] && f.CapitalMask[1] == check.CaseMask[1]) {
+            best = &f;
+            break;
+        }
+        if ((f.CaseClass == 4 ? 0 : f.CaseClass) > (best->CaseClass == 4 ? 0 : best->CaseClass)) best = &f;
+    }
+    char offered[WordTextSize] = {};
+    std::memcpy(offered, text, static_cast<size_t>(length));
+    ApplyCase(offered, length, best->CaseClass == 4 ? 0 : best->CaseClass, best->CapitalMask, code == CaseMixed ? 0 : code,
+              table);
+    Offer(s, offered);
+    block.Detail |= DetailCorrectionOffered;
+    s.Flags |= MarkOffered;
+    return ResultChanged;
+}
+
+int AcceptForm(SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    if (block.Language != 3 && (s.Flags & MarkNeedsStop) && !(s.Flags & 0x10) &&
+        (check.IgnoreMask[0] != check.MarkMask[0] || check.IgnoreMask[1] != check.MarkMask[1]))
+        block.Detail |= DetailIgnoreMarks;
+    int verdict = ResultFound;
+    if ((check.SelectedFormFlags & 1) && !block.WordFlags[0] && !(s.Flags & 0x8) && !(check.Flags & 0x180)) {
+        block.Detail |= DetailNeedsFullStop;
+        s.Flags |= MarkNeedsStop;
+        verdict = ResultWrongForm;
+    }
+    if (block.WordFlags[2]) {
+        block.Detail |= DetailHyphenBefore;
+        verdict = ResultWrongForm;
+    }
+    if (block.WordFlags[1]) {
+        if (s.affix.TableSize || block.Language == 2) {
+            block.Detail |= DetailHyphenAfter;
+            verdict = ResultWrongForm;
+        }
+        if (!(block.Detail & DetailHyphenAfter)) block.Detail &= ~DetailNeedsFullStop;
+    }
+    const int capitals = CheckCapitals(block.Word, block, s);
+    return capitals == ResultFound ? verdict : capitals;
+}
+
+namespace {
+
+// Looks the word up with the full stop that follows it; on success the stop
+// becomes part of the word.
+int TryFullStop(SpellRequestBlock& block, Session& s, int& verdict)
+{
+    const int n = static_cast<int>(std::strlen(block.Word));
+    if (!block.WordFlags[0] || s.affix.Suffix[0] || block.TrailPunct[0] != '.' || n + 1 > s.lexicon.MaxWordLength)
+        return ResultNotFound;
+    const uint32_t hadRule = block.Detail & DetailWordRule;
+    block.Detail &= ~DetailWordRule;
+    block.Word[n] = '.';
+    block.Word[n + 1] = '\0';
+    if (LookupForm(block.Word, n + 1, block, s) == ResultFound) {
+        std::memmove(block.TrailPunct, block.TrailPunct + 1, std::strlen(block.TrailPunct));
+        ++s.WordEnd;
+        verdict = AcceptForm(block, s);
+        return ResultFound;
+    }
+    block.Word[n] = '\0';
+    if (hadRule) {
+        block.Detail |= hadRule;
+        s.Flags |= MarkOffered;
+    }
+    return ResultNotFound;
+}
+
+}  // namespace
+
+int CheckWord(SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    if (!s.affix.TableSize) {
+        check.SelectedFormFlags = 0;
+        s.Flags = 0;
+        ClearForms(s);
+    }
+    check.List.MaxCount = MaxSuggestions;
+    const int length = static_cast<int>(std::strlen(block.Word));
+    const int lookup = LookupForm(block.Word, length, block, s);
+    if (check.IgnoreMask[0] | check.IgnoreMask[1]) block.Flags |= 0x08;
+    if (block.Language == 5 && (block.Detail & DetailVariant)) return ResultNotFound;
+
+    if (lookup == ResultFound || lookup == ResultChanged) {
+        const int verdict = AcceptForm(block, s);
+        if ((block.Detail & (DetailCorrectionOffered | DetailElisionRefused)) && block.WordFlags[0] &&
+            !s.affix.Suffix[0] && !(check.Flags & CheckOrdinal)) {
+            // The word may exist with its full stop; keep the correction in case it does not.
+            const uint32_t detail = block.Detail;
+            const SuggestionList list = check.List;
+            char saved[SuggestionCapacity];
+            std::memcpy(saved, block.Suggestions, sizeof saved);
+            char word[WordTextSize];
+            std::memcpy(word, block.Word, sizeof word);
+            ResetList(check.List);
+            block.Detail &= ~(DetailCorrectionOffered | DetailElisionRefused);
+            int stopVerdict = ResultNotFound;
+            if (TryFullStop(block, s, stopVerdict) == ResultFound) return stopVerdict;
+            block.Detail = detail;
+            check.List = list;
+            std::memcpy(block.Suggestions, saved, sizeof saved);
+            std::memcpy(block.Word, word, sizeof word);
+            return (detail & DetailCorrectionOffered) ? ResultChanged : ResultWrongForm;
+        }
+        return (lookup == ResultChanged || verdict == ResultChanged) ? ResultChanged : verdict;
+    }
+
+    if (block.Language == 16) {
+        char correction[WordTextSize];
+        if (CheckOrdinalSuffix(block.Word, correction, 0, static_cast<int16_t>(length - 1), s.lexicon.ClassTable)) {
+            if (!correction[0]) {
+                check.Flags |= CheckOrdinal;
+                return ResultFound;
+            }
+            Offer(s, correction);
+            block.Detail |= DetailOrdinal;
+            return ResultChanged;
+        }
+    }
+    int verdict = ResultNotFound;
+    if (TryFullStop(block, s, verdict) == ResultFound) return verdict;
+    return ResultNotFound;
+}
+
+}  // namespace pelmac
