@@ -1,6 +1,11 @@
 // The lexicon hash table: a cache of word forms in front of the block search.
 // A slot: bit 31 touched, 30-20 form index (0: known not to exist), 19 single
 // form, 18-15 length mod 16, 14-0 check value.
+//
+// Check value and length alone let two words share an entry, and the cache
+// must never answer otherwise than the search. Each slot therefore carries the
+// fingerprint of the word that put it there; entries read from the file have
+// none until a search confirms them, and until then a hit on them is a miss.
 #include <algorithm>
 
 #include "lexicon.h"
@@ -16,6 +21,13 @@ constexpr uint32_t Touched = 0x80000000u;
 constexpr uint32_t Single = 0x00080000u;
 
 uint32_t FormOf(uint32_t slot) { return slot >> 20 & 0x7FF; }
+
+uint32_t Fingerprint(const char* word, int length)
+{
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(word[i])) * 16777619u;
+    return h | 1;
+}
 bool Matches(uint32_t slot, uint32_t check, int length)
 {
     return (slot & 0x7FFF) == check && ((slot >> 15) & 0xF) == static_cast<uint32_t>(length & 0xF);
@@ -57,9 +69,16 @@ HashHit HashLookup(Session& s, const char* word, int length)
     HashHit hit;
     if (s.SlotCount <= 0 || length <= 0) return hit;
     Probe probe(s, word, length);
+    const uint32_t print = Fingerprint(word, length);
     const int formClasses = s.lexicon.FormClassesSize / lexicon::FormClassSize;
     for (int i = 0; i <= s.MaxProbes; ++i, probe.next()) {
         uint32_t& slot = s.slots[probe.slot()];
+        const uint32_t owner = s.prints[probe.slot()];
+        if (Matches(slot, probe.check(), length) && owner != 0 && owner != print) continue;  // another word's
+        if (Matches(slot, probe.check(), length) && owner == 0) {
+            s.check.FormCount = 0;  // unconfirmed: the search answers
+            return hit;
+        }
         if (Matches(slot, probe.check(), length)) {
             const uint32_t form = FormOf(slot);
             if (form == 0) {
@@ -89,14 +108,18 @@ bool HashInsert(Session& s, const char* word, int length, const FoundForm& form,
 {
     if (s.SlotCount <= 0 || length <= 0 || form.CaseClass == CaseMixed) return false;
     Probe probe(s, word, length);
+    const uint32_t print = Fingerprint(word, length);
     uint32_t* candidate = nullptr;
     uint32_t* last = nullptr;
     for (int i = 0; i <= s.MaxProbes; ++i, probe.next()) {
         uint32_t& slot = s.slots[probe.slot()];
+        uint32_t& owner = s.prints[probe.slot()];
         last = &slot;
-        if (Matches(slot, probe.check(), length) && slot != 0) {
+        if (Matches(slot, probe.check(), length) && slot != 0 && (owner == 0 || owner == print)) {
             slot |= Touched;
             if (FormOf(slot) == form.FormIndex) {
+                // The search has confirmed the entry for this word.
+                owner = print;
                 if (single) slot |= Single;
                 return false;
             }
@@ -112,6 +135,7 @@ bool HashInsert(Session& s, const char* word, int length, const FoundForm& form,
     }
     *target = Touched | static_cast<uint32_t>(form.FormIndex & 0x7FF) << 20 | (single ? Single : 0) |
               static_cast<uint32_t>(length & 0xF) << 15 | probe.check();
+    s.prints[static_cast<size_t>(target - s.slots.data())] = print;
     return true;
 }
 
@@ -124,6 +148,7 @@ void HashStoreNonexistent(Session& s, const char* word, int length)
 void ClearHash(Session& s)
 {
     std::fill(s.slots.begin(), s.slots.end(), 0u);
+    std::fill(s.prints.begin(), s.prints.end(), 0u);
 }
 
 }  // namespace pelmac

@@ -19,6 +19,7 @@ struct Session : spell::SpellContext {
     spell::FoundForm forms[spell::MaxForms]{};
     std::vector<uint8_t> sections[spell::SectionCount];
     std::vector<uint32_t> slots;        // the hash table, HashMemory / 4 slots
+    std::vector<uint32_t> prints;       // per slot: the word's fingerprint, 0 while unconfirmed
     std::vector<uint32_t> classTable;   // read from the file from level 308 on
     std::vector<uint8_t> block;         // the block buffer
     uint16_t blockNumber = lexicon::NoBlock;

@@ -96,6 +96,7 @@ int LoadLexicon(Session& s, const uint8_t* h, SpellRequestBlock& block)
     try {
         for (int i = 0; i < SectionCount; ++i) s.sections[i].assign(Be16(h + SectionSizeField[i]), 0);
         s.slots.assign(static_cast<size_t>(s.SlotCount), 0);
+        s.prints.assign(static_cast<size_t>(s.SlotCount), 0);
     } catch (const std::bad_alloc&) {
         return fail(StatusNoMemory);
     }

@@ -314,7 +314,7 @@ std::string Build(std::vector<Form> forms, const Options& o)
         table[static_cast<size_t>(2 * c + 1)] = static_cast<char>(first >> 4);
         lengths[static_cast<size_t>(c)] = static_cast<char>(second & 0xFF);
     }
-    if (o.corruption == C::PlainOutsidePool) table[2 * 200] = static_cast<char>(0xF0);
+    if (o.corruption == C::PlainOutsidePool) table[2 * 200 + 1] = static_cast<char>(0x7F);
     Put16(table, 0, static_cast<unsigned>(codes.pairs.size()));
     if (o.corruption == C::CodeTable) table.resize(table.size() - 2);
     if (o.corruption == C::CodeLengths) lengths.resize(lengths.size() - 1);
@@ -372,7 +372,7 @@ std::vector<size_t> SectionBoundaries(const std::string& file)
     const size_t bs = be16(392), blocks = be16(502);
     const size_t records = static_cast<size_t>(uint8_t(file[526])) << 24 | static_cast<size_t>(uint8_t(file[527])) << 16 |
                            static_cast<size_t>(uint8_t(file[528])) << 8 | uint8_t(file[529]);
-    std::vector<size_t> out = {512, 1024};
+    std::vector<size_t> out = {0, 512, 1024};
     size_t at = 1024 + blocks * bs;
     out.push_back(at);
     at += records;
@@ -382,8 +382,14 @@ std::vector<size_t> SectionBoundaries(const std::string& file)
         const size_t n = be16(static_cast<size_t>(f));
         if (n) out.push_back(at += n);
     }
-    out.push_back(at + be16(488));
-    out.push_back(file.size() - 1);
+    // The tail is skipped by seeking, so only a file that goes on after it
+    // (class table, weights) shows a cut there.
+    if (be16(700) >= 307) {
+        out.push_back(at + be16(488));
+        out.push_back(file.size() - 1);
+    } else {
+        out.pop_back();  // the end of the last section is all there is to read
+    }
     return out;
 }
 

@@ -61,7 +61,8 @@ std::string ToAlphabet(std::string_view utf8, int language);
 // m=N mark position.
 std::vector<Form> ParseList(std::string_view text, int language);
 
-// Section boundaries of a built file (for truncation tests).
+// Lengths at which a built file can be cut so that the reader misses bytes it
+// reads: the header, the blocks, the records, every section and what follows.
 std::vector<size_t> SectionBoundaries(const std::string& file);
 
 }  // namespace lexbuild

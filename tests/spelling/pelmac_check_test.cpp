@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "speller.h"
+#include "spellfixture.h"
 
 using namespace spell;
 using spelltest::Speller;

@@ -1,4 +1,4 @@
-#include "speller.h"
+#include "spellfixture.h"
 
 #include <cstring>
 #include <fstream>
