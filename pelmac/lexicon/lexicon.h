@@ -22,6 +22,11 @@ struct Session : spell::SpellContext {
     std::vector<uint32_t> prints;       // per slot: the word's fingerprint, 0 while unconfirmed
     std::vector<uint32_t> classTable;   // read from the file from level 308 on
     std::vector<uint8_t> block;         // the block buffer
+    // Every code's expansion, worked out once at open: bytes of code c are
+    // expansion[expansionStart[c] .. expansionStart[c + 1]); a code whose
+    // expansion is too long has TooLong as its start.
+    std::vector<uint32_t> expansionStart;
+    std::vector<uint8_t> expansion;
     uint16_t blockNumber = lexicon::NoBlock;
     uint16_t headerBlocks = 0;
     uint16_t tailSkip = 0;
@@ -32,6 +37,9 @@ struct Session : spell::SpellContext {
 // Loads everything after the header (file positioned after it). 0 or 8 with
 // Status bits set; a failed load is cleaned up by the close.
 int LoadLexicon(Session& s, const uint8_t* header, spell::SpellRequestBlock& block);
+
+inline constexpr uint32_t TooLong = 0xFFFFFFFFu;
+inline constexpr size_t MaxExpansion = 2048;
 
 // Checks header values that the reader would otherwise trust; false: Status 0x10.
 bool HeaderIsSound(const uint8_t* header);

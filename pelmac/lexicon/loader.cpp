@@ -42,6 +42,47 @@ bool CodesAreSound(const Session& s)
     return true;
 }
 
+// Expands every code once, depth first with an explicit stack; the load has
+// checked that pair children are smaller than their code.
+bool ExpandCodes(Session& s)
+{
+    const auto& table = s.sections[SecCodeTable];
+    const auto& lengths = s.sections[SecCodeLengths];
+    const auto& pool = s.sections[SecCodeStrings];
+    const int codes = 1 << s.lexicon.CodeWidth;
+    try {
+        s.expansionStart.assign(static_cast<size_t>(codes) + 1, 0);
+        s.expansion.clear();
+        std::vector<int> stack;
+        for (int code = 1; code < codes; ++code) {
+            const size_t start = s.expansion.size();
+            s.expansionStart[code] = static_cast<uint32_t>(start);
+            stack.assign(1, code);
+            bool tooLong = false;
+            while (!stack.empty() && !tooLong) {
+                const int c = stack.back();
+                stack.pop_back();
+                if (c <= s.lexicon.CodeSplit) {
+                    const int offset = static_cast<int16_t>(table[2 * c] | table[2 * c + 1] << 8);
+                    s.expansion.insert(s.expansion.end(), pool.begin() + offset, pool.begin() + offset + lengths[c]);
+                } else {
+                    stack.push_back((table[2 * c] & 0x0F) << 8 | lengths[c]);
+                    stack.push_back(table[2 * c + 1] << 4 | table[2 * c] >> 4);
+                }
+                tooLong = s.expansion.size() - start > MaxExpansion;
+            }
+            if (tooLong) {
+                s.expansion.resize(start);
+                s.expansionStart[code] = TooLong;
+            }
+        }
+        s.expansionStart[codes] = static_cast<uint32_t>(s.expansion.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HeaderIsSound(const uint8_t* h)
@@ -151,6 +192,7 @@ int LoadLexicon(Session& s, const uint8_t* h, SpellRequestBlock& block)
     const auto& table = s.sections[SecCodeTable];
     lex.CodeSplit = static_cast<int16_t>((1 << lex.CodeWidth) - Be16(table.data()) - 1);
     if (lex.CodeSplit < 1 || !CodesAreSound(s)) return fail(StatusBadHeader);
+    if (!ExpandCodes(s)) return fail(StatusNoMemory);
     lex.StrategyCount = static_cast<uint8_t>(lex.StrategyTableSize / 13);
     const int pairs = lex.PairsSize / 8;
     const uint8_t* pairText = s.sections[SecSubstitutionPairs].data();

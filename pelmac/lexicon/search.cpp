@@ -118,8 +118,6 @@ bool LoadBlock(Session& s, int n)
     return true;
 }
 
-constexpr size_t MaxExpansion = 2048;
-
 // Reads one block's records in order. Every read stays inside the block; a
 // stream that breaks the grammar marks the block corrupt.
 class BlockReader {
@@ -155,6 +153,7 @@ public:
             if (u & 0x80) mask[0] |= 0x80000000u;
             else if (ownMarks) mask[0] &= 0x7FFFFFFFu;
             length_ = std::min(kept, length_);
+            kept_ = length_;
             int c;
             while ((c = NextByte()) >= 8) {
                 if (length_ >= MaxWord) return Fail();
@@ -190,17 +189,17 @@ public:
         entry_ -= 3;
         if (!jump) return true;
         bitPos_ = (t - 1) * width_;
-        expansion_.clear();
-        at_ = 0;
-        if (!ReadCode()) return false;
-        if (static_cast<size_t>(skip - 1) > expansion_.size()) return Fail();
-        at_ = static_cast<size_t>(skip - 1);
+        at_ = end_ = nullptr;
+        if (!ReadCode()) return corrupt_ ? false : Fail();
+        if (skip - 1 > end_ - at_) return Fail();
+        at_ += skip - 1;
         prevLength_ = prev;
         return true;
     }
 
     const char* word() const { return word_; }
     int length() const { return length_; }
+    int kept() const { return kept_; }
     uint16_t form() const { return form_; }
     int mark() const { return mark_; }
     bool restart() const { return restart_; }
@@ -215,44 +214,38 @@ private:
         return false;
     }
 
-    // Reads and expands the code at the bit position; false at a code 0.
+    // Reads the code at the bit position and takes its expansion; false at a code 0.
     bool ReadCode()
     {
         if (bitPos_ < 0 || bitPos_ + width_ > codeLimit_) return Fail();
-        int code = 0;
-        for (int i = 0; i < width_; ++i, ++bitPos_)
-            code = code << 1 | (blk_[bitPos_ >> 3] >> (7 - (bitPos_ & 7)) & 1);
+        const uint8_t* p = blk_ + (bitPos_ >> 3);
+        const uint32_t window = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+        const int code = static_cast<int>(window >> (24 - (bitPos_ & 7) - width_)) & ((1 << width_) - 1);
+        bitPos_ += width_;
         if (code == 0) return false;
-        int stack[64];
-        int depth = 0;
-        stack[depth++] = code;
-        const uint8_t* table = s_.sections[SecCodeTable].data();
-        const uint8_t* lengths = s_.sections[SecCodeLengths].data();
-        const uint8_t* pool = s_.sections[SecCodeStrings].data();
-        while (depth > 0) {
-            const int c = stack[--depth];
-            if (c <= lex_.CodeSplit) {
-                const int offset = static_cast<int16_t>(table[2 * c] | table[2 * c + 1] << 8);
-                if (expansion_.size() + lengths[c] > MaxExpansion) return Fail();
-                expansion_.insert(expansion_.end(), pool + offset, pool + offset + lengths[c]);
-            } else {
-                if (depth + 2 > 64) return Fail();
-                stack[depth++] = (table[2 * c] & 0x0F) << 8 | lengths[c];
-                stack[depth++] = table[2 * c + 1] << 4 | table[2 * c] >> 4;
-            }
-        }
+        const uint32_t from = s_.expansionStart[static_cast<size_t>(code)];
+        if (from == TooLong) return Fail();
+        uint32_t to = s_.expansionStart[static_cast<size_t>(code) + 1];
+        if (to == TooLong) to = NextStart(code);
+        at_ = s_.expansion.data() + from;
+        end_ = s_.expansion.data() + to;
         return true;
+    }
+
+    uint32_t NextStart(int code) const
+    {
+        size_t c = static_cast<size_t>(code) + 1;
+        while (s_.expansionStart[c] == TooLong) ++c;
+        return s_.expansionStart[c];
     }
 
     // The next byte of the expanded stream, SegmentEnd at a code 0, -1 on failure.
     int NextByte()
     {
-        while (at_ >= expansion_.size()) {
-            expansion_.clear();
-            at_ = 0;
+        while (at_ == end_) {
             if (!ReadCode()) return corrupt_ ? -1 : SegmentEnd;
         }
-        return expansion_[at_++];
+        return *at_++;
     }
 
     const Session& s_;
@@ -264,10 +257,11 @@ private:
     int entry_;
     int codeLimit_;
     int bitPos_ = 0;
-    std::vector<uint8_t> expansion_;
-    size_t at_ = 0;
+    const uint8_t* at_ = nullptr;
+    const uint8_t* end_ = nullptr;
     char word_[MaxWord + 1] = {};
     int length_ = 0;
+    int kept_ = 0;
     int prevLength_ = 0;
     bool prevOwnMarks_ = false;
     uint32_t mask_[2] = {0, 0};
@@ -277,28 +271,43 @@ private:
     bool corrupt_ = false;
 };
 
-int Compare(const char* a, int an, const char* b, int bn)
-{
-    const int r = std::memcmp(a, b, static_cast<size_t>(std::min(an, bn)));
-    return r != 0 ? r : an - bn;
-}
 
 // Scans one block for the word. 1: beyond the word (stop), 0: go on, -1: corrupt.
 int ScanBlockExact(Session& s, const char* word, int length)
 {
     const bool restarts = s.lexicon.Version == RestartVersion;
     const int bound = restarts ? s.block[s.lexicon.BlockSize - 1] : 0;
-    const int head = std::min(bound >= 5 ? 5 : 4, length);
+    // A jump passes over the words that share the restart word's head; they
+    // share at most m characters with it, so the head is never longer than m.
+    const int head = std::min({bound >= 5 ? 5 : 4, bound, length});
     const int formClasses = s.lexicon.FormClassesSize / FormClassSize;
     BlockReader r(s, bound);
+    // The comparison is kept incrementally: the previous word's common prefix
+    // with the search word and its order.
+    int common = 0, order = 0;
+    bool known = false;
     while (r.Next()) {
-        const int cmp = Compare(r.word(), r.length(), word, length);
+        const int kept = r.kept();
+        if (!known || kept <= common) {
+            common = known ? kept : 0;
+            known = true;
+            const int n = std::min(r.length(), length);
+            while (common < n && r.word()[common] == word[common]) ++common;
+            if (common < n)
+                order = static_cast<unsigned char>(r.word()[common]) < static_cast<unsigned char>(word[common]) ? -1 : 1;
+            else
+                order = r.length() < length ? -1 : r.length() > length ? 1 : 0;
+        }
+        const int cmp = order;
         if (restarts && r.restart()) {
             // Every word up to the next restart word shares this one's head:
             // when the head already sorts below the word, they all do.
-            const bool jump = cmp < 0 && (r.length() < head || std::memcmp(r.word(), word, static_cast<size_t>(head)) != 0);
+            const bool jump = cmp < 0 && common < head;
             if (!r.TakeEntry(jump)) return r.corrupt() ? -1 : 0;
-            if (jump) continue;
+            if (jump) {
+                known = false;
+                continue;
+            }
         }
         if (cmp > 0) return 1;
         if (cmp < 0) continue;
