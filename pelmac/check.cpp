@@ -93,6 +93,49 @@ int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, i
     return ResultNotFound;
 }
 
+namespace {
+
+bool IsSentenceMark(char c, int language, CharClassTable table)
+{
+    if (!std::strchr("!,.:;?", c) || c == '\0') return false;
+    return (ClassOf(table, c) & ClsPunct) || (language == 8 && (c == '!' || c == '?'));
+}
+
+// Runs of exactly two equal sentence marks; the mark next to the word counts
+// only when the word does not end (or begin) with that same character.
+void FlagDoubledPunctuation(SpellRequestBlock& block, CharClassTable table)
+{
+    const int language = block.Language;
+    auto scan = [&](const char* text, int n, int from, int step) {
+        int count = 0;
+        char previous = 0;
+        for (int i = from; i >= 0 && i < n; i += step) {
+            const char c = text[i];
+            if (!IsSentenceMark(c, language, table)) {
+                count = 0;
+                previous = 0;
+                continue;
+            }
+            if (count == 2 && c != previous) return -1;
+            count = c == previous ? count + 1 : 1;
+            previous = c;
+        }
+        return count;
+    };
+    const int trail = static_cast<int>(std::strlen(block.TrailPunct));
+    const int lead = static_cast<int>(std::strlen(block.LeadPunct));
+    const int length = static_cast<int>(std::strlen(block.Word));
+    int run = scan(block.TrailPunct, trail, trail - 1, -1);
+    bool found = run < 0 || (run == 2 && (length == 0 || block.Word[length - 1] != block.TrailPunct[0]));
+    if (!found) {
+        run = scan(block.LeadPunct, lead, 0, 1);
+        found = run < 0 || (run == 2 && (length == 0 || block.Word[0] != block.LeadPunct[lead - 1]));
+    }
+    if (found) block.Detail |= DetailBadPunctuation;
+}
+
+}  // namespace
+
 int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
 {
     const CharClassTable table = s.lexicon.ClassTable;
@@ -221,6 +264,7 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     std::memcpy(block.Word, word, static_cast<size_t>(length));
     block.Word[length] = '\0';
     block.WordLength = static_cast<int16_t>(length);
+    FlagDoubledPunctuation(block, table);
     uint32_t single[2], slash[2], dash[2], dots[2];
     MarkSeparators(word, 0, static_cast<int16_t>(length), single, slash, dash, dots);
     const uint32_t* masks[4] = {dash, dots, slash, single};
@@ -290,6 +334,38 @@ int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool&
     return r;
 }
 
+namespace {
+
+constexpr unsigned char Yo = 0xA1;
+constexpr unsigned char Ye = 0xE5;
+
+// The word with ё written as е, looked up; the form tells where its ё stands.
+int RussianYoVariant(const char* word, int length, SpellRequestBlock& block, Session& s)
+{
+    char replaced[WordTextSize] = {};
+    int count = 0, last = -1;
+    for (int i = 0; i < length; ++i) {
+        replaced[i] = word[i];
+        if (static_cast<unsigned char>(word[i]) == Yo) {
+            replaced[i] = static_cast<char>(Ye);
+            ++count;
+            last = i;
+        }
+    }
+    if (count == 0) return ResultNotFound;
+    const int r = SearchWord(s, replaced, length);
+    if (r != ResultFound) return r;
+    const int n = s.forms[0].Extra;
+    if (!(block.Options & 128) && count == 1 && n == length - last) return ResultFound;
+    if (!(block.Options & 128) && n > 0 && n <= length) replaced[length - n] = static_cast<char>(Yo);
+    Offer(s, replaced);
+    block.Detail |= DetailVariant;
+    s.Flags |= MarkOffered;
+    return ResultChanged;
+}
+
+}  // namespace
+
 int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& s)
 {
     CheckState& check = s.check;
@@ -355,8 +431,23 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
     if (found && check.FormCount > 1)
         std::stable_sort(s.forms, s.forms + check.FormCount,
                          [](const FoundForm& a, const FoundForm& b) { return a.CaseClass < b.CaseClass; });
+    int result = found ? ResultFound : ResultNotFound;
+    if (language == 2) {
+        const int n = s.forms[0].Extra;
+        if (found && (block.Options & 64) && n > 0 && n <= length) {
+            char offered[WordTextSize] = {};
+            std::memcpy(offered, form, static_cast<size_t>(length));
+            offered[length - n] = static_cast<char>(Yo);
+            Offer(s, offered);
+            block.Detail |= DetailChangedOffered;
+            marks |= MarkOffered;
+            result = ResultChanged;
+        } else if (!found) {
+            result = RussianYoVariant(form, length, block, s);
+        }
+    }
     s.Flags |= marks;
-    return found ? ResultFound : ResultNotFound;
+    return result;
 }
 
 int CheckCapitals(char* text, SpellRequestBlock& block, Session& s)
@@ -452,6 +543,60 @@ int TryFullStop(SpellRequestBlock& block, Session& s, int& verdict)
 
 }  // namespace
 
+namespace {
+
+// "u.s.a." for "USA": letters and full stops taking turns, an "s" or "'s" at
+// the end set aside; offered with the form's capitals.
+int CheckDottedAbbreviation(const char* word, int length, SpellRequestBlock& block, Session& s)
+{
+    if (length < 2 || length > 33 || word[length - 1] != '.') return ResultNotFound;
+    int end = length;
+    const char* tail = "";
+    if (end >= 3 && word[end - 1] == 's' && word[end - 2] == '\'') {
+        tail = "'s";
+        end -= 2;
+    } else if (word[end - 1] == 's') {
+        tail = "s";
+        end -= 1;
+    }
+    const CharClassTable table = s.lexicon.ClassTable;
+    char letters[WordTextSize] = {};
+    int n = 0;
+    for (int i = 0; i < end; i += 2) {
+        if (!(ClassOf(table, word[i]) & OtherLetters) || i + 1 >= end || word[i + 1] != '.') return ResultNotFound;
+        letters[n++] = word[i];
+    }
+    if (n < 2) return ResultNotFound;
+    const bool possessive = std::strcmp(tail, "'s") == 0 && (s.check.Subsets & 0x80);
+    std::strcat(letters, possessive ? "'s" : (tail[0] ? "s" : ""));
+    const int total = static_cast<int>(std::strlen(letters));
+    if (LookupForm(letters, total, block, s) != ResultFound || s.check.FormCount == 0) return ResultNotFound;
+    // The first form the typed case fits, else the one with the most capitals.
+    const FoundForm* form = &s.forms[0];
+    for (int i = 0; i < s.check.FormCount; ++i) {
+        const FoundForm& f = s.forms[i];
+        const uint8_t cls = f.CaseClass == 4 ? 0 : f.CaseClass;
+        if (CaseCompatible(letters, static_cast<int16_t>(total), s.check.CaseCode, s.check.CaseMask, cls, f.CapitalMask) == 0) {
+            form = &f;
+            break;
+        }
+        if (cls > form->CaseClass) form = &f;
+    }
+    char cased[WordTextSize] = {};
+    std::memcpy(cased, letters, static_cast<size_t>(total));
+    ApplyCase(cased, static_cast<int16_t>(total), form->CaseClass == 4 ? 0 : form->CaseClass, form->CapitalMask,
+              s.check.CaseCode == CaseMixed ? 0 : s.check.CaseCode, table);
+    char offered[WordTextSize] = {};
+    for (int i = 0, k = 0; i < length; ++i) offered[i] = (i < end && i % 2 == 0) ? cased[k++] : word[i];
+    Offer(s, offered);
+    s.Flags |= MarkOffered;
+    block.Flags |= 0x80;
+    block.Detail &= ~DetailCorrectionOffered;
+    return ResultChanged;
+}
+
+}  // namespace
+
 int CheckWord(SpellRequestBlock& block, Session& s)
 {
     CheckState& check = s.check;
@@ -504,6 +649,12 @@ int CheckWord(SpellRequestBlock& block, Session& s)
     }
     int verdict = ResultNotFound;
     if (TryFullStop(block, s, verdict) == ResultFound) return verdict;
+    if (block.WordFlags[0] && block.TrailPunct[0] == '.' && length + 1 <= MaxWord) {
+        char dotted[WordTextSize] = {};
+        std::memcpy(dotted, block.Word, static_cast<size_t>(length));
+        dotted[length] = '.';
+        if (CheckDottedAbbreviation(dotted, length + 1, block, s) == ResultChanged) return ResultChanged;
+    }
     return ResultNotFound;
 }
 

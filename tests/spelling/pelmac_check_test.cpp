@@ -231,3 +231,67 @@ TEST(PelmacCheck, OtherCommandsAnswerWithoutTheirStrategies)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PelmacCheck, DottedAbbreviationsAndDoubledPunctuation)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(), 16), ResultOk);
+    RunCases(sp, {
+                     {"u.s.a.", 2, "u.s.a", 0, "U.S.A."},
+                     {"n.a.s.a.", 2, "n.a.s.a", 0, "N.A.S.A."},
+                     {"u.s.x.", 11, "u.s.x", 0, ""},
+                     {"hello,,", 10, "hello", DetailBadPunctuation, ""},
+                     {"hello,,,", 10, "hello", 0, ""},
+                     {"hello!!", 10, "hello", DetailBadPunctuation, ""},
+                     {"hello.,,", 10, "hello", DetailBadPunctuation, ""},
+                     {",,hello", 10, "hello", DetailBadPunctuation | DetailBadPunctuation, ""},
+                 });
+    EXPECT_EQ(sp.Check("u.s.a."), 2);
+    EXPECT_EQ(sp.block().Flags & 0x80, 0x80);
+}
+
+TEST(PelmacCheck, RussianYoVariants)
+{
+    lexbuild::Options o;
+    o.language = 2;
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(spelltest::ReadList("russian.txt"), 2), o), 2), ResultOk);
+    auto& b = sp.block();
+    EXPECT_EQ(b.AllowedOptions, 192u);
+    const auto w = [](const char* utf8) { return lexbuild::ToAlphabet(utf8, 2); };
+    struct Case {
+        int options;
+        const char* token;
+        int result;
+        uint32_t detail;
+        const char* suggestion;
+    } cases[] = {
+        {0, "елка", 10, 0, ""},
+        {0, "ёлка", 10, 0, ""},
+        {0, "берёза", 10, 0, ""},
+        {0, "бёреза", 2, DetailVariant, "берёза"},
+        {0, "дом", 10, 0, ""},
+        {0, "дём", 11, 0, ""},
+        {64, "елка", 2, DetailChangedOffered, "ёлка"},
+        {64, "ёлка", 10, 0, ""},
+        {64, "дом", 10, 0, ""},
+        {128, "ёлка", 2, DetailVariant, "елка"},
+        {128, "елка", 10, 0, ""},
+        {0, "москва", 2, DetailCorrectionOffered, "Москва"},
+        {0, "МОСКВА", 10, 0, ""},
+    };
+    for (const Case& c : cases) {
+        b.Options = c.options;
+        EXPECT_EQ(sp.Check(w(c.token)), c.result) << c.options << " " << c.token;
+        EXPECT_EQ(b.Detail, c.detail) << c.options << " " << c.token;
+        const auto list = sp.Suggestions();
+        EXPECT_EQ(list.empty() ? std::string() : list[0], w(c.suggestion)) << c.options << " " << c.token;
+    }
+    b.Options = 192;  // two variant bits at once
+    EXPECT_EQ(sp.Check(w("дом")), ResultError);
+    EXPECT_EQ(b.OptionStatus, OptionRefused);
+}
+
+}  // namespace
