@@ -364,6 +364,33 @@ int RussianYoVariant(const char* word, int length, SpellRequestBlock& block, Ses
     return ResultChanged;
 }
 
+// Accented letters to their plain letter, by the upper-case form.
+char FoldLetter(unsigned char c)
+{
+    const unsigned char upper = (c >= 0xE0 && c != 0xF7) ? static_cast<unsigned char>(c - 32) : c;
+    char plain = 0;
+    if (upper >= 0xC0 && upper <= 0xC5) plain = 'A';
+    else if (upper == 0xC7) plain = 'C';
+    else if (upper >= 0xC8 && upper <= 0xCB) plain = 'E';
+    else if (upper >= 0xCC && upper <= 0xCF) plain = 'I';
+    else if (upper >= 0xD2 && upper <= 0xD6) plain = 'O';
+    else if (upper >= 0xD9 && upper <= 0xDC) plain = 'U';
+    return plain ? static_cast<char>(plain + 32) : static_cast<char>(c);
+}
+
+// Every letter with an acute or grave accent folded.
+bool FoldAccents(char* text, int length, CharClassTable table)
+{
+    bool changed = false;
+    for (int i = 0; i < length; ++i)
+        if (ClassOf(table, text[i]) & (ClsAcute | ClsGrave)) {
+            const char folded = FoldLetter(static_cast<unsigned char>(text[i]));
+            changed |= folded != text[i];
+            text[i] = folded;
+        }
+    return changed;
+}
+
 }  // namespace
 
 int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& s)
@@ -422,6 +449,16 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
                 if (!HashInsert(s, form, length, s.forms[i], check.FormCount == 1)) break;
                 marks |= MarkStored;
             }
+        }
+    }
+    if (!found && language == 11) {
+        char folded[WordTextSize] = {};
+        std::memcpy(folded, form, static_cast<size_t>(length));
+        if (FoldAccents(folded, length, s.lexicon.ClassTable) && SearchWord(s, folded, length) == ResultFound) {
+            Offer(s, folded);
+            check.Flags |= 0x0002;
+            s.Flags |= static_cast<int16_t>(marks | MarkOffered);
+            return ResultChanged;
         }
     }
     if (!found && hashPath) {
@@ -490,6 +527,12 @@ int CheckCapitals(char* text, SpellRequestBlock& block, Session& s)
 int AcceptForm(SpellRequestBlock& block, Session& s)
 {
     CheckState& check = s.check;
+    if (block.Language == 3 && (block.Options & 64)) {
+        const int n = static_cast<int>(std::strlen(block.Word));
+        for (int i = 1; i + 1 < n; ++i)
+            if (static_cast<unsigned char>(block.Word[i]) == 0xB7 && block.Word[i - 1] == 'l' && block.Word[i + 1] == 'l')
+                block.Word[i] = '.';
+    }
     if (block.Language != 3 && (s.Flags & MarkNeedsStop) && !(s.Flags & 0x10) &&
         (check.IgnoreMask[0] != check.MarkMask[0] || check.IgnoreMask[1] != check.MarkMask[1]))
         block.Detail |= DetailIgnoreMarks;
@@ -606,8 +649,25 @@ int CheckWord(SpellRequestBlock& block, Session& s)
         ClearForms(s);
     }
     check.List.MaxCount = MaxSuggestions;
-    const int length = static_cast<int>(std::strlen(block.Word));
-    const int lookup = LookupForm(block.Word, length, block, s);
+    int length = static_cast<int>(std::strlen(block.Word));
+    if (block.Language == 1) {
+        block.SplitPrefix[0] = block.SplitSuffix[0] = '\0';
+        if (length > 3 && std::strcmp(block.Word + length - 3, "-li") == 0) {
+            std::strcpy(block.SplitSuffix, "-li");
+            length -= 3;
+            block.Word[length] = '\0';
+        }
+    }
+    int lookup;
+    if (block.Language == 1 && length > 2 && std::strncmp(block.Word, "ne", 2) == 0) {
+        // Checked without "ne"; a form that takes no "ne", or no form, is
+        // checked with it.
+        lookup = LookupForm(block.Word + 2, length - 2, block, s);
+        if (lookup == ResultFound && s.forms[0].Extra == 0) lookup = ResultNotFound;
+        if (lookup != ResultFound) lookup = LookupForm(block.Word, length, block, s);
+    } else {
+        lookup = LookupForm(block.Word, length, block, s);
+    }
     if (check.IgnoreMask[0] | check.IgnoreMask[1]) block.Flags |= 0x08;
     if (block.Language == 5 && (block.Detail & DetailVariant)) return ResultNotFound;
 

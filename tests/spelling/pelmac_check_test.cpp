@@ -295,3 +295,77 @@ TEST(PelmacCheck, RussianYoVariants)
 }
 
 }  // namespace
+
+namespace {
+
+struct LanguageCase {
+    int options;
+    const char* token;  // UTF-8
+    int result;
+    uint32_t detail;
+    const char* suggestion;
+    const char* splitSuffix = "";
+};
+
+void RunLanguage(const char* list, int language, const std::vector<LanguageCase>& cases)
+{
+    lexbuild::Options o;
+    o.language = language;
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(spelltest::ReadList(list), language), o), language),
+              ResultOk)
+        << list;
+    auto& b = sp.block();
+    for (const LanguageCase& c : cases) {
+        b.Options = c.options;
+        const std::string token = lexbuild::ToAlphabet(c.token, language);
+        EXPECT_EQ(sp.Check(token), c.result) << list << " " << c.token;
+        EXPECT_EQ(b.Detail, c.detail) << list << " " << c.token;
+        const auto got = sp.Suggestions();
+        EXPECT_EQ(got.empty() ? std::string() : got[0], lexbuild::ToAlphabet(c.suggestion, language))
+            << list << " " << c.token;
+        EXPECT_STREQ(b.SplitSuffix, c.splitSuffix) << list << " " << c.token;
+    }
+}
+
+TEST(PelmacCheck, DutchIjAndAccents)
+{
+    RunLanguage("dutch.txt", 11,
+                {
+                    {0, "IJsland", 10, 0, ""},
+                    {0, "Ijsland", 2, DetailCorrectionOffered, "IJsland"},
+                    {0, "ijsland", 2, DetailCorrectionOffered, "IJsland"},
+                    {0, "\u00FDs", 10, 0, ""},  // the one-letter ij
+                    {0, "ijs", 10, 0, ""},
+                    {0, "\u00E9\u00E9n", 2, 0, "een"},  // accents of emphasis folded
+                    {0, "id\u00E9e", 2, 0, "idee"},
+                    {0, "ijsje", 11, 0, ""},
+                });
+}
+
+TEST(PelmacCheck, CzechNeAndLi)
+{
+    RunLanguage("czech.txt", 1,
+                {
+                    {0, "vim", 10, 0, ""},
+                    {0, "nevim", 10, 0, ""},
+                    {0, "nerad", 10, 0, ""},
+                    {0, "nedum", 11, 0, ""},
+                    {0, "dum", 10, 0, ""},
+                    {0, "vim-li", 10, 0, "", "-li"},
+                    {0, "ne", 11, 0, ""},
+                });
+}
+
+TEST(PelmacCheck, CatalanMiddleDotRefusals)
+{
+    RunLanguage("catalan.txt", 3,
+                {
+                    {0, "col.lecció", 10, 0, ""},
+                    {128, "col.lecció", 11, DetailVariant, ""},
+                    {64, "col\u00B7lecció", 11, DetailVariant, ""},
+                    {64, "casa", 10, 0, ""},
+                });
+}
+
+}  // namespace
