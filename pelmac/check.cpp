@@ -715,7 +715,31 @@ int CheckWord(SpellRequestBlock& block, Session& s)
         dotted[length] = '.';
         if (CheckDottedAbbreviation(dotted, length + 1, block, s) == ResultChanged) return ResultChanged;
     }
-    return ResultNotFound;
+
+    // Quotation marks and brackets inside the word.
+    if (block.Detail & (DetailElisionRefused | DetailSuffixRefused)) return ResultNotFound;
+    char bare[WordTextSize + 1], corrected[WordTextSize + 1];
+    if (CheckMarkBalance(bare, corrected, block, s.lexicon.ClassTable) != 0 || std::strcmp(bare, block.Word) == 0)
+        return ResultNotFound;
+    const int bareLength = static_cast<int>(std::strlen(bare));
+    if (LookupForm(bare, bareLength, block, s) != ResultFound) return ResultNotFound;
+    // The form's capitals line up with the word again where marks stood.
+    for (int i = 0, j = 0; corrected[i]; ++i) {
+        if (corrected[i] == bare[j]) ++j;
+        else InsertMaskBit(s.forms[0].CapitalMask, i, false);
+    }
+    char typed[WordTextSize];
+    std::memcpy(typed, block.Word, sizeof typed);
+    std::memcpy(block.Word, corrected, static_cast<size_t>(std::strlen(corrected)) + 1);
+    const int accepted = AcceptForm(block, s);
+    if (std::strcmp(corrected, typed) != 0) {
+        ResetList(check.List);
+        Offer(s, corrected);
+        block.Detail |= DetailMarksSetRight;
+        s.Flags |= MarkOffered;
+        return ResultChanged;
+    }
+    return accepted;
 }
 
 }  // namespace pelmac

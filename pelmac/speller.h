@@ -23,6 +23,13 @@ int ComputeCaseCode(const char* text, int first, int last, uint32_t mask[2], spe
 int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, int& slot, uint16_t tableSize,
                        const uint8_t* table);
 
+// 0 when the marks inside the word are balanced, else 0x20000000; writes the
+// bare and the corrected form (65 bytes each).
+uint32_t CheckMarkBalance(char* bare, char* corrected, const spell::SpellRequestBlock& block,
+                          spell::CharClassTable table);
+// Inserts a bit at a mask position; later positions move one place on.
+void InsertMaskBit(uint32_t mask[2], int position, bool bit);
+
 // Seams filled by the suggestion, wildcard and language-module work.
 int WildcardSearchSeam(spell::SpellRequestBlock& block, Session& s);
 int NextSuggestionsSeam(spell::SpellRequestBlock& block, Session& s, int mode);

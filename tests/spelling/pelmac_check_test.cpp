@@ -145,6 +145,11 @@ const std::vector<CheckCase> kEnglishCases = {
     {"zebras", 11, "zebras", 0, ""},
     {"houses", 10, "houses", 0, ""},
     {"-hello", 3, "hello", DetailHyphenBefore, ""},
+    {"(s)he", 10, "s)he", 0, ""},
+    {"s(he)", 10, "s(he", 0, ""},
+    {"hel\"lo", 11, "hel\"lo", 0, ""},
+    {"o''clock", 2, "o'clock", DetailMarksSetRight, "o'clock"},
+    {"o'clock", 10, "o'clock", 0, ""},
 };
 
 TEST(PelmacCheck, EnglishVerdicts)
