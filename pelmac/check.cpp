@@ -640,6 +640,49 @@ int CheckDottedAbbreviation(const char* word, int length, SpellRequestBlock& blo
 
 }  // namespace
 
+namespace {
+
+// The word with the apostrophe that stood before (or after) it, as the
+// lexicon may hold it so ("'tis", "goin'"). Found: the apostrophe moves into
+// the word and the acceptance runs on it.
+int TryApostrophe(SpellRequestBlock& block, Session& s, bool before, int& verdict)
+{
+    const int n = static_cast<int>(std::strlen(block.Word));
+    if (n + 1 > s.lexicon.MaxWordLength) return ResultNotFound;
+    char form[WordTextSize] = {};
+    if (before) {
+        form[0] = '\'';
+        std::memcpy(form + 1, block.Word, static_cast<size_t>(n));
+    } else {
+        std::memcpy(form, block.Word, static_cast<size_t>(n));
+        form[n] = '\'';
+    }
+    if (LookupForm(form, n + 1, block, s) != ResultFound) return ResultNotFound;
+    if (block.SplitSwitch) {
+        if (before) {
+            const size_t lead = std::strlen(block.LeadPunct);
+            if (lead) block.LeadPunct[lead - 1] = '\0';
+            --s.WordStart;
+        } else {
+            std::memmove(block.TrailPunct, block.TrailPunct + 1, std::strlen(block.TrailPunct));
+            ++s.WordEnd;
+        }
+    }
+    std::memcpy(block.Word, form, static_cast<size_t>(n) + 2);
+    // The capitals were recorded for the word alone; the case code stays, as
+    // the apostrophe is no letter.
+    if (before) InsertMaskBit(s.check.CaseMask, 0, false);
+    verdict = AcceptForm(block, s);
+    return ResultFound;
+}
+
+bool KeepsApostropheBefore(int language)
+{
+    return language == 6 || language == 11 || language == 15 || language == 16;
+}
+
+}  // namespace
+
 int CheckWord(SpellRequestBlock& block, Session& s)
 {
     CheckState& check = s.check;
@@ -692,6 +735,26 @@ int CheckWord(SpellRequestBlock& block, Session& s)
             std::memcpy(block.Word, word, sizeof word);
             return (detail & DetailCorrectionOffered) ? ResultChanged : ResultWrongForm;
         }
+        if ((block.Detail & DetailCorrectionOffered) && block.WordFlags[4] && KeepsApostropheBefore(block.Language) &&
+            !(check.Flags & CheckOrdinal)) {
+            // The word with its apostrophe may need no correction.
+            const uint32_t detail = block.Detail;
+            const SuggestionList list = check.List;
+            char saved[SuggestionCapacity];
+            std::memcpy(saved, block.Suggestions, sizeof saved);
+            char word[WordTextSize];
+            std::memcpy(word, block.Word, sizeof word);
+            ResetList(check.List);
+            block.Detail &= ~DetailCorrectionOffered;
+            int apostropheVerdict = ResultNotFound;
+            if (TryApostrophe(block, s, true, apostropheVerdict) == ResultFound) return apostropheVerdict;
+            block.Detail = detail;
+            check.List = list;
+            std::memcpy(block.Suggestions, saved, sizeof saved);
+            std::memcpy(block.Word, word, sizeof word);
+            s.Flags |= MarkOffered;
+            return ResultChanged;
+        }
         return (lookup == ResultChanged || verdict == ResultChanged) ? ResultChanged : verdict;
     }
 
@@ -709,6 +772,11 @@ int CheckWord(SpellRequestBlock& block, Session& s)
     }
     int verdict = ResultNotFound;
     if (TryFullStop(block, s, verdict) == ResultFound) return verdict;
+    if (block.WordFlags[4] && KeepsApostropheBefore(block.Language) && TryApostrophe(block, s, true, verdict) == ResultFound)
+        return verdict;
+    if (block.WordFlags[3] && (block.Language == 15 || block.Language == 16) &&
+        TryApostrophe(block, s, false, verdict) == ResultFound)
+        return verdict;
     if (block.WordFlags[0] && block.TrailPunct[0] == '.' && length + 1 <= MaxWord) {
         char dotted[WordTextSize] = {};
         std::memcpy(dotted, block.Word, static_cast<size_t>(length));

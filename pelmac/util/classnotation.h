@@ -18,7 +18,7 @@ struct ClassRow {
 
 namespace notation {
 
-consteval int HexDigit(char c)
+constexpr int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -26,7 +26,7 @@ consteval int HexDigit(char c)
 }
 
 // One end of a range: a single letter or digit, or two hexadecimal digits.
-consteval int Byte(std::string_view t)
+constexpr int Byte(std::string_view t)
 {
     if (t.size() == 1) {
         const char c = t[0];

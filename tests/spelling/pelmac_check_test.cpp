@@ -150,6 +150,10 @@ const std::vector<CheckCase> kEnglishCases = {
     {"hel\"lo", 11, "hel\"lo", 0, ""},
     {"o''clock", 2, "o'clock", DetailMarksSetRight, "o'clock"},
     {"o'clock", 10, "o'clock", 0, ""},
+    {"'tis", 10, "'tis", 0, ""},
+    {"goin'", 10, "goin'", 0, ""},
+    {"'hello'", 10, "hello", 0, ""},
+    {"'Tis", 10, "'Tis", 0, ""},
 };
 
 TEST(PelmacCheck, EnglishVerdicts)
@@ -359,6 +363,18 @@ TEST(PelmacCheck, CzechNeAndLi)
                     {0, "dum", 10, 0, ""},
                     {0, "vim-li", 10, 0, "", "-li"},
                     {0, "ne", 11, 0, ""},
+                });
+}
+
+TEST(PelmacCheck, LoneLettersOfLanguageSeventeen)
+{
+    RunLanguage("english.txt", 17,
+                {
+                    {0, "'N", 2, DetailCorrectionOffered, "n"},
+                    {0, "'T", 2, DetailCorrectionOffered, "t"},
+                    {0, "N", 4, 0, ""},
+                    {0, "'X", 4, 0, ""},
+                    {0, "hello", 10, 0, ""},
                 });
 }
 
