@@ -367,8 +367,25 @@ int SearchWord(Session& s, const char* word, int length)
     s.check.SelectedFormFlags = 0;
     s.check.FormCount = 0;
     int count = 0;
-    const int first = FindBlockRange(s, word, 0, length - 1, count);
-    const int lastBlock = std::min<int>(first + count, s.lexicon.BlockCount - 1);
+    int first = FindBlockRange(s, word, 0, length - 1, count);
+    int lastBlock = std::min<int>(first + count, s.lexicon.BlockCount - 1);
+    if (count > 1) {
+        // Several blocks share the key: their first words tell which two or
+        // three can hold the word.
+        int b = first + 1;
+        int order = 0;
+        for (;; ++b) {
+            if (!LoadBlock(s, b)) return ResultNotFound;
+            BlockReader r(s, 0);
+            if (!r.Next()) return ResultNotFound;  // a block without a first word is corrupt
+            const int n = std::min(r.length(), length);
+            const int c = std::memcmp(r.word(), word, static_cast<size_t>(n));
+            order = c != 0 ? c : r.length() - length;
+            if (order >= 0 || b >= lastBlock) break;
+        }
+        first = b - 1;
+        lastBlock = std::min<int>(first + (order == 0 ? 2 : 1), s.lexicon.BlockCount - 1);
+    }
     for (int n = first; n <= lastBlock; ++n) {
         if (!LoadBlock(s, n)) {
             s.check.FormCount = 0;
