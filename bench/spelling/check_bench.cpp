@@ -2,9 +2,12 @@
 // half seeded single-edit misspellings that are not words), against
 // Hunspell's spell() with a .dic/.aff made of the lexicon's own words.
 // Run one engine per process: --benchmark_filter=Pelmac or =Hunspell.
+// engine_heap_kb is the heap the engine adds (open and warm-up);
+// peak_rss_kb is the whole process, test data included.
 // --agreement prints the token-by-token comparison of the verdicts instead.
 #include <benchmark/benchmark.h>
 #include <hunspell.hxx>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -66,6 +69,14 @@ long PeakRssKb()
     return u.ru_maxrss;
 }
 
+// Heap in use now, in KB (the freed test-data heap is reused, so resident
+// memory alone would not show the engine).
+long RssKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
 std::unique_ptr<spell::SpellRequestBlock> OpenPelmac(uint32_t memory)
 {
     auto b = std::make_unique<spell::SpellRequestBlock>();
@@ -84,8 +95,10 @@ std::unique_ptr<spell::SpellRequestBlock> OpenPelmac(uint32_t memory)
 void Pelmac(benchmark::State& state)
 {
     const auto& tokens = TheData().tokens;
+    const long before = RssKb();
     auto b = OpenPelmac(static_cast<uint32_t>(state.range(0)));
     for (const auto& t : tokens) Lxspl(t.c_str(), b.get());  // warm
+    state.counters["engine_heap_kb"] = static_cast<double>(RssKb() - before);
     for (auto _ : state)
         for (const auto& t : tokens) benchmark::DoNotOptimize(Lxspl(t.c_str(), b.get()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens.size()));
@@ -98,8 +111,10 @@ BENCHMARK(Pelmac)->Arg(131072)->Arg(0)->Unit(benchmark::kMillisecond);
 void Hunspell(benchmark::State& state)
 {
     const auto& d = TheData();
+    const long before = RssKb();
     ::Hunspell h((d.folder + "en.aff").c_str(), (d.folder + "en.dic").c_str());
     for (const auto& t : d.tokens) h.spell(t);  // warm
+    state.counters["engine_heap_kb"] = static_cast<double>(RssKb() - before);
     for (auto _ : state)
         for (const auto& t : d.tokens) benchmark::DoNotOptimize(h.spell(t));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.tokens.size()));
