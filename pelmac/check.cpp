@@ -676,6 +676,28 @@ int TryApostrophe(SpellRequestBlock& block, Session& s, bool before, int& verdic
     return ResultFound;
 }
 
+// A correction already offered, kept while a fall-back tries the word again.
+struct PutAside {
+    PutAside(SpellRequestBlock& block, Session& s, uint32_t dropped) : detail(block.Detail), list(s.check.List)
+    {
+        std::memcpy(suggestions, block.Suggestions, sizeof suggestions);
+        std::memcpy(word, block.Word, sizeof word);
+        ResetList(s.check.List);
+        block.Detail &= ~dropped;
+    }
+    void Restore(SpellRequestBlock& block, Session& s) const
+    {
+        block.Detail = detail;
+        s.check.List = list;
+        std::memcpy(block.Suggestions, suggestions, sizeof suggestions);
+        std::memcpy(block.Word, word, sizeof word);
+    }
+    uint32_t detail;
+    SuggestionList list;
+    char suggestions[SuggestionCapacity];
+    char word[WordTextSize];
+};
+
 bool KeepsApostropheBefore(int language)
 {
     return language == 6 || language == 11 || language == 15 || language == 16;
@@ -719,39 +741,19 @@ int CheckWord(SpellRequestBlock& block, Session& s)
         if ((block.Detail & (DetailCorrectionOffered | DetailElisionRefused)) && block.WordFlags[0] &&
             !s.affix.Suffix[0] && !(check.Flags & CheckOrdinal)) {
             // The word may exist with its full stop; keep the correction in case it does not.
-            const uint32_t detail = block.Detail;
-            const SuggestionList list = check.List;
-            char saved[SuggestionCapacity];
-            std::memcpy(saved, block.Suggestions, sizeof saved);
-            char word[WordTextSize];
-            std::memcpy(word, block.Word, sizeof word);
-            ResetList(check.List);
-            block.Detail &= ~(DetailCorrectionOffered | DetailElisionRefused);
+            const PutAside aside(block, s, DetailCorrectionOffered | DetailElisionRefused);
             int stopVerdict = ResultNotFound;
             if (TryFullStop(block, s, stopVerdict) == ResultFound) return stopVerdict;
-            block.Detail = detail;
-            check.List = list;
-            std::memcpy(block.Suggestions, saved, sizeof saved);
-            std::memcpy(block.Word, word, sizeof word);
-            return (detail & DetailCorrectionOffered) ? ResultChanged : ResultWrongForm;
+            aside.Restore(block, s);
+            return (aside.detail & DetailCorrectionOffered) ? ResultChanged : ResultWrongForm;
         }
         if ((block.Detail & DetailCorrectionOffered) && block.WordFlags[4] && KeepsApostropheBefore(block.Language) &&
             !(check.Flags & CheckOrdinal)) {
             // The word with its apostrophe may need no correction.
-            const uint32_t detail = block.Detail;
-            const SuggestionList list = check.List;
-            char saved[SuggestionCapacity];
-            std::memcpy(saved, block.Suggestions, sizeof saved);
-            char word[WordTextSize];
-            std::memcpy(word, block.Word, sizeof word);
-            ResetList(check.List);
-            block.Detail &= ~DetailCorrectionOffered;
+            const PutAside aside(block, s, DetailCorrectionOffered);
             int apostropheVerdict = ResultNotFound;
             if (TryApostrophe(block, s, true, apostropheVerdict) == ResultFound) return apostropheVerdict;
-            block.Detail = detail;
-            check.List = list;
-            std::memcpy(block.Suggestions, saved, sizeof saved);
-            std::memcpy(block.Word, word, sizeof word);
+            aside.Restore(block, s);
             s.Flags |= MarkOffered;
             return ResultChanged;
         }

@@ -42,6 +42,9 @@ int CaseClassOf(const std::string& s, int language)
     return 3;
 }
 
+// The header offsets of the section sizes, in file order.
+constexpr int sizeField[14] = {518, 520, 522, 490, 512, 492, 494, 496, 498, 508, 506, 510, 514, 516};
+
 void Put16(std::string& f, size_t at, unsigned v)
 {
     f[at] = static_cast<char>(v >> 8);
@@ -348,7 +351,6 @@ std::string Build(std::vector<Form> forms, const Options& o)
     f[528] = static_cast<char>(hashBytes >> 8);
     f[529] = static_cast<char>(hashBytes);
     Put16(f, 700, o.corruption == C::FormatLevel ? 305 : static_cast<unsigned>(o.formatLevel));
-    static constexpr int sizeField[14] = {518, 520, 522, 490, 512, 492, 494, 496, 498, 508, 506, 510, 514, 516};
     for (const auto& [sec, bytes] : sections) Put16(f, static_cast<size_t>(sizeField[sec]), static_cast<unsigned>(bytes.size()));
     if (o.corruption == C::ElisionSize) Put16(f, 494, 12);
 
@@ -377,7 +379,6 @@ std::vector<size_t> SectionBoundaries(const std::string& file)
     out.push_back(at);
     at += records;
     out.push_back(at);
-    static constexpr int sizeField[14] = {518, 520, 522, 490, 512, 492, 494, 496, 498, 508, 506, 510, 514, 516};
     for (int f : sizeField) {
         const size_t n = be16(static_cast<size_t>(f));
         if (n) out.push_back(at += n);
