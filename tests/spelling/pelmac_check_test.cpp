@@ -390,3 +390,57 @@ TEST(PelmacCheck, CatalanMiddleDotRefusals)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PelmacCheck, FrenchOptionsAndAccentedCapitals)
+{
+    RunLanguage("french.txt", 5,
+                {
+                    {0, "été", 10, 0, ""},
+                    {0, "Été", 10, 0, ""},
+                    {0, "ÉTÉ", 10, 0, ""},
+                    {0x40, "ÉTÉ", 11, DetailVariant, ""},  // capitals lose their accents under 0x40
+                    {0x90, "été", 10, 0, ""},
+                    {0x90, "cœur", 10, 0, ""},
+                    {0, "élise", 2, DetailCorrectionOffered, "Élise"},
+                    {0, "Maison", 10, 0, ""},
+                });
+    lexbuild::Options o;
+    o.language = 5;
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(spelltest::ReadList("french.txt"), 5), o), 5), ResultOk);
+    EXPECT_EQ(sp.block().AllowedOptions, 240u);
+    sp.block().Options = 0xC0;
+    EXPECT_EQ(sp.Check("maison"), ResultError);
+    EXPECT_EQ(sp.block().OptionStatus, OptionRefused);
+    sp.block().Options = 0x30;
+    EXPECT_EQ(sp.Check("maison"), ResultError);
+}
+
+TEST(PelmacCheck, GermanCapitals)
+{
+    RunLanguage("german.txt", 6,
+                {
+                    {0, "Haus", 10, 0, ""},
+                    {0, "haus", 2, DetailCorrectionOffered, "Haus"},
+                    {0, "HAUS", 10, 0, ""},
+                    {0, "straße", 2, DetailCorrectionOffered, "Straße"},
+                    {0, "Straße", 10, 0, ""},
+                    {0, "Und", 10, 0, ""},
+                });
+}
+
+TEST(PelmacCheck, ALexiconWithSubsetMask128ForcesItsSubsets)
+{
+    lexbuild::Options o;
+    o.subsetMask = 128;
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(o), 16), ResultOk);
+    sp.block().Subsets = 0x40;
+    EXPECT_EQ(sp.Check("hello"), ResultFound);
+    EXPECT_EQ(sp.block().Subsets, 128);
+    EXPECT_EQ(sp.block().OptionStatus, 0);
+}
+
+}  // namespace
