@@ -1,0 +1,159 @@
+// Command-3 checks per second on 200,000 tokens (half Debian word-list words,
+// half seeded single-edit misspellings that are not words), against
+// Hunspell's spell() with a .dic/.aff made of the lexicon's own words.
+// Run one engine per process: --benchmark_filter=Pelmac or =Hunspell.
+// engine_heap_kb is the heap the engine adds (open and warm-up);
+// peak_rss_kb is the whole process, test data included.
+// --agreement prints the token-by-token comparison of the verdicts instead.
+#include <benchmark/benchmark.h>
+#include <hunspell.hxx>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "lexbuild.h"
+#include "pelmac.h"
+#include "wordlist.h"
+
+namespace {
+
+struct Data {
+    std::vector<std::string> tokens;
+    std::string folder;
+    Data()
+    {
+        const auto all = spelltest::DictionaryWords();
+        std::vector<std::string> words;
+        for (size_t i = 0; words.size() < 100000; i = (i + 7919) % all.size()) words.push_back(all[i]);
+        auto wrong = spelltest::Misspellings(words, all, 17);
+        for (size_t i = 0; wrong.size() < 100000; ++i) {
+            auto more = spelltest::Misspellings(words, all, static_cast<unsigned>(100 + i));
+            wrong.insert(wrong.end(), more.begin(), more.end());
+        }
+        wrong.resize(100000);
+        tokens = words;
+        tokens.insert(tokens.end(), wrong.begin(), wrong.end());
+
+        char tmpl[] = "/tmp/spellbenchXXXXXX";
+        folder = std::string(mkdtemp(tmpl)) + "/";
+        // Version 6 blocks with restart bound 5; SPELL_BENCH_LAYOUT=version,blocksize,bound picks another.
+        lexbuild::Options o;
+        o.version = 6;
+        o.restartBound = 5;
+        if (const char* v = std::getenv("SPELL_BENCH_LAYOUT")) std::sscanf(v, "%d,%d,%d", &o.version, &o.blockSize, &o.restartBound);
+        std::ofstream(folder + "en.lex", std::ios::binary) << lexbuild::Build(spelltest::FormsOf(all), o);
+        std::ofstream dic(folder + "en.dic", std::ios::binary);
+        dic << all.size() << "\n";
+        for (const auto& w : all) dic << w << "\n";
+        std::ofstream(folder + "en.aff", std::ios::binary) << "SET ISO8859-1\n";
+    }
+};
+
+const Data& TheData()
+{
+    static const Data d;
+    return d;
+}
+
+long PeakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Heap in use now, in KB (the freed test-data heap is reused, so resident
+// memory alone would not show the engine).
+long RssKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+}
+
+std::unique_ptr<spell::SpellRequestBlock> OpenPelmac(uint32_t memory)
+{
+    auto b = std::make_unique<spell::SpellRequestBlock>();
+    std::strcpy(b->LexiconDir, TheData().folder.c_str());
+    std::strcpy(b->LexiconFile, "en.lex");
+    b->Language = 16;
+    b->Subsets = 16;
+    b->HashMemory = memory;
+    b->Command = spell::CmdOpen;
+    if (Lxspl("", b.get()) != 0) std::abort();
+    b->Command = spell::CmdCheck;
+    b->SplitSwitch = 1;
+    return b;
+}
+
+void Pelmac(benchmark::State& state)
+{
+    const auto& tokens = TheData().tokens;
+    const long before = RssKb();
+    auto b = OpenPelmac(static_cast<uint32_t>(state.range(0)));
+    for (const auto& t : tokens) Lxspl(t.c_str(), b.get());  // warm
+    state.counters["engine_heap_kb"] = static_cast<double>(RssKb() - before);
+    for (auto _ : state)
+        for (const auto& t : tokens) benchmark::DoNotOptimize(Lxspl(t.c_str(), b.get()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens.size()));
+    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+    b->Command = spell::CmdClose;
+    Lxspl("", b.get());
+}
+BENCHMARK(Pelmac)->Arg(131072)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void Hunspell(benchmark::State& state)
+{
+    const auto& d = TheData();
+    const long before = RssKb();
+    ::Hunspell h((d.folder + "en.aff").c_str(), (d.folder + "en.dic").c_str());
+    for (const auto& t : d.tokens) h.spell(t);  // warm
+    state.counters["engine_heap_kb"] = static_cast<double>(RssKb() - before);
+    for (auto _ : state)
+        for (const auto& t : d.tokens) benchmark::DoNotOptimize(h.spell(t));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.tokens.size()));
+    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+}
+BENCHMARK(Hunspell)->Unit(benchmark::kMillisecond);
+
+int Agreement()
+{
+    const auto& d = TheData();
+    ::Hunspell h((d.folder + "en.aff").c_str(), (d.folder + "en.dic").c_str());
+    auto b = OpenPelmac(131072);
+    size_t same = 0, shown = 0;
+    std::map<std::string, size_t> kinds;
+    for (const auto& t : d.tokens) {
+        const int r = Lxspl(t.c_str(), b.get());
+        const bool pelmacAccepts = r == spell::ResultFound;
+        const bool hunspellAccepts = h.spell(t);
+        if (pelmacAccepts == hunspellAccepts) {
+            ++same;
+            continue;
+        }
+        const std::string kind = "pelmac " + std::to_string(r) + (hunspellAccepts ? " / hunspell ok" : " / hunspell no");
+        ++kinds[kind];
+        if (shown++ < 25) std::printf("  %-24s %s\n", t.c_str(), kind.c_str());
+    }
+    std::printf("agreement: %zu of %zu tokens\n", same, d.tokens.size());
+    for (const auto& [k, n] : kinds) std::printf("  %8zu  %s\n", n, k.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--agreement") == 0) return Agreement();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,815 @@
+// The word check of command 3: preparation, tokeniser, lookup hub,
+// acceptance and capitalisation.
+#include <algorithm>
+#include <cstring>
+
+#include "speller.h"
+#include "spellutil.h"
+
+namespace pelmac {
+
+using namespace spell;
+
+namespace {
+
+// Check state flags.
+constexpr uint16_t CheckOrdinal = 0x0001;
+constexpr uint16_t CheckApostrophe = 0x0400;
+
+// Lookup marks (the Flags of the session).
+constexpr int16_t MarkStored = 0x0001;
+constexpr int16_t MarkNeedsStop = 0x0002;
+constexpr int16_t MarkOffered = 0x0004;
+constexpr int16_t MarkHash = 0x0020;
+constexpr int16_t MarkSearch = 0x0040;
+constexpr int16_t MarkStoredMissing = 0x0200;
+constexpr int16_t MarkKnownMissing = 0x0400;
+
+constexpr uint32_t OtherLetters = ClsUpper | ClsLower | ClsCaseless;
+
+void ClearForms(Session& s)
+{
+    s.check.FormCount = 0;
+    for (FoundForm& f : s.forms) f = FoundForm{};
+}
+
+int Offer(Session& s, const char* text)
+{
+    return AddListEntry(text, static_cast<int16_t>(std::strlen(text)), s.check.List, DuplicatesAny);
+}
+
+bool HashPath(const SpellRequestBlock& block, const Session& s, int length)
+{
+    return block.HashMemory && length < 18 && (!block.AuxSwitch || !s.lexicon.CompoundTableSize);
+}
+
+}  // namespace
+
+int ComputeCaseCode(const char* text, int first, int last, uint32_t mask[2], CharClassTable table)
+{
+    MaskClear(mask);
+    int capitals = 0;
+    bool small = false, initial = false, seen = false;
+    int firstLetter = first;
+    for (int p = first; p <= last; ++p) {
+        const uint32_t c = ClassOf(table, text[p]);
+        if (c & ClsUpper) {
+            MaskSet(mask, p - first);
+            ++capitals;
+            if (p == firstLetter) initial = true;
+            seen = true;
+        } else if (c & OtherLetters) {
+            small = true;
+            seen = true;
+        } else if (!seen) {
+            ++firstLetter;
+        }
+    }
+    if (initial && capitals == 1) return CaseInitial;
+    if (small) return capitals ? CaseMixed : CaseLower;
+    return capitals ? CaseAllUpper : CaseLower;
+}
+
+int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, int& slot, uint16_t tableSize,
+                       const uint8_t* table)
+{
+    const int slots = tableSize / 4;
+    if (slots == 0 || !table) return ResultNotFound;
+    uint16_t hash = 0;
+    HashWord(text, static_cast<int16_t>(first), static_cast<int16_t>(last), check, hash);
+    const int k = check & 7;
+    int at = hash & ((tableSize - 1) >> 2);
+    int step = 3 - k;
+    for (int probe = 0; probe < 11; ++probe) {
+        const uint32_t entry = lexicon::Be32(table + 4 * at);
+        if (entry == 0) return ResultNotFound;
+        if ((entry & 0x7FFF) == check) {
+            slot = at;
+            return ResultFound;
+        }
+        step += 2 * k;
+        at = ((at + step) % slots + slots) % slots;
+    }
+    return ResultNotFound;
+}
+
+namespace {
+
+bool IsSentenceMark(char c, int language, CharClassTable table)
+{
+    if (!std::strchr("!,.:;?", c) || c == '\0') return false;
+    return (ClassOf(table, c) & ClsPunct) || (language == 8 && (c == '!' || c == '?'));
+}
+
+// Runs of exactly two equal sentence marks; the mark next to the word counts
+// only when the word does not end (or begin) with that same character.
+void FlagDoubledPunctuation(SpellRequestBlock& block, CharClassTable table)
+{
+    const int language = block.Language;
+    auto scan = [&](const char* text, int n, int from, int step) {
+        int count = 0;
+        char previous = 0;
+        for (int i = from; i >= 0 && i < n; i += step) {
+            const char c = text[i];
+            if (!IsSentenceMark(c, language, table)) {
+                count = 0;
+                previous = 0;
+                continue;
+            }
+            if (count == 2 && c != previous) return -1;
+            count = c == previous ? count + 1 : 1;
+            previous = c;
+        }
+        return count;
+    };
+    const int trail = static_cast<int>(std::strlen(block.TrailPunct));
+    const int lead = static_cast<int>(std::strlen(block.LeadPunct));
+    const int length = static_cast<int>(std::strlen(block.Word));
+    int run = scan(block.TrailPunct, trail, trail - 1, -1);
+    bool found = run < 0 || (run == 2 && (length == 0 || block.Word[length - 1] != block.TrailPunct[0]));
+    if (!found) {
+        run = scan(block.LeadPunct, lead, 0, 1);
+        found = run < 0 || (run == 2 && (length == 0 || block.Word[0] != block.LeadPunct[lead - 1]));
+    }
+    if (found) block.Detail |= DetailBadPunctuation;
+}
+
+}  // namespace
+
+int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
+{
+    const CharClassTable table = s.lexicon.ClassTable;
+    const int language = block.Language;
+    CheckState& check = s.check;
+    block.Word[0] = block.LeadPunct[0] = block.TrailPunct[0] = '\0';
+    block.Flags = 0;
+    std::memset(block.WordFlags, 0, sizeof block.WordFlags);
+    check.Flags = 0;
+    MaskClear(check.IgnoreMask);
+    ClearForms(s);
+
+    char tok[WordTextSize] = {};
+    const int n = static_cast<int>(strnlen(token, MaxWord));
+    std::memcpy(tok, token, static_cast<size_t>(n));
+    int16_t start = 0, end = static_cast<int16_t>(n - 1);
+    if (block.SplitSwitch) {
+        uint16_t flags = 0;
+        if (TrimPunctuation(tok, start, end, flags, table) == 8) {
+            const char c = n ? tok[start] : '\0';
+            if (start == end && language == 17 && (c == 'N' || c == 'T') && (flags & TrimApostropheBefore)) {
+                block.Word[0] = c;
+                block.Word[1] = '\0';
+                block.Detail |= DetailCorrectionOffered;
+                const char lower[2] = {static_cast<char>(c + 32), '\0'};
+                Offer(s, lower);
+                return ResultNoWord;
+            }
+            if (start == end && language == 16 && c == 'i' && !(flags & TrimFullStopAfter)) {
+                std::strcpy(block.Word, "i");
+                block.Detail |= DetailCorrectionOffered;
+                Offer(s, "I");
+                return ResultNoWord;
+            }
+            if ((flags & TrimFullStopAfter) || (flags & 0xFF00) == 0) return ResultNoWord;
+        }
+        block.WordFlags[0] = (flags & TrimFullStopAfter) != 0;
+        if (flags & TrimBadPlace) block.Detail |= DetailBadPunctuation;
+        if (flags & TrimHyphenAfter) block.WordFlags[1] = 1;
+        else block.WordFlags[3] = (flags & TrimApostropheAfter) != 0;
+        if (flags & TrimHyphenBefore) block.WordFlags[2] = 1;
+        else block.WordFlags[4] = (flags & TrimApostropheBefore) != 0;
+    }
+    if (n == 0) return ResultNoWord;
+
+    // Apostrophes next to the word.
+    if (block.WordFlags[3] && block.WordFlags[4]) block.WordFlags[3] = block.WordFlags[4] = 0;
+    if (block.WordFlags[3] && language != 15 && language != 16) {
+        const char last = tok[end];
+        const bool take = language == 5 || language == 6 || language == 9 ||
+                          (language != 8 && ((last == 's' && s.lexicon.CompoundTableSize) || last == 'z' || last == 'x'));
+        if (take && tok[end + 1] == '\'') ++end;
+        block.WordFlags[3] = 0;
+    }
+    if (block.WordFlags[4] && language != 6 && language != 11 && language != 15 && language != 16) block.WordFlags[4] = 0;
+
+    // Ignore characters.
+    const char ignore = block.IgnoreChar;
+    if (ignore) {
+        const int before = start;
+        while (start <= end && tok[start] == ignore) ++start;
+        if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
+        while (end >= start && tok[end] == ignore) --end;
+    }
+    std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
+    block.LeadPunct[start] = '\0';
+    const int trail = n - 1 - end;
+    std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(std::max(trail, 0)));
+    block.TrailPunct[std::max(trail, 0)] = '\0';
+
+    char word[WordTextSize] = {};
+    int length = 0;
+    for (int i = start; i <= end; ++i) {
+        if (ignore && tok[i] == ignore) {
+            MaskSet(check.IgnoreMask, length);
+            continue;
+        }
+        word[length++] = tok[i];
+    }
+    s.WordStart = start;
+    s.WordEnd = static_cast<int16_t>(start + length - 1);
+    check.CaseCode = static_cast<uint8_t>(ComputeCaseCode(word, 0, length - 1, check.CaseMask, table));
+
+    int letters = 0, wild = 0;
+    bool accentedCapital = false;
+    for (int i = 0; i < length; ++i) {
+        const uint32_t c = ClassOf(table, word[i]);
+        if (c & OtherLetters) ++letters;
+        if (word[i] == '?' || word[i] == '*') ++wild;
+        if (word[i] == '\'') check.Flags |= CheckApostrophe;
+        if ((c & ClsUpper) && (c & 0x4064000u) && (c & ClsVowel))
+            if (language != 8 || !(block.Options & 0x40) || !(c & ClsDiaeresis)) accentedCapital = true;
+        if (c & ClsUpper) word[i] = static_cast<char>(static_cast<unsigned char>(word[i]) + 32);
+    }
+    if (language == 3) {
+        for (int i = 1; i + 1 < length; ++i)
+            if (word[i - 1] == 'l' && word[i + 1] == 'l' &&
+                ((word[i] == '.' && (block.Options & 0x80)) ||
+                 (static_cast<unsigned char>(word[i]) == 0xB7 && (block.Options & 0x40)))) {
+                block.Detail |= DetailVariant;
+                return ResultNotFound;
+            }
+    }
+    if (language == 11) {
+        // 0xFD is the letter "ij"; written out it may not outgrow the longest word.
+        for (int i = 0; i < length; ++i) {
+            if (static_cast<unsigned char>(word[i]) != 0xFD) continue;
+            if (length + 1 > s.lexicon.MaxWordLength) return ResultNotFound;
+            std::memmove(word + i + 2, word + i + 1, static_cast<size_t>(length - i - 1));
+            word[i] = 'i';
+            word[i + 1] = 'j';
+            ++length;
+            if (check.CaseCode == CaseInitial || check.CaseCode == CaseMixed) {
+                if (MaskTest(check.CaseMask, i)) MaskSet(check.CaseMask, i + 1);
+                check.CaseCode = CaseMixed;
+            }
+        }
+        word[length] = '\0';
+    }
+    const bool capsOnly = check.CaseCode == CaseAllUpper;
+    if (accentedCapital && (((language == 8 || language == 5) && (block.Options & 0x40)) ||
+                            (language == 15 && (capsOnly || ((block.Options & 0x40) && check.CaseCode != CaseLower))))) {
+        block.Detail |= DetailVariant;
+        return ResultNotFound;
+    }
+    std::memcpy(block.Word, word, static_cast<size_t>(length));
+    block.Word[length] = '\0';
+    block.WordLength = static_cast<int16_t>(length);
+    FlagDoubledPunctuation(block, table);
+    uint32_t single[2], slash[2], dash[2], dots[2];
+    MarkSeparators(word, 0, static_cast<int16_t>(length), single, slash, dash, dots);
+    const uint32_t* masks[4] = {dash, dots, slash, single};
+    for (int m = 0; m < 4; ++m) {
+        block.TokenInfo[2 * m] = masks[m][0];
+        block.TokenInfo[2 * m + 1] = masks[m][1];
+    }
+    if (check.Command == CmdWildcard && wild) return 9;
+    if (letters < 2 && !wild) {
+        uint16_t c = 0;
+        int slot = 0;
+        if (!s.affix.TableSize || length == 0 ||
+            ElisionTableLookup(word, 0, length - 1, c, slot, s.affix.TableSize, s.sections[SecElisionTable].data()) !=
+                ResultFound)
+            return ResultNoWord;
+    }
+    return ResultNotFound;
+}
+
+int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool& done)
+{
+    CheckState& check = s.check;
+    done = true;
+    char copy[WordTextSize] = {};
+    std::memcpy(copy, word, strnlen(word, MaxWord));
+    ResetList(check.List);
+    ClearForms(s);
+    check.SplitForm[0] = check.SplitForm[1] = 0;
+    std::memset(check.Case, 0, sizeof check.Case);
+    MaskClear(check.MarkMask);
+    MaskClear(check.IgnoreMask);
+    block.SessionValues[0] = block.SessionValues[1] = 0;
+    block.AuxValues[0] = block.AuxValues[1] = 0;
+    s.Flags = 0;
+
+    // The hash table caches answers for one choice of subsets and options.
+    if ((s.LastSubsets && s.LastSubsets != check.Subsets) || (s.ActiveOptions && s.ActiveOptions != check.Options))
+        ClearHash(s);
+    s.LastSubsets = check.Subsets;
+
+    int r = ResultNotFound;
+    if (copy[0]) {
+        block.Result = ResultNotFound;
+        std::memset(s.affix.Prefix, 0, sizeof s.affix.Prefix);
+        std::memset(s.affix.Suffix, 0, sizeof s.affix.Suffix);
+        s.ActiveOptions = check.Options;
+        r = TokeniseWord(copy, block, s);
+        if (check.Command == CmdCheck) {
+            if (r == ResultNoWord) return (block.Detail & DetailCorrectionOffered) ? ResultChanged : ResultNoWord;
+            if (r == 9 || (block.WordFlags[2] && block.WordFlags[1] && s.affix.TableSize == 0)) return ResultNotFound;
+        }
+        if (r == ResultChanged && (check.Flags & CheckOrdinal)) return ResultChanged;
+    }
+    done = false;
+    if (r == ResultNotFound) ResetList(check.List);
+    std::memset(block.AltWord, 0, WordTextSize);
+    if (check.Command != CmdSuggest && check.Command != CmdSplitSuggestions) return r;
+
+    if (block.WordFlags[2] && block.WordFlags[1] && s.affix.TableSize == 0) block.Detail |= DetailHyphenAfter | DetailHyphenBefore;
+    const size_t n = strnlen(block.Word, MaxWord);
+    std::memcpy(s.SuggestWord, block.Word, n);
+    s.SuggestWord[n] = '\0';
+    if (block.WordFlags[0] && static_cast<int>(n) < s.lexicon.MaxWordLength) {
+        s.SuggestWord[n] = '.';
+        s.SuggestWord[n + 1] = '\0';
+    }
+    return r;
+}
+
+namespace {
+
+constexpr unsigned char Yo = 0xA1;
+constexpr unsigned char Ye = 0xE5;
+
+// The word with ё written as е, looked up; the form tells where its ё stands.
+int RussianYoVariant(const char* word, int length, SpellRequestBlock& block, Session& s)
+{
+    char replaced[WordTextSize] = {};
+    int count = 0, last = -1;
+    for (int i = 0; i < length; ++i) {
+        replaced[i] = word[i];
+        if (static_cast<unsigned char>(word[i]) == Yo) {
+            replaced[i] = static_cast<char>(Ye);
+            ++count;
+            last = i;
+        }
+    }
+    if (count == 0) return ResultNotFound;
+    const int r = SearchWord(s, replaced, length);
+    if (r != ResultFound) return r;
+    const int n = s.forms[0].Extra;
+    if (!(block.Options & 128) && count == 1 && n == length - last) return ResultFound;
+    if (!(block.Options & 128) && n > 0 && n <= length) replaced[length - n] = static_cast<char>(Yo);
+    Offer(s, replaced);
+    block.Detail |= DetailVariant;
+    s.Flags |= MarkOffered;
+    return ResultChanged;
+}
+
+// Accented letters to their plain letter, by the upper-case form.
+char FoldLetter(unsigned char c)
+{
+    const unsigned char upper = (c >= 0xE0 && c != 0xF7) ? static_cast<unsigned char>(c - 32) : c;
+    char plain = 0;
+    if (upper >= 0xC0 && upper <= 0xC5) plain = 'A';
+    else if (upper == 0xC7) plain = 'C';
+    else if (upper >= 0xC8 && upper <= 0xCB) plain = 'E';
+    else if (upper >= 0xCC && upper <= 0xCF) plain = 'I';
+    else if (upper >= 0xD2 && upper <= 0xD6) plain = 'O';
+    else if (upper >= 0xD9 && upper <= 0xDC) plain = 'U';
+    return plain ? static_cast<char>(plain + 32) : static_cast<char>(c);
+}
+
+// Every letter with an acute or grave accent folded.
+bool FoldAccents(char* text, int length, CharClassTable table)
+{
+    bool changed = false;
+    for (int i = 0; i < length; ++i)
+        if (ClassOf(table, text[i]) & (ClsAcute | ClsGrave)) {
+            const char folded = FoldLetter(static_cast<unsigned char>(text[i]));
+            changed |= folded != text[i];
+            text[i] = folded;
+        }
+    return changed;
+}
+
+}  // namespace
+
+int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    ClearForms(s);
+    if (length <= 0 || length > s.lexicon.MaxWordLength) return ResultNotFound;
+    if (block.Language == 4 || block.Language == 18) return CallLanguageModule(block, form);
+    int16_t marks = 0;
+    bool found = false, viaSearch = false;
+    const bool hashPath = HashPath(block, s, length);
+    auto selectByCase = [&]() {
+        for (int i = 0; i < check.FormCount; ++i) {
+            const uint8_t cls = s.forms[i].CaseClass;
+            if (cls == check.CaseCode || (cls == 4 && check.CaseCode == CaseLower)) {
+                check.SelectedFormFlags = s.forms[i].FormFlags;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (hashPath) {
+        const HashHit hit = HashLookup(s, form, length);
+        if (hit.nonexistent) {
+            s.Flags |= MarkKnownMissing;
+            return ResultNotFound;
+        }
+        if (hit.found) {
+            marks |= MarkHash;
+            if (hit.single) {
+                check.SelectedFormFlags = s.forms[0].FormFlags;
+                found = true;
+            } else {
+                found = selectByCase();
+            }
+            // A hit without a form for the word's case is only a cache miss.
+            if (!found) ClearForms(s);
+        }
+    }
+    if (!found && SearchWord(s, form, length) == ResultFound) {
+        marks |= MarkSearch;
+        found = viaSearch = true;
+        if (check.FormCount == 1) {
+            check.SelectedFormFlags = s.forms[0].FormFlags;
+        } else if (!selectByCase()) {
+            if (s.forms[0].FormFlags & 1) check.SelectedFormFlags = s.forms[1].FormFlags;
+            else if (s.forms[1].FormFlags & 1) check.SelectedFormFlags = s.forms[0].FormFlags;
+        }
+    }
+    const int language = block.Language;
+    if (viaSearch && hashPath) {
+        const bool noStoring = language == 6 || language == 7 || language == 10 || language == 11 || language == 13 ||
+                               language == 17;
+        if (!noStoring || !((s.forms[0].FormFlags | s.forms[1].FormFlags) & 0x260)) {
+            for (int i = 0; i < check.FormCount; ++i) {
+                if (!HashInsert(s, form, length, s.forms[i], check.FormCount == 1)) break;
+                marks |= MarkStored;
+            }
+        }
+    }
+    if (!found && language == 11) {
+        char folded[WordTextSize] = {};
+        std::memcpy(folded, form, static_cast<size_t>(length));
+        if (FoldAccents(folded, length, s.lexicon.ClassTable) && SearchWord(s, folded, length) == ResultFound) {
+            Offer(s, folded);
+            check.Flags |= 0x0002;
+            s.Flags |= static_cast<int16_t>(marks | MarkOffered);
+            return ResultChanged;
+        }
+    }
+    if (!found && hashPath) {
+        HashStoreNonexistent(s, form, length);
+        marks |= MarkStoredMissing;
+    }
+    if (found && check.FormCount > 1)
+        std::stable_sort(s.forms, s.forms + check.FormCount,
+                         [](const FoundForm& a, const FoundForm& b) { return a.CaseClass < b.CaseClass; });
+    int result = found ? ResultFound : ResultNotFound;
+    if (language == 2) {
+        const int n = s.forms[0].Extra;
+        if (found && (block.Options & 64) && n > 0 && n <= length) {
+            char offered[WordTextSize] = {};
+            std::memcpy(offered, form, static_cast<size_t>(length));
+            offered[length - n] = static_cast<char>(Yo);
+            Offer(s, offered);
+            block.Detail |= DetailChangedOffered;
+            marks |= MarkOffered;
+            result = ResultChanged;
+        } else if (!found) {
+            result = RussianYoVariant(form, length, block, s);
+        }
+    }
+    s.Flags |= marks;
+    return result;
+}
+
+int CheckCapitals(char* text, SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    if (check.Flags & CheckOrdinal) return ResultFound;
+    const CharClassTable table = s.lexicon.ClassTable;
+    const int16_t length = static_cast<int16_t>(std::strlen(text));
+    const uint8_t code = check.CaseCode;
+    for (int i = 0; i < check.FormCount; ++i) {
+        const FoundForm& f = s.forms[i];
+        const uint8_t cls = f.CaseClass == 4 ? 0 : f.CaseClass;
+        if (code == CaseMixed && s.forms[0].CaseClass == CaseMixed && block.WordFlags[2]) continue;
+        if (CaseCompatible(text, length, code, check.CaseMask, cls, f.CapitalMask) == 0) {
+            ApplyCase(text, length, cls, f.CapitalMask, code, table);
+            return ResultFound;
+        }
+    }
+    if (check.FormCount == 0) return ResultFound;
+    if (block.Language == 6 && (block.Detail & DetailHyphenAfter)) return ResultNotFound;
+    const FoundForm* best = &s.forms[0];
+    for (int i = 0; i < check.FormCount; ++i) {
+        const FoundForm& f = s.forms[i];
+        if (f.CaseClass == code && f.CapitalMask[0] == check.CaseMask[0] && f.CapitalMask[1] == check.CaseMask[1]) {
+            best = &f;
+            break;
+        }
+        if ((f.CaseClass == 4 ? 0 : f.CaseClass) > (best->CaseClass == 4 ? 0 : best->CaseClass)) best = &f;
+    }
+    char offered[WordTextSize] = {};
+    std::memcpy(offered, text, static_cast<size_t>(length));
+    ApplyCase(offered, length, best->CaseClass == 4 ? 0 : best->CaseClass, best->CapitalMask, code == CaseMixed ? 0 : code,
+              table);
+    Offer(s, offered);
+    block.Detail |= DetailCorrectionOffered;
+    s.Flags |= MarkOffered;
+    return ResultChanged;
+}
+
+int AcceptForm(SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    if (block.Language == 3 && (block.Options & 64)) {
+        const int n = static_cast<int>(std::strlen(block.Word));
+        for (int i = 1; i + 1 < n; ++i)
+            if (static_cast<unsigned char>(block.Word[i]) == 0xB7 && block.Word[i - 1] == 'l' && block.Word[i + 1] == 'l')
+                block.Word[i] = '.';
+    }
+    if (block.Language != 3 && (s.Flags & MarkNeedsStop) && !(s.Flags & 0x10) &&
+        (check.IgnoreMask[0] != check.MarkMask[0] || check.IgnoreMask[1] != check.MarkMask[1]))
+        block.Detail |= DetailIgnoreMarks;
+    int verdict = ResultFound;
+    if ((check.SelectedFormFlags & 1) && !block.WordFlags[0] && !(s.Flags & 0x8) && !(check.Flags & 0x180)) {
+        block.Detail |= DetailNeedsFullStop;
+        s.Flags |= MarkNeedsStop;
+        verdict = ResultWrongForm;
+    }
+    if (block.WordFlags[2]) {
+        block.Detail |= DetailHyphenBefore;
+        verdict = ResultWrongForm;
+    }
+    if (block.WordFlags[1]) {
+        if (s.affix.TableSize || block.Language == 2) {
+            block.Detail |= DetailHyphenAfter;
+            verdict = ResultWrongForm;
+        }
+        if (!(block.Detail & DetailHyphenAfter)) block.Detail &= ~DetailNeedsFullStop;
+    }
+    const int capitals = CheckCapitals(block.Word, block, s);
+    return capitals == ResultFound ? verdict : capitals;
+}
+
+namespace {
+
+// Looks the word up with the full stop that follows it; on success the stop
+// becomes part of the word.
+int TryFullStop(SpellRequestBlock& block, Session& s, int& verdict)
+{
+    const int n = static_cast<int>(std::strlen(block.Word));
+    if (!block.WordFlags[0] || s.affix.Suffix[0] || block.TrailPunct[0] != '.' || n + 1 > s.lexicon.MaxWordLength)
+        return ResultNotFound;
+    const uint32_t hadRule = block.Detail & DetailWordRule;
+    block.Detail &= ~DetailWordRule;
+    block.Word[n] = '.';
+    block.Word[n + 1] = '\0';
+    if (LookupForm(block.Word, n + 1, block, s) == ResultFound) {
+        std::memmove(block.TrailPunct, block.TrailPunct + 1, std::strlen(block.TrailPunct));
+        ++s.WordEnd;
+        verdict = AcceptForm(block, s);
+        return ResultFound;
+    }
+    block.Word[n] = '\0';
+    if (hadRule) {
+        block.Detail |= hadRule;
+        s.Flags |= MarkOffered;
+    }
+    return ResultNotFound;
+}
+
+}  // namespace
+
+namespace {
+
+// "u.s.a." for "USA": letters and full stops taking turns, an "s" or "'s" at
+// the end set aside; offered with the form's capitals.
+int CheckDottedAbbreviation(const char* word, int length, SpellRequestBlock& block, Session& s)
+{
+    if (length < 2 || length > 33 || word[length - 1] != '.') return ResultNotFound;
+    int end = length;
+    const char* tail = "";
+    if (end >= 3 && word[end - 1] == 's' && word[end - 2] == '\'') {
+        tail = "'s";
+        end -= 2;
+    } else if (word[end - 1] == 's') {
+        tail = "s";
+        end -= 1;
+    }
+    const CharClassTable table = s.lexicon.ClassTable;
+    char letters[WordTextSize] = {};
+    int n = 0;
+    for (int i = 0; i < end; i += 2) {
+        if (!(ClassOf(table, word[i]) & OtherLetters) || i + 1 >= end || word[i + 1] != '.') return ResultNotFound;
+        letters[n++] = word[i];
+    }
+    if (n < 2) return ResultNotFound;
+    const bool possessive = std::strcmp(tail, "'s") == 0 && (s.check.Subsets & 0x80);
+    std::strcat(letters, possessive ? "'s" : (tail[0] ? "s" : ""));
+    const int total = static_cast<int>(std::strlen(letters));
+    if (LookupForm(letters, total, block, s) != ResultFound || s.check.FormCount == 0) return ResultNotFound;
+    // The first form the typed case fits, else the one with the most capitals.
+    const FoundForm* form = &s.forms[0];
+    for (int i = 0; i < s.check.FormCount; ++i) {
+        const FoundForm& f = s.forms[i];
+        const uint8_t cls = f.CaseClass == 4 ? 0 : f.CaseClass;
+        if (CaseCompatible(letters, static_cast<int16_t>(total), s.check.CaseCode, s.check.CaseMask, cls, f.CapitalMask) == 0) {
+            form = &f;
+            break;
+        }
+        if (cls > form->CaseClass) form = &f;
+    }
+    char cased[WordTextSize] = {};
+    std::memcpy(cased, letters, static_cast<size_t>(total));
+    ApplyCase(cased, static_cast<int16_t>(total), form->CaseClass == 4 ? 0 : form->CaseClass, form->CapitalMask,
+              s.check.CaseCode == CaseMixed ? 0 : s.check.CaseCode, table);
+    char offered[WordTextSize] = {};
+    for (int i = 0, k = 0; i < length; ++i) offered[i] = (i < end && i % 2 == 0) ? cased[k++] : word[i];
+    Offer(s, offered);
+    s.Flags |= MarkOffered;
+    block.Flags |= 0x80;
+    block.Detail &= ~DetailCorrectionOffered;
+    return ResultChanged;
+}
+
+}  // namespace
+
+namespace {
+
+// The word with the apostrophe that stood before (or after) it, as the
+// lexicon may hold it so ("'tis", "goin'"). Found: the apostrophe moves into
+// the word and the acceptance runs on it.
+int TryApostrophe(SpellRequestBlock& block, Session& s, bool before, int& verdict)
+{
+    const int n = static_cast<int>(std::strlen(block.Word));
+    if (n + 1 > s.lexicon.MaxWordLength) return ResultNotFound;
+    char form[WordTextSize] = {};
+    if (before) {
+        form[0] = '\'';
+        std::memcpy(form + 1, block.Word, static_cast<size_t>(n));
+    } else {
+        std::memcpy(form, block.Word, static_cast<size_t>(n));
+        form[n] = '\'';
+    }
+    if (LookupForm(form, n + 1, block, s) != ResultFound) return ResultNotFound;
+    if (block.SplitSwitch) {
+        if (before) {
+            const size_t lead = std::strlen(block.LeadPunct);
+            if (lead) block.LeadPunct[lead - 1] = '\0';
+            --s.WordStart;
+        } else {
+            std::memmove(block.TrailPunct, block.TrailPunct + 1, std::strlen(block.TrailPunct));
+            ++s.WordEnd;
+        }
+    }
+    std::memcpy(block.Word, form, static_cast<size_t>(n) + 2);
+    // The capitals were recorded for the word alone; the case code stays, as
+    // the apostrophe is no letter.
+    if (before) InsertMaskBit(s.check.CaseMask, 0, false);
+    verdict = AcceptForm(block, s);
+    return ResultFound;
+}
+
+// A correction already offered, kept while a fall-back tries the word again.
+struct PutAside {
+    PutAside(SpellRequestBlock& block, Session& s, uint32_t dropped) : detail(block.Detail), list(s.check.List)
+    {
+        std::memcpy(suggestions, block.Suggestions, sizeof suggestions);
+        std::memcpy(word, block.Word, sizeof word);
+        ResetList(s.check.List);
+        block.Detail &= ~dropped;
+    }
+    void Restore(SpellRequestBlock& block, Session& s) const
+    {
+        block.Detail = detail;
+        s.check.List = list;
+        std::memcpy(block.Suggestions, suggestions, sizeof suggestions);
+        std::memcpy(block.Word, word, sizeof word);
+    }
+    uint32_t detail;
+    SuggestionList list;
+    char suggestions[SuggestionCapacity];
+    char word[WordTextSize];
+};
+
+bool KeepsApostropheBefore(int language)
+{
+    return language == 6 || language == 11 || language == 15 || language == 16;
+}
+
+}  // namespace
+
+int CheckWord(SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    if (!s.affix.TableSize) {
+        check.SelectedFormFlags = 0;
+        s.Flags = 0;
+        ClearForms(s);
+    }
+    check.List.MaxCount = MaxSuggestions;
+    int length = static_cast<int>(std::strlen(block.Word));
+    if (block.Language == 1) {
+        block.SplitPrefix[0] = block.SplitSuffix[0] = '\0';
+        if (length > 3 && std::strcmp(block.Word + length - 3, "-li") == 0) {
+            std::strcpy(block.SplitSuffix, "-li");
+            length -= 3;
+            block.Word[length] = '\0';
+        }
+    }
+    int lookup;
+    if (block.Language == 1 && length > 2 && std::strncmp(block.Word, "ne", 2) == 0) {
+        // Checked without "ne"; a form that takes no "ne", or no form, is
+        // checked with it.
+        lookup = LookupForm(block.Word + 2, length - 2, block, s);
+        if (lookup == ResultFound && s.forms[0].Extra == 0) lookup = ResultNotFound;
+        if (lookup != ResultFound) lookup = LookupForm(block.Word, length, block, s);
+    } else {
+        lookup = LookupForm(block.Word, length, block, s);
+    }
+    if (check.IgnoreMask[0] | check.IgnoreMask[1]) block.Flags |= 0x08;
+    if (block.Language == 5 && (block.Detail & DetailVariant)) return ResultNotFound;
+
+    if (lookup == ResultFound || lookup == ResultChanged) {
+        const int verdict = AcceptForm(block, s);
+        if ((block.Detail & (DetailCorrectionOffered | DetailElisionRefused)) && block.WordFlags[0] &&
+            !s.affix.Suffix[0] && !(check.Flags & CheckOrdinal)) {
+            // The word may exist with its full stop; keep the correction in case it does not.
+            const PutAside aside(block, s, DetailCorrectionOffered | DetailElisionRefused);
+            int stopVerdict = ResultNotFound;
+            if (TryFullStop(block, s, stopVerdict) == ResultFound) return stopVerdict;
+            aside.Restore(block, s);
+            return (aside.detail & DetailCorrectionOffered) ? ResultChanged : ResultWrongForm;
+        }
+        if ((block.Detail & DetailCorrectionOffered) && block.WordFlags[4] && KeepsApostropheBefore(block.Language) &&
+            !(check.Flags & CheckOrdinal)) {
+            // The word with its apostrophe may need no correction.
+            const PutAside aside(block, s, DetailCorrectionOffered);
+            int apostropheVerdict = ResultNotFound;
+            if (TryApostrophe(block, s, true, apostropheVerdict) == ResultFound) return apostropheVerdict;
+            aside.Restore(block, s);
+            s.Flags |= MarkOffered;
+            return ResultChanged;
+        }
+        return (lookup == ResultChanged || verdict == ResultChanged) ? ResultChanged : verdict;
+    }
+
+    if (block.Language == 16) {
+        char correction[WordTextSize];
+        if (CheckOrdinalSuffix(block.Word, correction, 0, static_cast<int16_t>(length - 1), s.lexicon.ClassTable)) {
+            if (!correction[0]) {
+                check.Flags |= CheckOrdinal;
+                return ResultFound;
+            }
+            Offer(s, correction);
+            block.Detail |= DetailOrdinal;
+            return ResultChanged;
+        }
+    }
+    int verdict = ResultNotFound;
+    if (TryFullStop(block, s, verdict) == ResultFound) return verdict;
+    if (block.WordFlags[4] && KeepsApostropheBefore(block.Language) && TryApostrophe(block, s, true, verdict) == ResultFound)
+        return verdict;
+    if (block.WordFlags[3] && (block.Language == 15 || block.Language == 16) &&
+        TryApostrophe(block, s, false, verdict) == ResultFound)
+        return verdict;
+    if (block.WordFlags[0] && block.TrailPunct[0] == '.' && length + 1 <= MaxWord) {
+        char dotted[WordTextSize] = {};
+        std::memcpy(dotted, block.Word, static_cast<size_t>(length));
+        dotted[length] = '.';
+        if (CheckDottedAbbreviation(dotted, length + 1, block, s) == ResultChanged) return ResultChanged;
+    }
+
+    // Quotation marks and brackets inside the word.
+    if (block.Detail & (DetailElisionRefused | DetailSuffixRefused)) return ResultNotFound;
+    char bare[WordTextSize + 1], corrected[WordTextSize + 1];
+    if (CheckMarkBalance(bare, corrected, block, s.lexicon.ClassTable) != 0 || std::strcmp(bare, block.Word) == 0)
+        return ResultNotFound;
+    const int bareLength = static_cast<int>(std::strlen(bare));
+    if (LookupForm(bare, bareLength, block, s) != ResultFound) return ResultNotFound;
+    // The form's capitals line up with the word again where marks stood.
+    for (int i = 0, j = 0; corrected[i]; ++i) {
+        if (corrected[i] == bare[j]) ++j;
+        else InsertMaskBit(s.forms[0].CapitalMask, i, false);
+    }
+    char typed[WordTextSize];
+    std::memcpy(typed, block.Word, sizeof typed);
+    std::memcpy(block.Word, corrected, static_cast<size_t>(std::strlen(corrected)) + 1);
+    const int accepted = AcceptForm(block, s);
+    if (std::strcmp(corrected, typed) != 0) {
+        ResetList(check.List);
+        Offer(s, corrected);
+        block.Detail |= DetailMarksSetRight;
+        s.Flags |= MarkOffered;
+        return ResultChanged;
+    }
+    return accepted;
+}
+
+}  // namespace pelmac

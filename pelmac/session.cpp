@@ -1,0 +1,148 @@
+// Opening and closing a session.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "speller.h"
+#include "spellutil.h"
+
+namespace pelmac {
+
+using namespace spell;
+using namespace lexicon;
+
+namespace {
+
+bool HashMemoryIsValid(uint32_t v)
+{
+    return v == 0 || (v <= MaxHashMemory && v >= 4 && (v & (v - 1)) == 0);
+}
+
+Session* CreateSession(SpellRequestBlock& block)
+{
+    Session* s = new (std::nothrow) Session();
+    if (!s) {
+        block.Status |= StatusNoMemory;
+        return nullptr;
+    }
+    s->Magic = SessionMagic;
+    s->Size = sizeof(SpellContext);
+    s->Lexicon = &s->lexicon;
+    s->Check = &s->check;
+    s->check.Affix = &s->affix;
+    s->check.Forms = s->forms;
+    s->lexicon.FileHandle = -1;
+    s->lexicon.BodyOffset = HeaderSize;
+    s->lexicon.LanguageCode = block.Language;
+    s->check.Subsets = static_cast<int16_t>(block.Subsets == 16 ? 0xFF : block.Subsets);
+    std::memset(block.Suggestions, 0, sizeof block.Suggestions);
+    std::fill_n(block.SuggestionOffsets, 10, int16_t{0});
+    s->check.List = {0, MaxSuggestions, 0, block.Suggestions, SuggestionCapacity, block.SuggestionOffsets};
+    s->lexicon.Open = 1;
+    block.Status |= StatusSessionOpen;
+    block.Session = s;
+    return s;
+}
+
+uint32_t AllowedOptionsFor(int language)
+{
+    if (language == 2 || language == 3 || language == 8 || language == 15) return 192;
+    if (language == 5) return 240;
+    return 128;
+}
+
+}  // namespace
+
+Session* SessionOf(const SpellRequestBlock& block)
+{
+    return IsSession(block.Session) ? static_cast<Session*>(block.Session) : nullptr;
+}
+
+int OpenSpeller(SpellRequestBlock& block)
+{
+    if (!HashMemoryIsValid(block.HashMemory)) {
+        block.Status |= StatusOpenFailed;
+        return ResultError;
+    }
+    if (strnlen(block.LexiconDir, PathTextSize) == PathTextSize ||
+        strnlen(block.LexiconFile, PathTextSize) == PathTextSize) {
+        block.Status |= StatusOpenFailed;
+        return ResultError;
+    }
+    Session* s = CreateSession(block);
+    if (!s) return ResultError;
+    if (block.Language == 4 || block.Language == 18) return CallLanguageModule(block, block.Word);
+
+    LexiconInfo& lex = s->lexicon;
+    if (OpenFileMode(block.LexiconDir, block.LexiconFile, lex.FileHandle, 0) != 0) {
+        lex.FileHandle = -1;
+        block.Status |= StatusOpenFailed;
+        return ResultError;
+    }
+    uint8_t header[HeaderSize + 1] = {};
+    int32_t got = 0;
+    if (ReadBytes(lex.FileHandle, HeaderSize, header, got) != 0 || got != HeaderSize) {
+        block.Status |= StatusReadFailed;
+        return ResultError;
+    }
+    const int version = Be16(header + HdrVersion);
+    if (header[HdrMagic] != MagicLetter || Be16(header + HdrKind) != LexiconKind || version < MinVersion)
+        block.Status |= StatusBadHeader;
+    const uint8_t language = header[HdrLanguage + 1] ? header[HdrLanguage + 1] : 19;
+    if (block.Language == 0) block.Language = language;
+    if (block.Language != language) block.Status |= StatusLanguageMismatch;
+    if (block.Status & (StatusBadHeader | StatusLanguageMismatch)) return ResultError;
+    if (!HeaderIsSound(header)) {
+        block.Status |= StatusBadHeader;
+        return ResultError;
+    }
+    lex.LanguageCode = block.Language;
+    lex.Version = static_cast<int16_t>(version);
+    const int loaded = LoadLexicon(*s, header, block);
+    block.Result = loaded;
+    if (loaded == ResultError) return ResultError;
+
+    block.SubsetMask = Be16(header + HdrSubsetMask);
+    block.AllowedOptions = AllowedOptionsFor(block.Language);
+    block.IgnoreChar = '=';
+    if (header[HdrVariantLetters] == 'E' && header[HdrVariantLetters + 1] == 'N') {
+        if (header[HdrVariantLetters + 2] == 'C') block.OptionStatus = OptionVariantC;
+        if (header[HdrVariantLetters + 2] == 'M') block.OptionStatus = OptionVariantM;
+    }
+    if (lex.BlockSize) {
+        try {
+            s->block.assign(lex.BlockSize, 0);
+        } catch (const std::bad_alloc&) {
+            block.Status |= StatusNoMemory;
+            return ResultError;
+        }
+        s->blockNumber = NoBlock;
+    }
+    return ResultOk;
+}
+
+int CloseSpeller(SpellRequestBlock& block)
+{
+    if (!block.Session) {
+        block.Status &= static_cast<uint16_t>(~StatusSessionOpen);
+        return ResultOk;
+    }
+    Session* s = SessionOf(block);
+    if (!s) return ResultError;  // not a session of ours: leave it alone
+    s->lexicon.Open = 0;
+    if (s->lexicon.FileHandle >= 0) CloseFile(s->lexicon.FileHandle);
+    s->Magic = 0;
+    delete s;
+    block.Session = nullptr;
+    block.Status &= static_cast<uint16_t>(~StatusSessionOpen);
+    return ResultOk;
+}
+
+int CallLanguageModule(SpellRequestBlock& block, const char* /*word*/)
+{
+    // The Hungarian and Polish engine is not connected yet.
+    block.Status |= StatusOpenFailed;
+    return ResultError;
+}
+
+}  // namespace pelmac

@@ -1,0 +1,38 @@
+// The checker inside Lxspl: session open and close, the per-call
+// preparation, and the word check of command 3.
+#pragma once
+
+#include "lexicon/lexicon.h"
+#include "spellblock.h"
+#include "spellutil.h"
+
+namespace pelmac {
+
+int OpenSpeller(spell::SpellRequestBlock& block);
+int CloseSpeller(spell::SpellRequestBlock& block);
+// The session of a block, or nullptr when it carries none that Pelmac made.
+Session* SessionOf(const spell::SpellRequestBlock& block);
+
+int NormaliseInput(const char* word, spell::SpellRequestBlock& block, Session& s, bool& done);
+int TokeniseWord(const char* token, spell::SpellRequestBlock& block, Session& s);
+int CheckWord(spell::SpellRequestBlock& block, Session& s);
+int LookupForm(const char* form, int length, spell::SpellRequestBlock& block, Session& s);
+int AcceptForm(spell::SpellRequestBlock& block, Session& s);
+int CheckCapitals(char* text, spell::SpellRequestBlock& block, Session& s);
+int ComputeCaseCode(const char* text, int first, int last, uint32_t mask[2], spell::CharClassTable table);
+int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, int& slot, uint16_t tableSize,
+                       const uint8_t* table);
+
+// 0 when the marks inside the word are balanced, else 0x20000000; writes the
+// bare and the corrected form (65 bytes each).
+uint32_t CheckMarkBalance(char* bare, char* corrected, const spell::SpellRequestBlock& block,
+                          spell::CharClassTable table);
+// Inserts a bit at a mask position; later positions move one place on.
+void InsertMaskBit(uint32_t mask[2], int position, bool bit);
+
+// Seams filled by the suggestion, wildcard and language-module work.
+int WildcardSearchSeam(spell::SpellRequestBlock& block, Session& s);
+int NextSuggestionsSeam(spell::SpellRequestBlock& block, Session& s, int mode);
+int CallLanguageModule(spell::SpellRequestBlock& block, const char* word);
+
+}  // namespace pelmac

@@ -1,0 +1,33 @@
+// libFuzzer target: a lexicon file of any bytes is opened and a few words are
+// checked. Built by scripts/fuzz_lexicon.sh with clang; seeds come from the
+// builder's corruptions (the script writes them).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "pelmac.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/pelmac-fuzz-" + std::to_string(getpid()) + ".lex";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    static spell::SpellRequestBlock b;
+    b = {};
+    std::strcpy(b.LexiconFile, path.c_str());
+    b.Subsets = 16;
+    b.HashMemory = size % 2 ? 4096 : 0;
+    b.Command = spell::CmdOpen;
+    if (Lxspl("", &b) == 0) {
+        b.Command = spell::CmdCheck;
+        b.SplitSwitch = 1;
+        for (const char* w : {"hello", "Paris", "(Hello).", "u.s.a.", "a", "zzzz", "o''clock"}) Lxspl(w, &b);
+        b.Command = spell::CmdClose;
+        Lxspl("", &b);
+    }
+    return 0;
+}
