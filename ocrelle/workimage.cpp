@@ -56,6 +56,19 @@ int LoadWorkImage(WorkImage& image, CardLayout& layout, const char* path)
         Bitmap file;
         if (!ReadImageFile(path, file))
             return 0;
+        return LoadWorkImage(image, layout, file);
+    } catch (const std::bad_alloc&) {
+        ResetWorkImage(image);
+        return 0;
+    }
+}
+
+int LoadWorkImage(WorkImage& image, CardLayout& layout, const Bitmap& file)
+{
+    ResetWorkImage(image);
+    if ((file.bitCount != 8 && file.bitCount != 24) || file.width <= 0 || file.height <= 0)
+        return 0;
+    try {
         const int w = file.width, h = file.height;
         image.GrayRows.allocate(h, Bitmap::strideFor(w, 8));
         image.ColourRows.allocate(h, Bitmap::strideFor(w, 24));

@@ -38,6 +38,8 @@ void ResetWorkImage(WorkImage& image);
 // 1 when the file was read into the image (card size set), 0 otherwise
 // (the image is then empty).
 int LoadWorkImage(WorkImage& image, CardLayout& layout, const char* path);
+// The same from an image already in memory (8 or 24 bit).
+int LoadWorkImage(WorkImage& image, CardLayout& layout, const Bitmap& file);
 
 // Gray value of a colour pixel at (x, y) of a W x H page: strongly red
 // pixels in the lower left third turn as light as their red channel.

@@ -60,22 +60,6 @@ BENCHMARK_CAPTURE(LoadPage, bmp, "bmp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPage, jpeg, "jpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPage, tiff, "tif")->Unit(benchmark::kMillisecond);
 
-// Installs the page as the working image without a file.
-void Install(ocrelle::WorkImage& image, const ocrelle::Bitmap& page)
-{
-    image.GrayRows.allocate(page.height, ocrelle::Bitmap::strideFor(page.width, 8));
-    image.ColourRows.allocate(page.height, ocrelle::Bitmap::strideFor(page.width, 24));
-    for (int y = 0; y < page.height; ++y) {
-        std::copy(page.row(y), page.row(y) + 3 * page.width, image.ColourRows.rows[std::size_t(y)]);
-        for (int x = 0; x < page.width; ++x)
-            image.GrayRows.rows[std::size_t(y)][x] = page.row(y)[3 * x + 1];
-    }
-    image.Header.Width = page.width;
-    image.Header.Height = page.height;
-    image.Header.BitCount = 24;
-    image.loaded = true;
-}
-
 using Crop = bool (*)(ocrelle::WorkImage&, ocrelle::LayoutRect&);
 
 void CropCard(benchmark::State& state, Crop crop, int w, int h, ocrelle::LayoutRect card, int margin)
@@ -84,7 +68,8 @@ void CropCard(benchmark::State& state, Crop crop, int w, int h, ocrelle::LayoutR
     ocrelle::WorkImage image;
     for (auto _ : state) {
         state.PauseTiming();
-        Install(image, page);
+        ocrelle::CardLayout layout;
+        ocrelle::LoadWorkImage(image, layout, page);
         state.ResumeTiming();
         ocrelle::LayoutRect r;
         if (!crop(image, r))

@@ -17,19 +17,13 @@ Page FlatPage(int w, int h, uint8_t v) { return Page{w, h, std::vector<uint8_t>(
 
 void LoadPage(ocrelle::WorkImage& image, const Page& page)
 {
-    ocrelle::ResetWorkImage(image);
-    image.GrayRows.allocate(page.height, ocrelle::Bitmap::strideFor(page.width, 8));
-    image.ColourRows.allocate(page.height, ocrelle::Bitmap::strideFor(page.width, 24));
+    // Gray levels as an 8-bit image: the index is the gray value.
+    ocrelle::Bitmap b;
+    b.allocate(page.width, page.height, 8);
     for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x) {
-            const uint8_t v = page.gray[std::size_t(y) * page.width + x];
-            image.GrayRows.rows[std::size_t(y)][x] = v;
-            std::memset(image.ColourRows.rows[std::size_t(y)] + 3 * x, v, 3);
-        }
-    image.Header.Width = page.width;
-    image.Header.Height = page.height;
-    image.Header.BitCount = 24;
-    image.loaded = true;
+        std::memcpy(b.row(y), &page.gray[std::size_t(y) * page.width], std::size_t(page.width));
+    ocrelle::CardLayout layout;
+    ocrelle::LoadWorkImage(image, layout, b);
 }
 
 ocrelle::Bitmap PageBitmap(const Page& page)
