@@ -77,10 +77,6 @@ constexpr float FourThirds = 4.0f / 3.0f;
 float capped(float product, float cap) { return std::min(product, cap); }
 float raised(float product, float floor) { return std::max(product, floor); }
 
-struct Stat {
-    float m, v;
-};
-
 Stat column(const WorkImage& im, int x)
 {
     Stat s;

@@ -18,6 +18,15 @@ inline RowsView grayView(const WorkImage& im) { return {im.GrayRows.data(), im.w
 // Mean and population variance; the rectangle is clamped to the rows, and a
 // rectangle of no pixels gives 0 and 0.
 void RectMeanVariance(RowsView rows, int top, int left, int width, int height, float* mean, float* variance);
+struct Stat {
+    float m = 0, v = 0;
+};
+inline Stat RectStats(RowsView rows, int top, int left, int width, int height)
+{
+    Stat s;
+    RectMeanVariance(rows, top, left, width, height, &s.m, &s.v);
+    return s;
+}
 // Columns firstColumn..lastColumn (inclusive) of one row.
 void RowSegmentMeanVariance(RowsView rows, int row, int firstColumn, int lastColumn, float* mean, float* variance);
 

@@ -2,7 +2,7 @@
 // rate (every zone rectangle covers its ground-truth line) over 200 pages.
 #include "components.h"
 #include "docgen.h"
-#include "linefinder.h"
+#include "layouts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,8 +30,11 @@ bool Covers(const ocrelle::LayoutRect& r, const ocrelle::LayoutRect& card, const
 }
 
 using Layout = int (*)(ocrelle::WorkImage&, ocrelle::CardLayout&);
+// Whether every field rectangle of the layout covers its ground-truth line.
+using Check = bool (*)(const ocrelle::CardLayout&, const docgen::Truth&);
 
-void ZoneLayout(benchmark::State& state, Layout layoutOf, docgen::DocType type)
+// Times the layout over 200 generated pages and counts its hits on the first pass.
+void LayoutOverPages(benchmark::State& state, Layout layoutOf, Check check, docgen::DocType type)
 {
     std::vector<docgen::Document> docs;
     for (uint32_t seed = 0; seed < 200; ++seed)
@@ -48,16 +51,7 @@ void ZoneLayout(benchmark::State& state, Layout layoutOf, docgen::DocType type)
         const int r = layoutOf(image, layout);
         state.PauseTiming();
         if (runs < int(docs.size())) {
-            const docgen::Box* l1 = nullptr;
-            const docgen::Box* l2 = nullptr;
-            for (const auto& l : d.truth.lines) {
-                if (l.role == "mrz1")
-                    l1 = &l.box;
-                if (l.role == "mrz2")
-                    l2 = &l.box;
-            }
-            hits += r == 0 && l1 && l2 && Covers(layout.NameRect, layout.CardRect, *l1)
-                    && Covers(layout.NumberRect, layout.CardRect, *l2);
+            hits += r == 0 && check(layout, d.truth);
             ++runs;
         }
         state.ResumeTiming();
@@ -66,10 +60,41 @@ void ZoneLayout(benchmark::State& state, Layout layoutOf, docgen::DocType type)
     state.counters["pages"] = runs;
 }
 
-int ZoneOnly(ocrelle::WorkImage& im, ocrelle::CardLayout& l) { return ocrelle::LayoutMrzRegion(im, l); }
-int Page(ocrelle::WorkImage& im, ocrelle::CardLayout& l) { return ocrelle::LayoutPassport(im, l); }
-BENCHMARK_CAPTURE(ZoneLayout, zone_image, ZoneOnly, docgen::DocType::PassportZone)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_CAPTURE(ZoneLayout, passport_page, Page, docgen::DocType::Passport)->Unit(benchmark::kMillisecond)->Iterations(400);
+bool ZoneCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
+{
+    bool ok = true;
+    for (const auto& l : t.lines) {
+        if (l.role == "mrz1")
+            ok = ok && Covers(layout.NameRect, layout.CardRect, l.box);
+        if (l.role == "mrz2")
+            ok = ok && Covers(layout.NumberRect, layout.CardRect, l.box);
+    }
+    return ok;
+}
+
+bool CardCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
+{
+    bool ok = true;
+    int address = 0;
+    for (const auto& l : t.lines) {
+        const ocrelle::LayoutRect* rect = l.role == "name"                        ? &layout.NameRect
+                                          : l.role == "sex" || l.role == "nation" ? &layout.SexNationRect
+                                          : l.role == "birth"                     ? &layout.BirthRect
+                                          : l.role == "number"                    ? &layout.NumberRect
+                                          : l.role == "address" && address < 5    ? &layout.AddressLines[address++]
+                                                                                  : nullptr;
+        ok = ok && (!rect || Covers(*rect, layout.CardRect, l.box));
+    }
+    return ok && address == layout.AddressLineCount;
+}
+
+BENCHMARK_CAPTURE(LayoutOverPages, zone_image, ocrelle::LayoutMrzRegion, ZoneCovered, docgen::DocType::PassportZone)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(LayoutOverPages, passport_page, ocrelle::LayoutPassport, ZoneCovered, docgen::DocType::Passport)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, CardCovered,
+                  docgen::DocType::SecondGeneration)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // Binarisation and labelling of one generated line of each kind.
 void SegmentLine(benchmark::State& state, const char* role)

@@ -264,8 +264,10 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
     if (address.size() > perLine * std::size_t(lines))
         address.resize(perLine * std::size_t(lines));
     h.address = address;
-    for (std::size_t k = 0; k < address.size(); k += perLine)
-        addressLines.push_back(address.substr(k, perLine));
+    // Lines of even length, none longer than the column allows.
+    const std::size_t even = (address.size() + std::size_t(lines) - 1) / std::size_t(lines);
+    for (std::size_t k = 0; k < address.size(); k += even)
+        addressLines.push_back(address.substr(k, even));
     const int seq = rng.range(0, 499) * 2 + (male ? 1 : 0);
     if (o.type == DocType::FirstGeneration || o.type == DocType::WholeArea) {
         h.number = std::u16string(place.code) + num(h.birthYear % 100, 2) + num(h.birthMonth, 2) + num(h.birthDay, 2)
@@ -429,7 +431,8 @@ Document Generate(const Options& o)
         t.photo = {625 + dx, 85 + dy, 905 + dx, 495 + dy};
         photo(cv, rng, t.photo, 150);
         const int em = rng.range(36, 40), lem = 30;
-        int base = 60 + dy + em - 4;
+        // The name line starts below H/13 whatever the offset.
+        int base = 75 + dy + em - 4;
         auto row = [&](const std::u16string& label, const std::u16string& value, const std::string& role) {
             add(print(cv, cjk, lem, 50 + dx, base, label, LabelBlue, "label"));
             add(print(cv, cjk, em, 160 + dx, base, value, Black, role));

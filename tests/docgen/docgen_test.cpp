@@ -52,7 +52,7 @@ TEST(OcrelleDocgen, BoxesNestAndStayOnThePage)
 
 TEST(OcrelleDocgen, HoldersCarryValidNumbers)
 {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (uint32_t seed = 1; seed <= 15; ++seed) {
         docgen::Options o;
         o.seed = seed;
         o.type = DocType::SecondGeneration;

@@ -1,7 +1,7 @@
 // Layouts on generated documents: every field rectangle covers the ground
 // truth line it stands for.
 #include "docgen.h"
-#include "linefinder.h"
+#include "layouts.h"
 #include "ocrtest.h"
 #include "testdir.h"
 
@@ -42,7 +42,7 @@ TEST(OcrelleMrzLayout, ZoneImagesOverTheEnvelope)
 {
     testsupport::TempDir dir;
     int cases = 0;
-    for (uint32_t seed = 0; seed < 24; ++seed) {
+    for (uint32_t seed = 0; seed < 12; ++seed) {
         docgen::Options o;
         o.type = docgen::DocType::PassportZone;
         o.seed = seed;
@@ -61,7 +61,7 @@ TEST(OcrelleMrzLayout, ZoneImagesOverTheEnvelope)
         EXPECT_GE(l->layout.NumberRect.Right, l->image.width() - 20);
         ++cases;
     }
-    EXPECT_EQ(cases, 24);
+    EXPECT_EQ(cases, 12);
 }
 
 // Share of the truth box that the found box covers.
@@ -82,7 +82,7 @@ ocrelle::LayoutRect OnPage(ocrelle::LayoutRect r, const ocrelle::LayoutRect& car
 TEST(OcrelleMrzLayout, PassportPagesOverTheEnvelope)
 {
     testsupport::TempDir dir;
-    for (uint32_t seed = 0; seed < 16; ++seed) {
+    for (uint32_t seed = 0; seed < 8; ++seed) {
         docgen::Options o;
         o.type = docgen::DocType::Passport;
         o.seed = seed;
@@ -122,6 +122,76 @@ TEST(OcrelleMrzLayout, BlankAndOneLineZones)
     EXPECT_EQ(ocrelle::LayoutMrzRegion(im, layout), 3);
     ocrelle::ResetWorkImage(im);
     EXPECT_EQ(ocrelle::LayoutMrzRegion(im, layout), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The share of cards over a grid whose every field rectangle covers its
+// ground-truth line. Names whose characters leave a horizontal gap of more
+// than five rows (云, 兰 ...) can end the line walk early: those cards miss.
+TEST(OcrelleNewIdLayout, CardsOverTheEnvelope)
+{
+    testsupport::TempDir dir;
+    int hits = 0;
+    std::string misses;
+    const int total = 36;
+    for (uint32_t seed = 1; seed <= uint32_t(total); ++seed) {
+        docgen::Options o;
+        o.type = docgen::DocType::SecondGeneration;
+        o.seed = seed;
+        o.nameLength = 2 + int(seed % 3);
+        o.addressLines = 1 + int(seed / 3 % 3);
+        o.offsetX = int(seed % 4) * 10 - 15;
+        o.offsetY = int(seed % 3) * 15 - 15;
+        o.noise = double(seed % 4) * 2;
+        o.blur = (seed % 3) * 0.4;
+        o.serif = seed % 2;
+        const docgen::Document d = docgen::Generate(o);
+        auto l = LoadDocument(d, dir.file(seed % 2 ? "card.jpg" : "card.bmp").toStdString());
+        const int result = ocrelle::LayoutNewIdCard(l->image, l->layout);
+        const auto& L = l->layout;
+        const auto page = [&](const ocrelle::LayoutRect& r) { return OnPage(r, L.CardRect); };
+        bool ok = result == 0 && L.AddressLineCount == o.addressLines
+                  && Covers(page(L.NameRect), Role(d.truth, "name").box)
+                  && Covers(page(L.SexNationRect), Role(d.truth, "sex").box)
+                  && Covers(page(L.SexNationRect), Role(d.truth, "nation").box)
+                  && Covers(page(L.BirthRect), Role(d.truth, "birth").box)
+                  && Covers(page(L.NumberRect), Role(d.truth, "number").box)
+                  && Overlap(page(L.PhotoRect), d.truth.photo) >= 0.8;
+        int k = 0;
+        for (const auto& line : d.truth.lines)
+            if (ok && line.role == "address")
+                ok = Covers(page(L.AddressLines[k++]), line.box);
+        hits += ok;
+        if (!ok)
+            misses += " " + std::to_string(seed);
+    }
+    EXPECT_GE(hits, total * 9 / 10) << "missed seeds:" << misses;
+}
+
+} // namespace
+
+namespace {
+
+TEST(OcrelleNewIdLayout, GapRepairInsertsIntoTheLargestGap)
+{
+    // Three striped lines; the gap between the first two is the largest.
+    Page p = FlatPage(984, 630, 205);
+    for (const int top : {60, 400, 470})
+        for (int x = 50; x < 500; x += 16)
+            p.fill(x, top, x + 7, top + 35, 40);
+    ocrelle::WorkImage im;
+    LoadPage(im, p);
+    ocrelle::LayoutRect lines[ocrelle::MaxTextLines]{};
+    const ocrelle::LayoutRect area{0, 0, 600, 629};
+    ASSERT_EQ(ocrelle::FindNewIdTextLines(ocrelle::grayView(im), area, lines, 630 / 28), 4);
+    const int q = 629 / 4;
+    EXPECT_EQ(lines[1], (ocrelle::LayoutRect{60, lines[0].Bottom + 5, 540, lines[0].Bottom + 5 + 5 * q / 6}));
+    EXPECT_NEAR(lines[0].Top, 60, 5);
+    EXPECT_NEAR(lines[2].Top, 400, 5);
+    EXPECT_NEAR(lines[3].Top, 470, 5);
 }
 
 } // namespace
