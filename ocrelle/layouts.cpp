@@ -1,6 +1,7 @@
 #include "layouts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ocrelle {
 
@@ -122,6 +123,91 @@ int LayoutPassport(WorkImage& image, CardLayout& L)
     return 0;
 }
 
+
+namespace {
+
+// Column profile of both text-area finders: P[x] for x = W/10 .. 9W/10 - 1,
+// A their sum over 4W/5.
+std::vector<float> textAreaProfile(RowsView g, float& A)
+{
+    const int W = g.width, H = g.height;
+    std::vector<float> P(std::size_t(W), 0);
+    double sum = 0;
+    for (int x = W / 10; x < 9 * W / 10; ++x) {
+        double s = 0;
+        for (int y = H / 10; y < 9 * H / 10; ++y)
+            s += g.rows[y][x];
+        P[std::size_t(x)] = float(s) * 0.003921569f;
+        sum += P[std::size_t(x)];
+    }
+    A = float(sum / std::max(4 * W / 5, 1));
+    return P;
+}
+
+} // namespace
+
+bool FindDrivePermitTextRight(RowsView g, LayoutRect& area)
+{
+    const int W = g.width;
+    float A;
+    const std::vector<float> P = textAreaProfile(g, A);
+    const float A2 = 0.9f * A;
+    auto at = [&](int x) { return x >= 0 && x < W ? P[std::size_t(x)] : 0.0f; };
+    for (int x = 4 * W / 5; x >= 2 * W / 3; --x) {
+        if (!(at(x) >= A2) || x < W / 4)
+            continue;
+        bool all = true;
+        for (int t = x - W / 30; t <= x && all; ++t)
+            all = at(t) >= A2;
+        if (!all)
+            continue;
+        double m = 0;
+        const int r = W / 200;
+        for (int t = x - r; t <= x + r; ++t)
+            m += at(t);
+        if (m / (2 * r + 1) > A2) {
+            area.Right = x;
+            return true;
+        }
+    }
+    return false;
+}
+
+int LayoutDrivePermit(WorkImage& image, CardLayout& L)
+{
+    if (!image.loaded || image.Header.BitCount != 24) {
+        ResetWorkImage(image);
+        return 2;
+    }
+    if (!CropDrivePermit(image, L.CardRect))
+        return 3;
+    const int W = image.width(), H = image.height();
+    L.CardWidth = W;
+    L.CardHeight = H;
+    LayoutRect area{10, 10, W - 10, H - 10};
+    if (!FindDrivePermitTextRight(grayView(image), area))
+        return 3;
+    FindDrivePermitPhoto(grayView(image), area.Right, L.PhotoRect);
+    area.Bottom = L.PhotoRect.Top;
+    area.Right = W - 10;
+    const int n = FindDrivePermitTextLines(grayView(image), area, L.TextLines, H / 30);
+    L.TextLineCount = n;
+    if (n < 4)
+        return 3;
+    const LayoutRect* T = L.TextLines;
+    L.NumberRect = {std::max(T[1].Left - 7, 0), std::max(T[1].Top - 1, T[0].Bottom + 2),
+                    int(std::min(double(T[1].Right + 27), 0.95 * W)), std::min(T[1].Bottom + 7, (T[1].Bottom + T[2].Top) / 2)};
+    L.NameRect = {std::max(T[2].Left - 5, 0), std::max(T[2].Top - 2, L.NumberRect.Bottom + 2),
+                  std::min(T[2].Right + 7, 5 * W / 7), std::min(T[2].Bottom + 2, T[3].Top - 10)};
+    LayoutRect& a = L.AddressLines[0];
+    a = {std::max(T[3].Left - 5, 0), std::max(T[3].Top - 7, T[2].Bottom + 3), std::min(T[3].Right + 15, W - 10),
+         T[3].Bottom + 1};
+    const LayoutRect& p = L.PhotoRect;
+    if (T[3].Right >= p.Left && std::abs(T[3].Bottom - p.Top) > 2 && p.Top < T[3].Top + 3 * (T[3].Bottom - T[3].Top) / 5)
+        a.Right = p.Left - 2;
+    L.AddressLineCount = 1;
+    return 0;
+}
 
 void FindNewIdPhoto(RowsView g, LayoutRect& photo)
 {

@@ -24,6 +24,13 @@ void SetMrzRects(CardLayout& layout, int lineCount, int width, int height);
 // The second-generation card: name, sex and nation, birth, 1-4 address
 // lines, number.
 int LayoutNewIdCard(WorkImage& image, CardLayout& layout);
+// The driving permit: the number line, the name line (sex and birth are cut
+// from it by the reader) and one address line.
+int LayoutDrivePermit(WorkImage& image, CardLayout& layout);
+// The bright gap left of the permit's photo: sets the area's Right; false
+// when no column between 2W/3 and 4W/5 qualifies.
+bool FindDrivePermitTextRight(RowsView gray, LayoutRect& area);
+
 // The photo at the right of a second-generation card, by texture edges.
 void FindNewIdPhoto(RowsView gray, LayoutRect& photo);
 

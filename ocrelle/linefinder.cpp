@@ -14,7 +14,7 @@ constexpr float EightSevenths = 8.0f / 7.0f;
 
 namespace {
 
-enum class Variant { NewId, Mrz };
+enum class Variant { NewId, Permit, Mrz };
 
 // Inserts boxes into the largest gaps while fewer than four lines were found.
 int repairGaps(LayoutRect area, LayoutRect (&lines)[MaxTextLines], int n)
@@ -50,7 +50,7 @@ int repairGaps(LayoutRect area, LayoutRect (&lines)[MaxTextLines], int n)
 
 int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight)
 {
-    const bool newId = variant == Variant::NewId;
+    const bool newId = variant == Variant::NewId, permit = variant == Variant::Permit;
     const int W = g.width, H = g.height;
     area.Top = std::clamp(area.Top, 0, H);
     area.Bottom = std::clamp(area.Bottom, area.Top, H);
@@ -59,22 +59,25 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
     const int x0 = area.Left;
 
     // Row profile over the variant's rows and columns; other rows keep 0.
-    const int rowFrom = newId ? 0 : area.Top;
-    const int colFrom = newId ? W / 20 : area.Left, colTo = newId ? area.Right - 5 : area.Right;
+    const int rowFrom = newId || permit ? 0 : area.Top;
+    const int rowTo = permit ? std::min(area.Bottom + 40, H) : area.Bottom; // exclusive
+    const int colFrom = newId ? W / 20 : area.Left;
+    const int colTo = newId ? area.Right - 5 : permit ? x0 + (2 * (W - x0) - 2) / 3 : area.Right;
     std::vector<float> mean(std::size_t(H), 0), var(std::size_t(H), 0);
     double sumM = 0, sumV = 0;
-    for (int y = rowFrom; y < area.Bottom; ++y) {
+    for (int y = rowFrom; y < rowTo; ++y) {
         RowSegmentMeanVariance(g, y, colFrom, colTo, &mean[std::size_t(y)], &var[std::size_t(y)]);
         sumM += mean[std::size_t(y)];
         sumV += var[std::size_t(y)];
     }
-    const int divisor = std::max(newId ? area.Bottom : area.Bottom - area.Top, 1);
+    const int divisor = std::max(newId || permit ? area.Bottom : area.Bottom - area.Top, 1);
     const float Mbar = float(sumM / divisor), Vbar = float(sumV / divisor);
 
     // Candidates: rows no row of their window is darker than.
     const int k = H / 60;
     std::vector<int> candidates;
-    for (int y = rowFrom; y <= area.Bottom - H / 60 - 1; ++y) {
+    const int lastCandidate = permit ? std::min(area.Bottom - H / 60 + 34, H - 1) : area.Bottom - H / 60 - 1;
+    for (int y = rowFrom; y <= lastCandidate; ++y) {
         bool darkest = true;
         for (int t = std::max(y - k, 5); t <= std::min(y + k, H - 1) && darkest; ++t)
             darkest = !(mean[std::size_t(t)] < mean[std::size_t(y)]);
@@ -88,7 +91,9 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
     int n = 0;
     const int width7 = newId ? area.Right - area.Left : W - x0, width9 = W - x0;
     for (const int c : candidates) {
-        if (!newId && n > 3)
+        if (variant == Variant::Mrz && n > 3)
+            break;
+        if (permit && n > 4)
             break;
         if (n > 0 && c <= lines[n - 1].Bottom - 10)
             continue;
@@ -158,10 +163,13 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
         }
         const int colDivisor = std::max(newId ? area.Right : W - x0, 1);
         const float avgColMean = float(cm / colDivisor), avgColVar = float(cv / colDivisor);
-        auto starts = [&](int x) { return col[std::size_t(x)].v >= avgColVar && col[std::size_t(x)].m <= avgColMean; };
+        auto starts = [&](int x) {
+            return col[std::size_t(x)].v >= avgColVar && col[std::size_t(x)].m <= avgColMean
+                   && (!permit || n != 0 || W - 1 - x > (W - x0) / 10);
+        };
         auto continues = [&](int x) {
             return newId ? col[std::size_t(x)].v >= 0.4f * avgColVar && col[std::size_t(x)].m <= (7.0f / 6.0f) * avgColMean
-                         : starts(x);
+                         : col[std::size_t(x)].v >= avgColVar && col[std::size_t(x)].m <= avgColMean;
         };
         int right = rightLimit, left = x0, counted = 0;
         bool started = false;
@@ -201,8 +209,14 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
         } else if (n < MaxTextLines) {
             lines[n++] = box;
         }
+        // Two permit lines less than 5 rows apart are one.
+        if (permit && n > 1 && lines[n - 1].Top - lines[n - 2].Bottom < 5) {
+            lines[n - 2].Bottom = lines[n - 1].Bottom;
+            lines[n - 1].Left = lines[n - 1].Right = 0;
+            --n;
+        }
     }
-    if (newId)
+    if (newId || permit)
         n = repairGaps(area, lines, n);
     for (int i = 0; i < n; ++i)
         if (lines[i].Bottom <= lines[i].Top || lines[i].Right <= lines[i].Left)
@@ -220,6 +234,11 @@ int FindMrzTextLines(RowsView g, LayoutRect area, LayoutRect (&lines)[MaxTextLin
 int FindNewIdTextLines(RowsView g, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight)
 {
     return findLines(Variant::NewId, g, area, lines, minHeight);
+}
+
+int FindDrivePermitTextLines(RowsView g, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight)
+{
+    return findLines(Variant::Permit, g, area, lines, minHeight);
 }
 
 } // namespace ocrelle

@@ -16,5 +16,8 @@ int FindMrzTextLines(RowsView gray, LayoutRect area, LayoutRect (&lines)[MaxText
 // lets the number line under the photo reach the card's right edge, and
 // inserts boxes into large gaps when fewer than four lines were found.
 int FindNewIdTextLines(RowsView gray, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight);
+// The driving-permit variant: lines above the photo, at most five, two lines
+// less than 5 rows apart merged.
+int FindDrivePermitTextLines(RowsView gray, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight);
 
 } // namespace ocrelle

@@ -88,12 +88,27 @@ bool CardCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
     return ok && address == layout.AddressLineCount;
 }
 
+bool PermitCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
+{
+    bool ok = layout.AddressLineCount == 1;
+    for (const auto& l : t.lines) {
+        const ocrelle::LayoutRect* rect = l.role == "name"      ? &layout.NameRect
+                                          : l.role == "number"  ? &layout.NumberRect
+                                          : l.role == "address" ? &layout.AddressLines[0]
+                                                                : nullptr;
+        ok = ok && (!rect || Covers(*rect, layout.CardRect, l.box));
+    }
+    return ok;
+}
+
 BENCHMARK_CAPTURE(LayoutOverPages, zone_image, ocrelle::LayoutMrzRegion, ZoneCovered, docgen::DocType::PassportZone)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_CAPTURE(LayoutOverPages, passport_page, ocrelle::LayoutPassport, ZoneCovered, docgen::DocType::Passport)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, CardCovered,
                   docgen::DocType::SecondGeneration)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(LayoutOverPages, permit, ocrelle::LayoutDrivePermit, PermitCovered, docgen::DocType::DrivePermit)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // Binarisation and labelling of one generated line of each kind.

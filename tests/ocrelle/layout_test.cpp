@@ -195,3 +195,40 @@ TEST(OcrelleNewIdLayout, GapRepairInsertsIntoTheLargestGap)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OcrelleDrivePermitLayout, PermitsOverTheEnvelope)
+{
+    testsupport::TempDir dir;
+    int hits = 0;
+    std::string misses;
+    const int total = 24;
+    for (uint32_t seed = 1; seed <= uint32_t(total); ++seed) {
+        docgen::Options o;
+        o.type = docgen::DocType::DrivePermit;
+        o.seed = seed;
+        o.nameLength = 2 + int(seed % 3);
+        o.offsetX = int(seed % 4) * 10 - 15;
+        o.offsetY = int(seed % 3) * 15 - 15;
+        o.noise = double(seed % 4) * 2;
+        o.blur = (seed % 3) * 0.4;
+        o.serif = seed % 2;
+        const docgen::Document d = docgen::Generate(o);
+        auto l = LoadDocument(d, dir.file(seed % 2 ? "permit.jpg" : "permit.bmp").toStdString());
+        const int result = ocrelle::LayoutDrivePermit(l->image, l->layout);
+        const auto& L = l->layout;
+        const auto page = [&](const ocrelle::LayoutRect& r) { return OnPage(r, L.CardRect); };
+        const bool ok = result == 0 && L.AddressLineCount == 1
+                        && Covers(page(L.NumberRect), Role(d.truth, "number").box)
+                        && Covers(page(L.NameRect), Role(d.truth, "name").box)
+                        && Covers(page(L.AddressLines[0]), Role(d.truth, "address").box)
+                        && Overlap(page(L.PhotoRect), d.truth.photo) >= 0.8;
+        hits += ok;
+        if (!ok)
+            misses += " " + std::to_string(seed) + "(" + std::to_string(result) + ")";
+    }
+    EXPECT_GE(hits, total * 9 / 10) << "missed seeds:" << misses;
+}
+
+} // namespace
