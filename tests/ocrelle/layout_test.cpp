@@ -128,6 +128,22 @@ TEST(OcrelleMrzLayout, BlankAndOneLineZones)
 
 namespace {
 
+// One point of the grid the card layouts are measured on.
+docgen::Options GridOptions(docgen::DocType type, uint32_t seed)
+{
+    docgen::Options o;
+    o.type = type;
+    o.seed = seed;
+    o.nameLength = 2 + int(seed % 3);
+    o.addressLines = 1 + int(seed / 3 % 3);
+    o.offsetX = int(seed % 4) * 10 - 15;
+    o.offsetY = int(seed % 3) * 15 - 15;
+    o.noise = double(seed % 4) * 2;
+    o.blur = (seed % 3) * 0.4;
+    o.serif = seed % 2;
+    return o;
+}
+
 // The share of cards over a grid whose every field rectangle covers its
 // ground-truth line. Names whose characters leave a horizontal gap of more
 // than five rows (云, 兰 ...) can end the line walk early: those cards miss.
@@ -138,16 +154,7 @@ TEST(OcrelleNewIdLayout, CardsOverTheEnvelope)
     std::string misses;
     const int total = 36;
     for (uint32_t seed = 1; seed <= uint32_t(total); ++seed) {
-        docgen::Options o;
-        o.type = docgen::DocType::SecondGeneration;
-        o.seed = seed;
-        o.nameLength = 2 + int(seed % 3);
-        o.addressLines = 1 + int(seed / 3 % 3);
-        o.offsetX = int(seed % 4) * 10 - 15;
-        o.offsetY = int(seed % 3) * 15 - 15;
-        o.noise = double(seed % 4) * 2;
-        o.blur = (seed % 3) * 0.4;
-        o.serif = seed % 2;
+        const docgen::Options o = GridOptions(docgen::DocType::SecondGeneration, seed);
         const docgen::Document d = docgen::Generate(o);
         auto l = LoadDocument(d, dir.file(seed % 2 ? "card.jpg" : "card.bmp").toStdString());
         const int result = ocrelle::LayoutNewIdCard(l->image, l->layout);
@@ -205,15 +212,7 @@ TEST(OcrelleDrivePermitLayout, PermitsOverTheEnvelope)
     std::string misses;
     const int total = 24;
     for (uint32_t seed = 1; seed <= uint32_t(total); ++seed) {
-        docgen::Options o;
-        o.type = docgen::DocType::DrivePermit;
-        o.seed = seed;
-        o.nameLength = 2 + int(seed % 3);
-        o.offsetX = int(seed % 4) * 10 - 15;
-        o.offsetY = int(seed % 3) * 15 - 15;
-        o.noise = double(seed % 4) * 2;
-        o.blur = (seed % 3) * 0.4;
-        o.serif = seed % 2;
+        const docgen::Options o = GridOptions(docgen::DocType::DrivePermit, seed);
         const docgen::Document d = docgen::Generate(o);
         auto l = LoadDocument(d, dir.file(seed % 2 ? "permit.jpg" : "permit.bmp").toStdString());
         const int result = ocrelle::LayoutDrivePermit(l->image, l->layout);
