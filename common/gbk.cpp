@@ -1,6 +1,7 @@
 #include "gbk.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 #include <stdexcept>
 
@@ -135,6 +136,29 @@ std::u16string cutToBytes(std::u16string_view text, std::size_t maxBytes)
         i += n;
     }
     return std::u16string(text.substr(0, i));
+}
+
+std::size_t charBytesAt(std::string_view gbkText, std::size_t pos)
+{
+    const auto lead = uint8_t(gbkText[pos]);
+    if (lead >= 0x81 && lead <= 0xFE && pos + 1 < gbkText.size()) {
+        const auto trail = uint8_t(gbkText[pos + 1]);
+        if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F)
+            return 2;
+    }
+    return 1;
+}
+
+std::string_view cutGbkBytes(std::string_view gbkText, std::size_t maxBytes)
+{
+    size_t used = 0;
+    while (used < gbkText.size()) {
+        const size_t n = charBytesAt(gbkText, used);
+        if (used + n > maxBytes)
+            break;
+        used += n;
+    }
+    return gbkText.substr(0, used);
 }
 
 } // namespace gbk

@@ -19,4 +19,12 @@ std::size_t byteLength(std::u16string_view text);
 // cut before the first character that does not fit whole.
 std::u16string cutToBytes(std::u16string_view text, std::size_t maxBytes);
 
+// Byte length of the GBK character that starts at pos: 2 for a lead byte
+// followed by a trail byte, else 1.
+std::size_t charBytesAt(std::string_view gbkText, std::size_t pos);
+
+// The longest head of a GBK text of at most maxBytes bytes that ends on a
+// whole character.
+std::string_view cutGbkBytes(std::string_view gbkText, std::size_t maxBytes);
+
 } // namespace gbk

@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-ocr-b libfreetype-dev
   libsqlcipher-dev sqlcipher sqlite3
-  libjpeg-dev
+  libjpeg-dev libtiff-dev
   unicode-data python3
   libx11-dev libxtst-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev

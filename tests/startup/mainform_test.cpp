@@ -120,13 +120,15 @@ TEST_F(MainWindow, ScannerBinding)
 {
     struct Case { const char* library; const char* loadResult; const char* message; bool bound; bool ready; };
     const Case cases[] = {
-        {nullptr, "0", "加载扫描仪动态库失败！", false, false},
+        // None in the program folder: the real library beside the executable
+        // binds, and finds no scanner.
+        {nullptr, "0", "扫描仪识别失败！", true, false},
         {"libfake_ocrelle_partial.so", "0", "加载扫描仪动态库失败！", false, false},
         {"libfake_ocrelle_full.so", "0", nullptr, true, true},
         {"libfake_ocrelle_full.so", "2", "扫描仪识别失败！", true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.library ? c.library : "no library") + " answering " + c.loadResult);
+        SCOPED_TRACE(std::string(c.library ? c.library : "libocrelle.so beside the program") + " answering " + c.loadResult);
         QFile::remove(inst.file("libocrelle.so"));
         if (c.library)
             inst.installLibrary(QString::fromLatin1(c.library), QStringLiteral("libocrelle.so"));

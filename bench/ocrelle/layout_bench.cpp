@@ -1,0 +1,144 @@
+// Layout and segmentation on generated documents, and the zone layouts' hit
+// rate (every zone rectangle covers its ground-truth line) over 200 pages.
+#include "components.h"
+#include "docgen.h"
+#include "layouts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+docgen::Document Doc(docgen::DocType type, uint32_t seed)
+{
+    docgen::Options o;
+    o.type = type;
+    o.seed = seed;
+    o.offsetX = int(seed % 7) * 5 - 15;
+    o.offsetY = int(seed % 5) * 7 - 14;
+    o.noise = double(seed % 7);
+    o.blur = (seed % 5) * 0.2;
+    o.serif = seed % 2;
+    return docgen::Generate(o);
+}
+
+bool Covers(const ocrelle::LayoutRect& r, const ocrelle::LayoutRect& card, const docgen::Box& b)
+{
+    return r.Left + card.Left <= b.left && r.Top + card.Top <= b.top && r.Right + card.Left >= b.right
+           && r.Bottom + card.Top >= b.bottom;
+}
+
+using Layout = int (*)(ocrelle::WorkImage&, ocrelle::CardLayout&);
+// Whether every field rectangle of the layout covers its ground-truth line.
+using Check = bool (*)(const ocrelle::CardLayout&, const docgen::Truth&);
+
+// Times the layout over 200 generated pages and counts its hits on the first pass.
+void LayoutOverPages(benchmark::State& state, Layout layoutOf, Check check, docgen::DocType type)
+{
+    std::vector<docgen::Document> docs;
+    for (uint32_t seed = 0; seed < 200; ++seed)
+        docs.push_back(Doc(type, seed));
+    ocrelle::WorkImage image;
+    ocrelle::CardLayout layout;
+    int hits = 0, runs = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const docgen::Document& d = docs[i++ % docs.size()];
+        state.PauseTiming();
+        ocrelle::LoadWorkImage(image, layout, d.page);
+        state.ResumeTiming();
+        const int r = layoutOf(image, layout);
+        state.PauseTiming();
+        if (runs < int(docs.size())) {
+            hits += r == 0 && check(layout, d.truth);
+            ++runs;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["hit_rate"] = runs ? double(hits) / runs : 0;
+    state.counters["pages"] = runs;
+}
+
+bool ZoneCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
+{
+    bool ok = true;
+    for (const auto& l : t.lines) {
+        if (l.role == "mrz1")
+            ok = ok && Covers(layout.NameRect, layout.CardRect, l.box);
+        if (l.role == "mrz2")
+            ok = ok && Covers(layout.NumberRect, layout.CardRect, l.box);
+    }
+    return ok;
+}
+
+bool CardCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
+{
+    bool ok = true;
+    int address = 0;
+    for (const auto& l : t.lines) {
+        const ocrelle::LayoutRect* rect = l.role == "name"                        ? &layout.NameRect
+                                          : l.role == "sex" || l.role == "nation" ? &layout.SexNationRect
+                                          : l.role == "birth"                     ? &layout.BirthRect
+                                          : l.role == "number"                    ? &layout.NumberRect
+                                          : l.role == "address" && address < 5    ? &layout.AddressLines[address++]
+                                                                                  : nullptr;
+        ok = ok && (!rect || Covers(*rect, layout.CardRect, l.box));
+    }
+    return ok && address == layout.AddressLineCount;
+}
+
+bool PermitCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
+{
+    bool ok = layout.AddressLineCount == 1;
+    for (const auto& l : t.lines) {
+        const ocrelle::LayoutRect* rect = l.role == "name"      ? &layout.NameRect
+                                          : l.role == "number"  ? &layout.NumberRect
+                                          : l.role == "address" ? &layout.AddressLines[0]
+                                                                : nullptr;
+        ok = ok && (!rect || Covers(*rect, layout.CardRect, l.box));
+    }
+    return ok;
+}
+
+BENCHMARK_CAPTURE(LayoutOverPages, zone_image, ocrelle::LayoutMrzRegion, ZoneCovered, docgen::DocType::PassportZone)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(LayoutOverPages, passport_page, ocrelle::LayoutPassport, ZoneCovered, docgen::DocType::Passport)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, CardCovered,
+                  docgen::DocType::SecondGeneration)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(LayoutOverPages, permit, ocrelle::LayoutDrivePermit, PermitCovered, docgen::DocType::DrivePermit)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// Binarisation and labelling of one generated line of each kind.
+void SegmentLine(benchmark::State& state, const char* role)
+{
+    const docgen::Document d = Doc(docgen::DocType::SecondGeneration, 3);
+    ocrelle::WorkImage image;
+    ocrelle::CardLayout layout;
+    ocrelle::LoadWorkImage(image, layout, d.page);
+    docgen::Box box{};
+    for (const auto& l : d.truth.lines)
+        if (l.role == role) {
+            box = l.box;
+            break;
+        }
+    const ocrelle::SegRect r{box.left - 8, box.top - 8, box.right + 9, box.bottom + 9};
+    const bool number = std::strcmp(role, "number") == 0;
+    std::size_t boxes = 0;
+    for (auto _ : state) {
+        ocrelle::LineBitmap bits;
+        ocrelle::BinarizeLine(ocrelle::grayView(image), r, bits, number ? 4 : 1, number ? -0.15f : -0.1f);
+        boxes = ocrelle::FindComponents(bits, {0, 0, bits.width, bits.height}).size();
+        benchmark::DoNotOptimize(boxes);
+    }
+    state.counters["boxes"] = double(boxes);
+}
+BENCHMARK_CAPTURE(SegmentLine, number, "number")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, name, "name")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, address, "address")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

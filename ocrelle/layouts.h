@@ -1,0 +1,37 @@
+#pragma once
+// The layouts: each crops the working image to its document, finds the head
+// photo and the text lines, and leaves the field rectangles in CardLayout.
+// Results: 0 done, 2 not a loaded 24-bit image (8 or 24 for the zone image;
+// the image is released), 3 document or lines not found, 4 photo or zone
+// missing.
+#include "linefinder.h"
+
+namespace ocrelle {
+
+// The machine-readable zone on an image of the zone alone: NameRect line 1,
+// NumberRect line 2.
+int LayoutMrzRegion(WorkImage& image, CardLayout& layout);
+// On a passport data page: crop, photo, then the zone below the photo.
+// 0, 2 not 24-bit, 3 page not found or fewer than two lines, 4 blank zone.
+int LayoutPassport(WorkImage& image, CardLayout& layout);
+// Photo boxes found by their bright, flat borders.
+void FindPassportPhoto(RowsView gray, LayoutRect& photo);
+void FindDrivePermitPhoto(RowsView gray, int textRight, LayoutRect& photo);
+
+// Both zone rectangles from the last two line boxes.
+void SetMrzRects(CardLayout& layout, int lineCount, int width, int height);
+
+// The second-generation card: name, sex and nation, birth, 1-4 address
+// lines, number.
+int LayoutNewIdCard(WorkImage& image, CardLayout& layout);
+// The driving permit: the number line, the name line (sex and birth are cut
+// from it by the reader) and one address line.
+int LayoutDrivePermit(WorkImage& image, CardLayout& layout);
+// The bright gap left of the permit's photo: sets the area's Right; false
+// when no column between 2W/3 and 4W/5 qualifies.
+bool FindDrivePermitTextRight(RowsView gray, LayoutRect& area);
+
+// The photo at the right of a second-generation card, by texture edges.
+void FindNewIdPhoto(RowsView gray, LayoutRect& photo);
+
+} // namespace ocrelle
