@@ -84,18 +84,28 @@ QListWidgetItem* AppendStep(QListWidget* right, const QString& caption, int kind
     return item;
 }
 
+void DeleteStep(QListWidget* right, QListWidgetItem* item)
+{
+    {
+        // The list selects the next item while it still counts the removed
+        // one; that selection is not the one the buttons should follow.
+        const QSignalBlocker block(right);
+        delete item;
+        right->clearSelection();
+    }
+    right->doItemsLayout();
+    emit right->itemSelectionChanged();
+}
+
 void RemoveSelectedStep(QListWidget* right)
 {
     QListWidgetItem* item = SelectedItem(right);
     if (!item)
         return;
     const int row = right->row(item);
-    delete item;
-    right->doItemsLayout();
-    if (right->count() == 0) {
-        right->clearSelection();
+    DeleteStep(right, item);
+    if (right->count() == 0)
         return;
-    }
     SelectAndFocus(right, std::min(row, right->count() - 1));
 }
 

@@ -39,6 +39,8 @@ void ListEntered(QListWidget* list);
 void DisableListButtons(const StepListControls& c);
 
 QListWidgetItem* AppendStep(QListWidget* right, const QString& caption, int kind);
+// Removes the item and leaves nothing selected.
+void DeleteStep(QListWidget* right, QListWidgetItem* item);
 // Removes the selected step and selects the one now at its row (the last
 // when it was the last); an emptied list selects nothing.
 void RemoveSelectedStep(QListWidget* right);

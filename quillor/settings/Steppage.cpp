@@ -87,11 +87,8 @@ void TSetDlg::AutoDelButtonClick()
     QListWidget* right = RightAutoRecordListView;
     if (!SelectedItem(right) && right->currentItem())
         right->currentItem()->setSelected(true);
-    if (QListWidgetItem* item = SelectedItem(right)) {
-        delete item;
-        right->clearSelection();
-        right->doItemsLayout();
-    }
+    if (QListWidgetItem* item = SelectedItem(right))
+        DeleteStep(right, item);
     OKBtn->setFocus();
     for (QPushButton* b : {AutoDelButton, MoveUpButton, MoveDownButton})
         b->setEnabled(false);
