@@ -79,6 +79,7 @@ TSetDlg::TSetDlg(QWidget* parent) : QDialog(parent)
     for (int slot = 1; slot <= 8; ++slot)
         connect(SlotSwitch(slot), &QCheckBox::toggled, this,
                 [this, slot] { RunGuarded(this, [this, slot] { SlotSwitchClick(slot); }); });
+    ConnectStepPage();
     connect(LoginCheckBox, &QCheckBox::toggled, this, guarded(&TSetDlg::LoginCheckBoxClick));
     connect(AddUserButton, &QPushButton::clicked, this, guarded(&TSetDlg::AddUserButtonClick));
     connect(DelUserButton, &QPushButton::clicked, this, guarded(&TSetDlg::DelUserButtonClick));

@@ -90,7 +90,28 @@ public:
     void PhotoDirectorySNButtonClick();
     void RadioButton3Click();
     void AutoRecordCheckBoxClick();
+    // The step lists of the automatic-typing page (Steppage.cpp).
+    void LeftAutoRecordListViewDblClick();
+    void LeftAutoRecordListViewSelectItem();
+    void LeftAutoRecordListViewEnter();
+    void RightAutoRecordListViewDblClick();
+    void RightAutoRecordListViewSelectItem();
+    void RightAutoRecordListViewEnter();
+    void AutoAddButtonClick();
+    void AutoDelButtonClick();
+    void MoveUpButtonClick();
+    void MoveDownButtonClick();
+    // Any format box taking the focus (also those of the key page).
+    void DateFormatComboBoxEnter();
     void SlotSwitchClick(int slot);
+    // A slot's edit button: the slot shown in the sequence editor and,
+    // after OK, written at once (Customslots.cpp).
+    void RzBitBtnClick(int slot);
+    void LoadCustomRecord(int slot);
+    void SaveCustomRecord(int slot);
+    // The settings exchange file (Settingsexchange.cpp).
+    void ExportBtnClick();
+    void ImportBtnClick();
     void OKBtnClick();
     // The close checks of OK: true when the dialog may close.
     bool FormCloseQuery();
@@ -108,4 +129,7 @@ private:
     void ChooseFolderInto(QLineEdit* edit);
     void SetUserButtonsEnabled(bool enabled);
     void SetAutoRecordControlsEnabled(bool enabled);
+    void ConnectStepPage();
+    // The export's own apply; false when it stopped with a message.
+    bool ApplyForExport();
 };

@@ -1,6 +1,6 @@
 #include "Steptable.h"
 
-const TypingStep TypingSteps[26] = {
+const StepTableEntry TypingSteps[26] = {
     {"NAME", u"姓名", u"<姓名>"},
     {"SEX", u"性别", u"<性别>"},
     {"NATIONALITY", u"民族", u"<民族>"},
@@ -31,10 +31,10 @@ const TypingStep TypingSteps[26] = {
 
 namespace {
 
-const TypingStep* stepOfToken(const QString& token)
+const StepTableEntry* stepOfToken(const QString& token)
 {
     const QString upper = token.toUpper();
-    for (const TypingStep& s : TypingSteps)
+    for (const StepTableEntry& s : TypingSteps)
         if (QString::fromLatin1(s.token).toUpper() == upper)
             return &s;
     return nullptr;
@@ -44,7 +44,7 @@ const TypingStep* stepOfToken(const QString& token)
 
 std::optional<QString> PageCaptionOfToken(const QString& token)
 {
-    const TypingStep* s = stepOfToken(token);
+    const StepTableEntry* s = stepOfToken(token);
     if (!s || !s->pageCaption)
         return std::nullopt;
     return QString::fromUtf16(s->pageCaption);
@@ -52,7 +52,7 @@ std::optional<QString> PageCaptionOfToken(const QString& token)
 
 std::optional<QString> TokenOfPageCaption(const QString& caption)
 {
-    for (const TypingStep& s : TypingSteps)
+    for (const StepTableEntry& s : TypingSteps)
         if (s.pageCaption && caption == QString::fromUtf16(s.pageCaption))
             return QString::fromLatin1(s.token);
     return std::nullopt;
@@ -60,13 +60,13 @@ std::optional<QString> TokenOfPageCaption(const QString& caption)
 
 std::optional<QString> EditorCaptionOfToken(const QString& token)
 {
-    const TypingStep* s = stepOfToken(token);
+    const StepTableEntry* s = stepOfToken(token);
     return s ? std::optional<QString>(QString::fromUtf16(s->editorCaption)) : std::nullopt;
 }
 
 std::optional<QString> TokenOfEditorCaption(const QString& caption)
 {
-    for (const TypingStep& s : TypingSteps)
+    for (const StepTableEntry& s : TypingSteps)
         if (caption == QString::fromUtf16(s.editorCaption))
             return QString::fromLatin1(s.token);
     return std::nullopt;

@@ -5,13 +5,13 @@
 #include <QString>
 #include <optional>
 
-struct TypingStep {
+struct StepTableEntry {
     const char* token;
     const char16_t* pageCaption;   // nullptr: not offered on the page
     const char16_t* editorCaption;
 };
 
-extern const TypingStep TypingSteps[26];
+extern const StepTableEntry TypingSteps[26];
 
 // The page caption of a stored token (compared upper-cased), or nothing.
 std::optional<QString> PageCaptionOfToken(const QString& token);

@@ -6,7 +6,9 @@
 
 #include "dialogs.h"
 #include "reading/Forms.h"
+#include "settings/Custinputform.h"
 #include "settings/Loginform.h"
+#include "settings/Recordform.h"
 #include "settings/Setdlg.h"
 #include "settings/Userform.h"
 
@@ -111,6 +113,57 @@ TEST(SettingsPages, EveryTextFitsAndTabFollowsThePage)
 
     delete UserForm;
     UserForm = nullptr;
+    delete SetDlg;
+    SetDlg = nullptr;
+}
+
+TEST(SettingsPages, TypingPagesSequenceEditorAndItemInput)
+{
+    testsupport::Installation inst;
+    inst.writeSchema(QStringLiteral(
+        "[Progtype]\nType=0\n[AutoRecord]\nAutoRecord=TRUE\nCount=6\n0=NAME\n1=Tab\n2=SEX\n3=Tab\n4=IDCODE\n5=Enter\n"
+        "[1]\nAvailable=TRUE\nName=住宿登记\nKey=CTRL+F5\nCount=6\n0=NAME\n1=Tab\n2=延时500毫秒\n3=来宾\n4=YEAR\n5=PAGEDOWN\n"
+        "DateFormat=2\n[2]\nAvailable=FALSE\nName=门禁\nKey=ALT+F9\n"));
+    dialogs::RecordingDialogs dialogs;
+    SetDlg = new TSetDlg;
+    RecordForm = new TRecordForm;
+    CustInputForm = new TCustInputForm;
+    SetDlg->show();
+    for (QWidget* page : {static_cast<QWidget*>(SetDlg->TabSheet6), static_cast<QWidget*>(SetDlg->TabSheet4)}) {
+        SetDlg->RzPageControl1->setCurrentWidget(page);
+        if (page == SetDlg->TabSheet6)
+            SetDlg->RightAutoRecordListView->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+        QApplication::processEvents();
+        EXPECT_EQ(clipped(page), QStringList()) << page->objectName().toStdString();
+        save(SetDlg, QStringLiteral("typing-%1").arg(page->objectName()));
+    }
+    EXPECT_EQ(SetDlg->MoveUpButton->isEnabled(), true);
+
+    SetDlg->LoadCustomRecord(1);
+    RecordForm->show();
+    RecordForm->RightAutoRecordListView->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    QApplication::processEvents();
+    EXPECT_EQ(clipped(RecordForm), QStringList());
+    EXPECT_TRUE(RecordForm->EditButton->isEnabled());
+    EXPECT_EQ(tabWalk(RecordForm).mid(0, 5),
+              QStringList({"CNameEdit", "NameCbb1", "NameCbb2", "LeftAutoRecordListView", "AutoAddButton"}));
+    save(RecordForm, QStringLiteral("recordform"));
+
+    for (bool edit : {false, true}) {
+        CustInputForm->EditMode = edit;
+        CustInputForm->show();
+        QApplication::processEvents();
+        EXPECT_EQ(clipped(CustInputForm), QStringList());
+        EXPECT_EQ(CustInputForm->DelayRadioButton->isChecked(), edit);
+        save(CustInputForm, edit ? QStringLiteral("custinput-delay") : QStringLiteral("custinput-text"));
+        CustInputForm->hide();
+    }
+    EXPECT_EQ(CustInputForm->DelayEdit->text(), QStringLiteral("500"));
+
+    delete CustInputForm;
+    CustInputForm = nullptr;
+    delete RecordForm;
+    RecordForm = nullptr;
     delete SetDlg;
     SetDlg = nullptr;
 }
