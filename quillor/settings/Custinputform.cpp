@@ -3,6 +3,7 @@
 #include "Numberfield.h"
 #include "Recordform.h"
 #include "Steplists.h"
+#include "Steptable.h"
 #include "Users.h"
 
 #include "dialogs.h"
@@ -31,7 +32,7 @@ int PauseMilliseconds(const QString& caption)
         if (c < u'0' || c > u'9')
             return -1;
     const int ms = digits.toInt();
-    return ms <= 9000 ? ms : -1;
+    return ms <= MaxPauseMs ? ms : -1;
 }
 
 QString PauseCaption(const QString& digits)

@@ -23,3 +23,5 @@ std::optional<QString> TokenOfEditorCaption(const QString& caption);
 
 // The most steps a list is read with, whatever its Count says.
 inline constexpr int MaxTypingSteps = 1000;
+// The longest pause item, whatever the file says.
+inline constexpr int MaxPauseMs = 9000;

@@ -30,5 +30,3 @@ StepAction AutoRecordStep(const QString& line);
 // number before "毫秒" throws the conversion error.
 StepAction CustomSequenceStep(const QString& line);
 
-// The longest pause, whatever the file says (MaxTypingSteps bounds the steps).
-inline constexpr int MaxPauseMs = 9000;
