@@ -98,7 +98,7 @@ int CloseMorphEngine(Context& c)
 int MorphResult(const MorphWord& w, SpellRequestBlock& block, SpellContext& session)
 {
     int r = w.Outcome == 0 ? ResultFound : ResultNotFound;
-    if (w.Outcome == 16) block.Detail |= DetailVariant;
+    if (w.Outcome == 16) block.Detail |= DetailMorphForeign;
     if (w.Outcome == 32) block.Detail |= DetailMorphForm, r = ResultWrongForm;
     if (w.Outcome == 128) block.Detail |= DetailMorphCategory, r = ResultWrongForm;
     if (r != ResultNotFound) session.Flags |= 0x0100;

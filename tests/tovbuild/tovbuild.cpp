@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "container.h"
@@ -27,16 +29,35 @@ void Set32(std::vector<uint8_t>& o, size_t at, int32_t v)
     for (int i = 0; i < 4; ++i) o[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
+// One converter per code page, opened once (a benchmark converts millions of words).
+struct Converter {
+    iconv_t cd;
+    explicit Converter(const char* to) : cd(iconv_open(to, "UTF-8"))
+    {
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv");
+    }
+    ~Converter() { iconv_close(cd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+};
+
+iconv_t ConverterFor(const char* to)
+{
+    static std::map<std::string, std::unique_ptr<Converter>> open;
+    auto& c = open[to];
+    if (!c) c = std::make_unique<Converter>(to);
+    return c->cd;
+}
+
 std::string Iconv(const char* to, const std::string& in)
 {
-    iconv_t cd = iconv_open(to, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv");
+    iconv_t cd = ConverterFor(to);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out(in.size() * 2 + 4, '\0');
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size(), dstLeft = out.size();
     char* dst = out.data();
     const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
     if (r == static_cast<size_t>(-1)) throw std::runtime_error("not in the code page: " + in);
     out.resize(out.size() - dstLeft);
     return out;
@@ -95,10 +116,12 @@ void WriteTable(std::vector<Key> words, int dataLength, const Spec& spec, bool i
         const std::string& key = words[firstOfBlock[b]].key;
         const std::string prevKey = b ? words[firstOfBlock[b - 1]].key : std::string();
         std::vector<const Key*> prefixes, stored;
-        for (const Key& w : words)
-            if (w.key.size() < key.size() && key.compare(0, w.key.size(), w.key) == 0) prefixes.push_back(&w);
-        std::stable_sort(prefixes.begin(), prefixes.end(),
-                         [](const Key* a, const Key* c) { return a->key.size() < c->key.size(); });
+        for (size_t l = 1; l < key.size(); ++l) {
+            const std::string head = key.substr(0, l);
+            auto lo = std::lower_bound(words.begin(), words.end(), head,
+                                       [](const Key& a, const std::string& k) { return a.key < k; });
+            for (; lo != words.end() && lo->key == head; ++lo) prefixes.push_back(&*lo);
+        }
         for (const Key* w : prefixes) {
             const bool inPrevious = b > 0 && w->key.size() < prevKey.size() &&
                                     prevKey.compare(0, w->key.size(), w->key) == 0;

@@ -133,13 +133,13 @@ TEST(TovrinPolish, VerdictsOfTheToyGrammar)
         {"znaszli", ResultFound, 0},       {"kotli", ResultNotFound, 0},     {"czytaliśmy", ResultFound, 0},
         {"czytałem", ResultFound, 0},      {"kotyśmy", ResultNotFound, 0},   {"XX-lecie", ResultFound, 0},
         {"XL-lecie", ResultNotFound, 0},   {"zzz", ResultNotFound, 0},
-        {"přy", ResultNotFound, DetailVariant},
+        {"přy", ResultNotFound, DetailMorphForeign},
     };
     for (const Verdict& v : cases) {
         SCOPED_TRACE(v.word);
         sp.block().Detail = 0;
         EXPECT_EQ(sp.Engine(CmdCheck, v.word), v.result);
-        EXPECT_EQ(sp.block().Detail & (DetailMorphForm | DetailVariant | DetailMorphCategory), v.detail);
+        EXPECT_EQ(sp.block().Detail & (DetailMorphForm | DetailMorphForeign | DetailMorphCategory), v.detail);
     }
     // The same verdicts through Pelmac's own check.
     EXPECT_EQ(sp.Check("kotami"), ResultFound);
@@ -171,7 +171,7 @@ TEST(TovrinHungarian, VerdictsOfTheToyGrammar)
         SCOPED_TRACE(v.word);
         sp.block().Detail = 0;
         EXPECT_EQ(sp.Engine(CmdCheck, v.word), v.result);
-        EXPECT_EQ(sp.block().Detail & (DetailMorphForm | DetailVariant | DetailMorphCategory), v.detail);
+        EXPECT_EQ(sp.block().Detail & (DetailMorphForm | DetailMorphForeign | DetailMorphCategory), v.detail);
     }
 }
 
