@@ -79,6 +79,7 @@ inline constexpr uint32_t DetailOrdinal = 0x00004000;
 inline constexpr uint32_t DetailBadPunctuation = 0x00040000;
 inline constexpr uint32_t DetailSuffixReplaced = 0x00080000;
 inline constexpr uint32_t DetailVariant = 0x01000000;            // spelling-variant rule applied
+inline constexpr uint32_t DetailMorphForeign = 0x01000000;       // engine outcome 16: a letter the language lacks
 inline constexpr uint32_t DetailInfinitiveRestored = 0x02000000;
 inline constexpr uint32_t DetailMorphCategory = 0x04000000;      // engine outcome 128
 inline constexpr uint32_t DetailMorphForm = 0x08000000;          // engine outcome 32

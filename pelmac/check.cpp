@@ -733,6 +733,8 @@ int CheckWord(SpellRequestBlock& block, Session& s)
     } else {
         lookup = LookupForm(block.Word, length, block, s);
     }
+    // Tovrin's refused form is a verdict of its own.
+    if ((block.Language == 4 || block.Language == 18) && lookup == ResultWrongForm) return ResultWrongForm;
     if (check.IgnoreMask[0] | check.IgnoreMask[1]) block.Flags |= 0x08;
     if (block.Language == 5 && (block.Detail & DetailVariant)) return ResultNotFound;
 

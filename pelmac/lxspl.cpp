@@ -86,6 +86,8 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
         const int mode = (block.SuggestAll ? 2 : 0) + (block.SuggestStep ? 1 : 0);
         const int added = (language == 4 || language == 18) ? CallLanguageModule(block, s.SuggestWord)
                                                              : NextSuggestionsSeam(block, s, mode);
+        // The engine's error stays an error; anything else it answers means "more may follow".
+        if ((language == 4 || language == 18) && added == ResultError) return ResultError;
         int r = added ? ResultMore : ResultExhausted;
         if (s.check.List.Count >= MaxSuggestions) r = ResultListFull;
         block.SuggestionCount = s.check.List.Count;

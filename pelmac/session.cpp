@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "speller.h"
 #include "spellutil.h"
@@ -12,6 +16,50 @@ using namespace spell;
 using namespace lexicon;
 
 namespace {
+
+using LanguageEntry = int32_t (*)(SpellRequestBlock*, const char*);
+
+// The module named by the two texts at ModulePaths: folder and file joined,
+// or the file alone, which is looked for beside the executable first and
+// then on the library path. nullptr when the texts are missing or unsound.
+void* LoadLanguageModule(const SpellRequestBlock& block)
+{
+    const ModulePathTexts* paths = block.ModulePaths;
+    if (!paths || strnlen(paths->Folder, PathTextSize) == PathTextSize ||
+        strnlen(paths->File, PathTextSize) == PathTextSize || !paths->File[0])
+        return nullptr;
+    if (paths->Folder[0]) return dlopen(JoinPath(paths->Folder, paths->File).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string file = paths->File;
+    if (file.find('/') == std::string::npos) {
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            std::string beside(exe, static_cast<size_t>(n));
+            beside = beside.substr(0, beside.rfind('/') + 1) + file;
+            if (void* h = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+        }
+    }
+    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+// Runs the engine's close, forgets what it left in the session (its class
+// table lives in the module) and unloads it.
+void CloseLanguageModule(SpellRequestBlock& block, Session& s)
+{
+    LanguageModuleRecord& module = *s.LanguageModule;
+    if (module.ModuleHandle) {
+        if (auto entry = reinterpret_cast<LanguageEntry>(dlsym(module.ModuleHandle, "Lxhu"))) {
+            const int32_t command = block.Command;
+            block.Command = CmdClose;
+            entry(&block, "");
+            block.Command = command;
+        }
+        s.lexicon.ClassTable = nullptr;
+        dlclose(module.ModuleHandle);
+    }
+    module = LanguageModuleRecord{};
+    s.LanguageModule = nullptr;
+}
 
 bool HashMemoryIsValid(uint32_t v)
 {
@@ -31,6 +79,7 @@ Session* CreateSession(SpellRequestBlock& block)
     s->Check = &s->check;
     s->check.Affix = &s->affix;
     s->check.Forms = s->forms;
+    if (block.Language == 4 || block.Language == 18) s->LanguageModule = &s->module;
     s->lexicon.FileHandle = -1;
     s->lexicon.BodyOffset = HeaderSize;
     s->lexicon.LanguageCode = block.Language;
@@ -130,6 +179,7 @@ int CloseSpeller(SpellRequestBlock& block)
     Session* s = SessionOf(block);
     if (!s) return ResultError;  // not a session of ours: leave it alone
     s->lexicon.Open = 0;
+    if (s->LanguageModule) CloseLanguageModule(block, *s);
     if (s->lexicon.FileHandle >= 0) CloseFile(s->lexicon.FileHandle);
     s->Magic = 0;
     delete s;
@@ -138,11 +188,21 @@ int CloseSpeller(SpellRequestBlock& block)
     return ResultOk;
 }
 
-int CallLanguageModule(SpellRequestBlock& block, const char* /*word*/)
+int CallLanguageModule(SpellRequestBlock& block, const char* word)
 {
-    // The Hungarian and Polish engine is not connected yet.
-    block.Status |= StatusOpenFailed;
-    return ResultError;
+    Session* s = SessionOf(block);
+    LanguageModuleRecord* module = s ? s->LanguageModule : nullptr;
+    if (!module) {
+        block.Status |= StatusOpenFailed;
+        return ResultError;
+    }
+    if (block.Command == CmdOpen && !module->ModuleHandle) module->ModuleHandle = LoadLanguageModule(block);
+    auto* entry = module->ModuleHandle ? reinterpret_cast<LanguageEntry>(dlsym(module->ModuleHandle, "Lxhu")) : nullptr;
+    if (!entry) {
+        block.Status |= StatusOpenFailed;
+        return ResultError;
+    }
+    return entry(&block, word ? word : "");
 }
 
 }  // namespace pelmac

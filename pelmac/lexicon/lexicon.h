@@ -17,6 +17,7 @@ struct Session : spell::SpellContext {
     spell::CheckState check{};
     spell::AffixRecord affix{};
     spell::FoundForm forms[spell::MaxForms]{};
+    spell::LanguageModuleRecord module{};  // languages 4 and 18
     std::vector<uint8_t> sections[spell::SectionCount];
     std::vector<uint32_t> slots;        // the hash table, HashMemory / 4 slots
     std::vector<uint32_t> prints;       // per slot: the word's fingerprint, 0 while unconfirmed
