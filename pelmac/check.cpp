@@ -524,6 +524,80 @@ int CheckCapitals(char* text, SpellRequestBlock& block, Session& s)
     return ResultChanged;
 }
 
+namespace {
+
+constexpr unsigned char LigatureAE = 0xC6, LigatureOE = 0xD7, Ligatureae = 0xE6, Ligatureoe = 0xF7;
+
+}  // namespace
+
+// French words spelt with or without a ligature ("c\xF7ur", "coeur"): the
+// form's variant bit says which spelling it belongs to. A caller who chose
+// neither spelling gets both accepted, not each one sent to the other.
+int LigatureVariant(char* text, SpellRequestBlock& block, Session& s)
+{
+    const int variant = s.forms[0].Extra & 0x30;
+    const int chosen = block.Options & 0x30;
+    const int n = static_cast<int>(std::strlen(text));
+    if (!variant || !chosen || (chosen & variant) || n == 0) return ResultFound;
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == LigatureAE || c == LigatureOE || c == Ligatureae || c == Ligatureoe) {
+            if (n + 1 > s.lexicon.MaxWordLength) return ResultFound;
+            const bool upper = c == LigatureAE || c == LigatureOE;
+            std::memmove(text + i + 2, text + i + 1, static_cast<size_t>(n - i));
+            text[i] = (c == LigatureAE || c == Ligatureae) ? (upper ? 'A' : 'a') : (upper ? 'O' : 'o');
+            // The second letter is a capital only in a word of capitals.
+            text[i + 1] = upper && s.check.CaseCode == CaseAllUpper ? 'E' : 'e';
+            break;
+        }
+        if (i + 1 < n && (lower(text[i]) == 'a' || lower(text[i]) == 'o') && lower(text[i + 1]) == 'e') {
+            const bool upper = text[i] >= 'A' && text[i] <= 'Z';
+            text[i] = static_cast<char>(lower(text[i]) == 'a' ? (upper ? LigatureAE : Ligatureae)
+                                                             : (upper ? LigatureOE : Ligatureoe));
+            std::memmove(text + i + 1, text + i + 2, static_cast<size_t>(n - i - 1));
+            break;
+        }
+        if (i + 1 == n) return ResultFound;
+    }
+    CheckState& check = s.check;
+    const int length = static_cast<int>(std::strlen(text));
+    check.CaseCode = static_cast<uint8_t>(ComputeCaseCode(text, 0, length - 1, check.CaseMask, s.lexicon.ClassTable));
+    ResetList(check.List);
+    Offer(s, text);
+    block.Detail |= DetailVariant;
+    s.Flags |= MarkOffered;
+    return ResultChanged;
+}
+
+namespace {
+
+// Dutch "ij" at the start of a word takes both capitals or none.
+int CheckDutchIj(SpellRequestBlock& block, Session& s)
+{
+    CheckState& check = s.check;
+    if (!check.FormCount || check.CaseCode == CaseAllUpper) return ResultNotFound;
+    const FoundForm& f = s.forms[0];
+    if ((f.CaseClass == 4 ? CaseLower : f.CaseClass) == check.CaseCode) return ResultNotFound;
+    const int16_t length = static_cast<int16_t>(std::strlen(block.Word));
+    char form[WordTextSize] = {};
+    std::memcpy(form, block.Word, static_cast<size_t>(length));
+    ApplyCase(form, length, f.CaseClass == 4 ? 0 : f.CaseClass, f.CapitalMask, check.CaseCode == CaseMixed ? 0 : check.CaseCode,
+              s.lexicon.ClassTable);
+    form[0] = 'I';
+    form[1] = 'J';
+    if (MaskTest(check.CaseMask, 0) && MaskTest(check.CaseMask, 1)) {
+        std::memcpy(block.Word, form, static_cast<size_t>(length));
+        return ResultFound;
+    }
+    Offer(s, form);
+    block.Detail |= DetailCorrectionOffered;
+    s.Flags |= MarkOffered;
+    return ResultChanged;
+}
+
+}  // namespace
+
 int AcceptForm(SpellRequestBlock& block, Session& s)
 {
     CheckState& check = s.check;
@@ -553,7 +627,26 @@ int AcceptForm(SpellRequestBlock& block, Session& s)
         }
         if (!(block.Detail & DetailHyphenAfter)) block.Detail &= ~DetailNeedsFullStop;
     }
+    if (block.Language == 11 && block.Word[0] == 'i' && block.Word[1] == 'j') {
+        const int ij = CheckDutchIj(block, s);
+        if (ij != ResultNotFound) return ij == ResultFound ? verdict : ij;
+    }
     const int capitals = CheckCapitals(block.Word, block, s);
+    if (block.Language == 5 && check.FormCount && (s.forms[0].Extra & 0x30)) {
+        // The capitals are settled; the spelling variant may still be the wrong one.
+        char* text = block.Word;
+        if (capitals == ResultChanged && check.List.Count == 1) {
+            std::memcpy(text, check.List.Buffer + check.List.Offsets[0], std::strlen(check.List.Buffer + check.List.Offsets[0]) + 1);
+            ResetList(check.List);
+            block.Detail &= ~DetailCorrectionOffered;
+        }
+        const int variant = LigatureVariant(text, block, s);
+        if (variant == ResultChanged) return ResultChanged;
+        if (capitals == ResultChanged && !check.List.Count) {
+            Offer(s, text);
+            block.Detail |= DetailCorrectionOffered;
+        }
+    }
     return capitals == ResultFound ? verdict : capitals;
 }
 

@@ -18,6 +18,7 @@ int TokeniseWord(const char* token, spell::SpellRequestBlock& block, Session& s)
 int CheckWord(spell::SpellRequestBlock& block, Session& s);
 int LookupForm(const char* form, int length, spell::SpellRequestBlock& block, Session& s);
 int AcceptForm(spell::SpellRequestBlock& block, Session& s);
+int LigatureVariant(char* text, spell::SpellRequestBlock& block, Session& s);
 int CheckCapitals(char* text, spell::SpellRequestBlock& block, Session& s);
 int ComputeCaseCode(const char* text, int first, int last, uint32_t mask[2], spell::CharClassTable table);
 int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, int& slot, uint16_t tableSize,

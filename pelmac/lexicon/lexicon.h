@@ -23,6 +23,7 @@ struct Session : spell::SpellContext {
     std::vector<uint32_t> prints;       // per slot: the word's fingerprint, 0 while unconfirmed
     std::vector<uint32_t> classTable;   // read from the file from level 308 on
     std::vector<uint8_t> block;         // the block buffer
+    std::vector<uint8_t> body;          // every word block, when read at open; else empty
     // Every code's expansion, worked out once at open: bytes of code c are
     // expansion[expansionStart[c] .. expansionStart[c + 1]); a code whose
     // expansion is too long has TooLong as its start.
@@ -41,6 +42,8 @@ int LoadLexicon(Session& s, const uint8_t* header, spell::SpellRequestBlock& blo
 
 inline constexpr uint32_t TooLong = 0xFFFFFFFFu;
 inline constexpr size_t MaxExpansion = 2048;
+// Lexicons whose word blocks fit in this many bytes are held in memory.
+inline constexpr size_t MaxBodyInMemory = 16u << 20;
 
 // Checks header values that the reader would otherwise trust; false: Status 0x10.
 bool HeaderIsSound(const uint8_t* header);

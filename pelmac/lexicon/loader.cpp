@@ -143,6 +143,21 @@ int LoadLexicon(Session& s, const uint8_t* h, SpellRequestBlock& block)
     }
     s.HashChunks[0] = {s.slots.data(), reinterpret_cast<uint8_t*>(s.slots.data())};
 
+    // The word blocks are read once, so that a lookup costs no file access;
+    // when that fails they are read one at a time as they are needed.
+    s.body.clear();
+    const size_t bodyBytes = static_cast<size_t>(lex.BlockCount) * static_cast<size_t>(lex.BlockSize);
+    if (bodyBytes <= MaxBodyInMemory && SeekFile(fd, lex.BodyOffset, 0) == 0) {
+        try {
+            s.body.resize(bodyBytes);
+            int32_t got = 0;
+            if (ReadBytes(fd, static_cast<int32_t>(bodyBytes), s.body.data(), got) != 0 ||
+                got != static_cast<int32_t>(bodyBytes))
+                s.body.clear();
+        } catch (const std::bad_alloc&) {
+            s.body.clear();
+        }
+    }
     if (SeekFile(fd, (lex.BlockCount + s.headerBlocks) * lex.BlockSize, 0) != 0) return fail(StatusSeekFailed);
     s.MaxProbes = 10;
 

@@ -111,6 +111,11 @@ bool LoadBlock(Session& s, int n)
     if (s.blockNumber == n) return true;
     const LexiconInfo& lex = s.lexicon;
     s.blockNumber = NoBlock;
+    if (!s.body.empty()) {
+        std::memcpy(s.block.data(), s.body.data() + static_cast<size_t>(n) * lex.BlockSize, static_cast<size_t>(lex.BlockSize));
+        s.blockNumber = static_cast<uint16_t>(n);
+        return true;
+    }
     int32_t got = 0;
     if (SeekFile(lex.FileHandle, n * lex.BlockSize + lex.BodyOffset, 0) != 0) return false;
     if (ReadBytes(lex.FileHandle, lex.BlockSize, s.block.data(), got) != 0 || got != lex.BlockSize) return false;

@@ -329,6 +329,7 @@ std::string Build(std::vector<Form> forms, const Options& o)
         {spell::SecCodeStrings, pool}, {spell::SecCodeTable, table}, {spell::SecCodeLengths, lengths},
         {spell::SecBlockKeys, keys},   {spell::SecFormClasses, classes}, {spell::SecSubstitutionPairs, pairs},
     };
+    if (o.elisionTableSize) sections[spell::SecElisionTable] = std::string(static_cast<size_t>(o.elisionTableSize), '\0');
 
     // Header.
     std::string f(1024, '\0');

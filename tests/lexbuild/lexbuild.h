@@ -45,6 +45,7 @@ struct Options {
     int nestedCodes = 48;     // a pair code and a byte
     std::string variantLetters;
     uint16_t tailSkip = 0;
+    int elisionTableSize = 0;  // an empty elision table of this many bytes (4 * 2^k)
     Corruption corruption = Corruption::None;
 };
 

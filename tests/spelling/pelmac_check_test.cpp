@@ -316,14 +316,11 @@ struct LanguageCase {
     const char* splitSuffix = "";
 };
 
-void RunLanguage(const char* list, int language, const std::vector<LanguageCase>& cases)
+void RunLexicon(const char* list, const std::string& words, lexbuild::Options o, const std::vector<LanguageCase>& cases)
 {
-    lexbuild::Options o;
-    o.language = language;
+    const int language = o.language;
     Speller sp;
-    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(spelltest::ReadList(list), language), o), language),
-              ResultOk)
-        << list;
+    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(words, language), o), language), ResultOk) << list;
     auto& b = sp.block();
     for (const LanguageCase& c : cases) {
         b.Options = c.options;
@@ -335,6 +332,13 @@ void RunLanguage(const char* list, int language, const std::vector<LanguageCase>
             << list << " " << c.token;
         EXPECT_STREQ(b.SplitSuffix, c.splitSuffix) << list << " " << c.token;
     }
+}
+
+void RunLanguage(const char* list, int language, const std::vector<LanguageCase>& cases)
+{
+    lexbuild::Options o;
+    o.language = language;
+    RunLexicon(list, spelltest::ReadList(list), o, cases);
 }
 
 TEST(PelmacCheck, DutchIjAndAccents)
@@ -349,6 +353,11 @@ TEST(PelmacCheck, DutchIjAndAccents)
                     {0, "\u00E9\u00E9n", 2, 0, "een"},  // accents of emphasis folded
                     {0, "id\u00E9e", 2, 0, "idee"},
                     {0, "ijsje", 11, 0, ""},
+                    // A word that starts with "ij" capitalises both letters or neither.
+                    {0, "Ijs", 2, DetailCorrectionOffered, "IJs"},
+                    {0, "IJs", 10, 0, ""},
+                    {0, "IJS", 10, 0, ""},
+                    {0, "Een", 10, 0, ""},
                 });
 }
 
@@ -416,6 +425,33 @@ TEST(PelmacCheck, FrenchOptionsAndAccentedCapitals)
     EXPECT_EQ(sp.block().OptionStatus, OptionRefused);
     sp.block().Options = 0x30;
     EXPECT_EQ(sp.Check("maison"), ResultError);
+}
+
+TEST(PelmacCheck, FrenchLigatureVariants)
+{
+    // Each spelling belongs to one variant (b1 bits 2-1: 1 = option 0x10, 2 = 0x20);
+    // the variant bits are read where the lexicon has an elision table.
+    lexbuild::Options o;
+    o.language = 5;
+    o.elisionTableSize = 1024;
+    const std::string words = "cœur b1=2\ncoeur b1=4\nœil b1=2\noeil b1=4\nmaison\n";
+    RunLexicon("ligatures", words, o,
+               {
+                   {0x10, "cœur", 10, 0, ""},
+                   {0x10, "coeur", 2, DetailVariant, "cœur"},
+                   {0x10, "Coeur", 2, DetailVariant, "Cœur"},
+                   {0x10, "OEIL", 2, DetailVariant, "ŒIL"},
+                   {0x20, "cœur", 2, DetailVariant, "coeur"},
+                   {0x20, "Cœur", 2, DetailVariant, "Coeur"},
+                   {0x20, "CŒUR", 2, DetailVariant, "COEUR"},
+                   {0x20, "oeil", 10, 0, ""},
+                   {0x20, "maison", 10, 0, ""},
+                   {0x20, "cœur.", 2, DetailVariant, "coeur"},
+                   // No variant chosen: both spellings stand.
+                   {0, "cœur", 10, 0, ""},
+                   {0, "coeur", 10, 0, ""},
+                   {0x20, "coeurs", 11, 0, ""},
+               });
 }
 
 TEST(PelmacCheck, GermanCapitals)
