@@ -8,6 +8,7 @@
 //   listing/Virtuallistview.cpp  the list engine (columns, rows, sorting, command state)
 //   listing/Listviewfill.cpp     the fill thread and its batches
 #include "listing/Listitem.h"
+#include "listing/Listprint.h"
 #include "ui_HistoryForm.h"
 
 #include <QMainWindow>
@@ -39,7 +40,7 @@ struct TreePick {
     QString Day = QStringLiteral("0");
 };
 
-class THistoryForm : public QMainWindow, public Ui::THistoryForm {
+class THistoryForm : public QMainWindow, public Ui::THistoryForm, public ListPrinter {
     Q_OBJECT
 public:
     explicit THistoryForm(QWidget* parent = nullptr);
@@ -161,6 +162,13 @@ public:
     // The captions the column chooser leaves in its right-hand list, or
     // nothing when it was cancelled.
     std::optional<QStringList> ChooseColumns();
+
+    // --- List printing (listing/Historyprint.cpp): the shown columns of the list.
+    int PrintRowCount() const override;
+    int PrintColumnCount() const override;
+    QString PrintCaption(int column) const override;
+    QString PrintCell(int row, int column) const override;
+    QString PrintFaceName() const override;
 
 signals:
     // Status panel 0 took a new text.

@@ -6,9 +6,6 @@
 // Export of the list (text, spreadsheet text, HTML).
 void THistoryForm::ExportToolButtonClick() {}
 
-// Printing of the list with its preview.
-void THistoryForm::PrintButtonClick() {}
-
 // Deleting the selected rows, or the selected days of a tree.
 void THistoryForm::DelToolButtonClick() {}
 

@@ -223,19 +223,42 @@ void TToPrintDlg::PrtSetBtnClick()
         if (result == printing::SetupResult::Cancelled || !RangeGroupBox->isEnabled() || !ListPrintLayout)
             return;
         const int pages = ListPrintLayout();
-        PageNumLabel->setText(QStringLiteral("共有%1页").arg(pages));
-        if (RangPageRadio->isChecked()) {
-            const int start = UpDown1->position();
-            const int end = UpDown2->position();
-            UpDown1->setRange(1, pages);
-            UpDown2->setRange(1, pages);
-            UpDown1->setPosition(start > pages ? 1 : start);
-            UpDown2->setPosition(end > pages ? pages : end);
-        } else {
-            UpDown1->setRange(1, pages);
-            UpDown2->setRange(1, pages);
-            UpDown1->setPosition(1);
-            UpDown2->setPosition(pages);
+        if (pages < 1) {
+            dialogs::message(this, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"), QStringLiteral("警告"),
+                             dialogs::Icon::Warning);
+            return;
         }
+        SetListPageCount(pages);
     });
+}
+
+void TToPrintDlg::SetListPageCount(int pages)
+{
+    PageNumLabel->setText(QStringLiteral("共有%1页").arg(pages));
+    if (RangPageRadio->isChecked()) {
+        const int start = UpDown1->position();
+        const int end = UpDown2->position();
+        UpDown1->setRange(1, pages);
+        UpDown2->setRange(1, pages);
+        UpDown1->setPosition(start > pages ? 1 : start);
+        UpDown2->setPosition(end > pages ? pages : end);
+    } else {
+        UpDown1->setRange(1, pages);
+        UpDown2->setRange(1, pages);
+        UpDown1->setPosition(1);
+        UpDown2->setPosition(pages);
+    }
+}
+
+ListPrintChoice TToPrintDlg::ListChoice() const
+{
+    ListPrintChoice choice;
+    choice.range = RangAllRadio->isChecked()    ? ListPrintChoice::All
+                   : RangPageRadio->isChecked() ? ListPrintChoice::Pages
+                                                : ListPrintChoice::Selection;
+    // Positions are 16-bit values, as the page maxima are.
+    choice.First = qint16(UpDown1->position());
+    choice.Last = qint16(UpDown2->position());
+    choice.Copies = CopysEdit->text().toInt();
+    return choice;
 }

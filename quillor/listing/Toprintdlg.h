@@ -2,6 +2,7 @@
 // The print options dialog of the three print commands: the history list
 // (kind 1), the record detail (2) and the main window's card (3). It
 // collects the copies and, for the list, the page range; it prints nothing.
+#include "Listprint.h"
 #include "ui_ToPrintDlg.h"
 
 #include <QDialog>
@@ -17,7 +18,8 @@ public:
     int CardDocType = 0; // the card's document type for kinds 2 and 3
 
     // Filled by list printing: lays the list out again for the printer now
-    // chosen and answers the new page count; and shows the list preview.
+    // chosen and answers the new page count (0 when it cannot); and shows
+    // the list preview.
     std::function<int()> ListPrintLayout;
     std::function<void()> ShowListPreview;
 
@@ -36,6 +38,12 @@ public:
     static bool CopiesKeyAccepted(const QString& keyText, int key);
     static bool PageKeyAccepted(const QString& text, const QString& selected, const QString& keyText, int key,
                                 int maximum);
+
+    // After a new list layout: the page label, and the range positions and
+    // maxima moved within the new page count.
+    void SetListPageCount(int pages);
+    // The list range and copies the dialog holds.
+    ListPrintChoice ListChoice() const;
 
     void RangAllRadioClick();
     void RangPageRadioClick();
