@@ -3,10 +3,10 @@
 #include "components.h"
 #include "docgen.h"
 #include "layouts.h"
+#include "segment.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 
 namespace {
 
@@ -111,8 +111,19 @@ BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, 
 BENCHMARK_CAPTURE(LayoutOverPages, permit, ocrelle::LayoutDrivePermit, PermitCovered, docgen::DocType::DrivePermit)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
 
-// Binarisation and labelling of one generated line of each kind.
-void SegmentLine(benchmark::State& state, const char* role)
+using Entry = int (*)(ocrelle::RowsView, ocrelle::SegRect, ocrelle::CharBoxes&);
+
+// Binarisation and labelling only (lines whose entry is not built yet).
+int LabelOnly(ocrelle::RowsView gray, ocrelle::SegRect r, ocrelle::CharBoxes& out)
+{
+    ocrelle::LineBitmap bits;
+    ocrelle::BinarizeLine(gray, r, bits, 1, -0.1f);
+    out = ocrelle::FindComponents(bits, {0, 0, bits.width, bits.height});
+    return 1;
+}
+
+// The segmentation entry of one generated line of each kind.
+void SegmentLine(benchmark::State& state, const char* role, Entry entry)
 {
     const docgen::Document d = Doc(docgen::DocType::SecondGeneration, 3);
     ocrelle::WorkImage image;
@@ -125,19 +136,19 @@ void SegmentLine(benchmark::State& state, const char* role)
             break;
         }
     const ocrelle::SegRect r{box.left - 8, box.top - 8, box.right + 9, box.bottom + 9};
-    const bool number = std::strcmp(role, "number") == 0;
     std::size_t boxes = 0;
     for (auto _ : state) {
-        ocrelle::LineBitmap bits;
-        ocrelle::BinarizeLine(ocrelle::grayView(image), r, bits, number ? 4 : 1, number ? -0.15f : -0.1f);
-        boxes = ocrelle::FindComponents(bits, {0, 0, bits.width, bits.height}).size();
+        ocrelle::CharBoxes out;
+        entry(ocrelle::grayView(image), r, out);
+        boxes = out.size();
         benchmark::DoNotOptimize(boxes);
     }
     state.counters["boxes"] = double(boxes);
 }
-BENCHMARK_CAPTURE(SegmentLine, number, "number")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, name, "name")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, address, "address")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, number, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, name, "name", ocrelle::SegmentNameLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, birth, "birth", ocrelle::SegmentBirthLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, address_labelling, "address", LabelOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
