@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <array>
+
 void LimitGbkBytes(QLineEdit* edit, int bytes);
 QStringList NationNameList();
 void InstallNumberKeyFilter(QLineEdit* edit, const std::function<bool()>& active, const std::function<bool()>& scanned);
@@ -52,7 +54,9 @@ void THistoryForm::BuildAdvancedSearchPanel()
     grid->setHorizontalHeaderLabels({QString(), QStringLiteral("括号"), QStringLiteral("条件"), QStringLiteral("运算"),
                                      QStringLiteral("值"), QStringLiteral("括号")});
     grid->verticalHeader()->hide();
-    grid->setColumnWidth(0, 10);
+    for (int c = 0; c < 6; ++c)
+        grid->setColumnWidth(c, std::array{10, 40, 80, 44, 80, 40}[size_t(c)]);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
