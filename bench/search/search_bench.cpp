@@ -5,15 +5,13 @@
 // SEARCH_BENCH_DIR names a folder to keep the generated installation in
 // between runs; SEARCH_BENCH_SHOT a PNG to save the window to after the
 // search (and, beside it, with the advanced group open).
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
-
 #include "history/History.h"
 #include "listing/Iddetaildlg.h"
 #include "query.h"
 #include "reading/Forms.h"
 #include "reading/Kvodb.h"
 #include "setup.h"
+#include "benchinstall.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,22 +32,13 @@
 namespace {
 
 constexpr int Records = 200000;
-const char* const Password = "kestrel817";
 QString folder;
 
 // 200000 records two minutes apart from 2024-01-01, addresses drawn from
 // 4 provinces x 5 districts x 5 roads, births spread over 1950-1999.
 void makeInstallation()
 {
-    static std::unique_ptr<QTemporaryDir> temporary;
-    folder = qEnvironmentVariable("SEARCH_BENCH_DIR");
-    if (folder.isEmpty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        folder = temporary->path();
-    }
-    QDir().mkpath(folder);
-    qputenv("QUILLOR_HOME", QFile::encodeName(folder));
-    if (QFile::exists(folder + QStringLiteral("/Kvo.mdb")))
+    if (benchsupport::UseInstallationFolder("SEARCH_BENCH_DIR", folder))
         return;
     database::setup::createInstallation(folder);
     database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
@@ -117,37 +106,12 @@ BENCHMARK(CommonSearch)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime(
 void RawSqliteSearch(benchmark::State& state)
 {
     window();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(folder + QStringLiteral("/Kvo.mdb")).constData(), &db, SQLITE_OPEN_READONLY,
-                    nullptr);
-    sqlite3_key(db, Password, int(std::strlen(Password)));
-    const char* sql = "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 "
-                      "FROM KvoTable WHERE 姓名 LIKE ?1 AND 住址 LIKE ?2 AND 住址 LIKE ?3 AND 住址 LIKE ?4 "
-                      "AND date(出生日期) >= ?5 AND date(出生日期) <= ?6 ORDER BY 读证时间 DESC";
-    const char* const params[] = {"%李%", "%北京市%", "%海淀区%", "%学院路%", "1960-01-01", "1989-12-31"};
-    long rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
-        for (int i = 0; i < 6; ++i)
-            sqlite3_bind_text(st, i + 1, params[i], -1, SQLITE_STATIC);
-        rows = 0;
-        std::string cell;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < 11; ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                cell.assign(t ? reinterpret_cast<const char*>(t) : "");
-                benchmark::DoNotOptimize(cell);
-            }
-            ++rows;
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    state.counters["rows"] = double(rows);
+    benchsupport::RawSqliteWalk(
+        state, folder,
+        "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 "
+        "FROM KvoTable WHERE 姓名 LIKE ?1 AND 住址 LIKE ?2 AND 住址 LIKE ?3 AND 住址 LIKE ?4 "
+        "AND date(出生日期) >= ?5 AND date(出生日期) <= ?6 ORDER BY 读证时间 DESC",
+        {"%李%", "%北京市%", "%海淀区%", "%学院路%", "1960-01-01", "1989-12-31"});
 }
 BENCHMARK(RawSqliteSearch)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
