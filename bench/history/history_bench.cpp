@@ -6,9 +6,6 @@
 // HISTORY_BENCH_DIR names a folder to keep the generated installation in
 // between runs; HISTORY_BENCH_SHOT a PNG to save the window to, open on a day
 // (and its record detail beside it); HISTORY_BENCH_COLS the shown columns.
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
-
 #include "connection.h"
 #include "history/History.h"
 #include "jpeg.h"
@@ -18,6 +15,7 @@
 #include "reading/Forms.h"
 #include "reading/Kvodb.h"
 #include "setup.h"
+#include "benchinstall.h"
 #include "residentmemory.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +37,6 @@
 namespace {
 
 constexpr int Records = 200000;
-const char* const Password = "kestrel817";
 
 QString folder;
 
@@ -64,15 +61,7 @@ QByteArray portrait()
 // 4 KB photo, and their day rows.
 void makeInstallation()
 {
-    static std::unique_ptr<QTemporaryDir> temporary;
-    folder = qEnvironmentVariable("HISTORY_BENCH_DIR");
-    if (folder.isEmpty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        folder = temporary->path();
-    }
-    QDir().mkpath(folder);
-    qputenv("QUILLOR_HOME", QFile::encodeName(folder));
-    if (QFile::exists(folder + QStringLiteral("/Kvo.mdb")))
+    if (benchsupport::UseInstallationFolder("HISTORY_BENCH_DIR", folder))
         return;
     database::setup::createInstallation(folder);
     database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
@@ -220,31 +209,7 @@ BENCHMARK(LayerOpenWholePeriod)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 void RawSqliteWalk(benchmark::State& state, const char* sql)
 {
     window();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(folder + QStringLiteral("/Kvo.mdb")).constData(), &db, SQLITE_OPEN_READONLY,
-                    nullptr);
-    sqlite3_key(db, Password, int(std::strlen(Password)));
-    long rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
-        rows = 0;
-        std::string cell;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < 11; ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                cell.assign(t ? reinterpret_cast<const char*>(t) : "");
-                benchmark::DoNotOptimize(cell);
-            }
-            ++rows;
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    state.counters["rows"] = double(rows);
+    benchsupport::RawSqliteWalk(state, folder, sql);
 }
 BENCHMARK_CAPTURE(RawSqliteWalk, day,
                   "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 "

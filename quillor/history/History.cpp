@@ -66,6 +66,7 @@ THistoryForm::THistoryForm(QWidget* parent) : QMainWindow(parent)
 
     SystemTimer = new QTimer(this);
     SystemTimer->setInterval(1000);
+    BuildSearchPanel();
     ConnectHandlers();
     SystemTimer->start();
     FormCreate();

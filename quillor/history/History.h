@@ -7,6 +7,7 @@
 //   Historyseams.cpp      the commands that later parts of the program fill in
 //   listing/Virtuallistview.cpp  the list engine (columns, rows, sorting, command state)
 //   listing/Listviewfill.cpp     the fill thread and its batches
+#include "Advancedsearch.h"
 #include "listing/Listitem.h"
 #include "listing/Listprint.h"
 #include "ui_HistoryForm.h"
@@ -21,7 +22,12 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
 class QImage;
+class QLineEdit;
+class QTableWidget;
 class QLabel;
 class QTimer;
 class QTreeWidget;
@@ -170,6 +176,60 @@ public:
     QString PrintCell(int row, int column) const override;
     QString PrintFaceName() const override;
 
+    // --- Search (Historysearch.cpp: the common search; Historyadvanced.cpp: the advanced search).
+    QCheckBox* SearchNameCheckBox = nullptr;
+    QLineEdit* SearchNameEdit = nullptr;
+    QCheckBox* SearchCodeCheckBox = nullptr;
+    QLineEdit* SearchCodeEdit = nullptr;
+    QCheckBox* SearchAddrCheckBox = nullptr;
+    QLineEdit* SearchAddrEdit = nullptr;
+    QLabel* Label2 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QCheckBox* SeachSexCheckBox = nullptr;
+    QComboBox* SeachSexComboBox = nullptr;
+    QCheckBox* SeachFolkCheckBox = nullptr;
+    QComboBox* SeachFolkComboBox = nullptr;
+    QCheckBox* SeachBirthCheckBox = nullptr;
+    QWidget* SearchBirthPanel = nullptr;
+    QDateTimeEdit* SeachBirthStartDate = nullptr;
+    QDateTimeEdit* SeachBirthEndDate = nullptr;
+    QComboBox* SearchScopeComboBox = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QComboBox* sexComboBox = nullptr;
+    QComboBox* nationComboBox = nullptr;
+    QDateTimeEdit* DatePicker = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button8 = nullptr;
+    QTableWidget* grid = nullptr;
+    AdvancedGrid AdvancedRows;
+    void BuildSearchPanel();
+    void BuildAdvancedSearchPanel();
+    void EnterRecordSearch();
+    void EnterWatchListSearch();
+    void CommonSearchGroupOpen();
+    void ToSearch();
+    void LoadSearchScope();
+    void LoadScanSearchScope();
+    void SearchCriterionClick(QCheckBox* box);
+    void Label2Click();
+    void ComplexSearchGroupOpen();
+    void ComboBox1Change();
+    void Button1Click();
+    void Button2Click();
+    void Button8Click();
+    void Button6Click();
+    void Button5Click();
+    void Button3Click();
+    // The selected grid rows as first and last data row (0-based).
+    std::pair<int, int> SelectedGridRows() const;
+    void ShowAdvancedRows(int select);
+
 signals:
     // Status panel 0 took a new text.
     void StatusTextChanged(const QString& text);
@@ -191,6 +251,8 @@ private:
     void RecountRecords();
     void ApplyColumnGeometry();
     void ReleaseFinishedFills();
+    void LoadScope(const QString& table);
+    void RunRecordSearch(const QString& condition, const SearchStatement& statement, QPushButton* start);
 
     RecordListModel* model_ = nullptr;
     std::vector<std::unique_ptr<ListViewFillThread>> fills_; // owned, the running one last

@@ -10,7 +10,16 @@ void THistoryForm::ExportToolButtonClick() {}
 void THistoryForm::DelToolButtonClick() {}
 
 // The search panel of the record modes, and the watch-list search.
-void THistoryForm::SearchToolButtonClick() {}
+void THistoryForm::SearchToolButtonClick()
+{
+    if (ListMode == ModeRecords || ListMode == ModeScans)
+        EnterRecordSearch();
+    else if (ListMode == ModeWatchList)
+        EnterWatchListSearch();
+}
+
+// The watch-list search panel and its fields.
+void THistoryForm::EnterWatchListSearch() {}
 
 // Importing a watch-list folder.
 void THistoryForm::ImportToolButtonClick() {}
@@ -36,4 +45,10 @@ void THistoryForm::SearClosechButtonClick()
 {
     SearchPanel->setVisible(false);
     RecordsPage->setVisible(true);
+    SearchToolButton->setEnabled(true);
+    NFind->setEnabled(true);
+    PrintToolButton->setEnabled(false);
+    NPrint->setEnabled(false);
+    ClearVirtualList();
+    DelToolButton->setVisible(true);
 }

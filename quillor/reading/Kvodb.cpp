@@ -1,4 +1,5 @@
 #include "Kvodb.h"
+#include "trimtext.h"
 
 #include "Cidcard.h"
 #include "connection.h"
@@ -56,14 +57,7 @@ QString expireEndText(std::int32_t yyyymmdd)
 // Blanks and control characters removed at both ends.
 QString trimmedIdCode(const CiDCard& card)
 {
-    QString id = card.IdCodeText();
-    qsizetype b = 0;
-    qsizetype e = id.size();
-    while (b < e && id[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && id[e - 1].unicode() <= 0x20)
-        --e;
-    return id.mid(b, e - b);
+    return TrimBlanksAndControls(card.IdCodeText());
 }
 
 QByteArray photoBytes(const CiDCard& card)

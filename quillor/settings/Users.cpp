@@ -7,15 +7,11 @@
 #include "gbk_qt.h"
 #include "query.h"
 #include "reading/Kvodb.h"
+#include "trimtext.h"
 
 QString TrimmedUserText(const QString& text)
 {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
+    return TrimBlanksAndControls(text);
 }
 
 bool FitsGbk(const QString& text)
