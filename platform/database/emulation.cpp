@@ -102,6 +102,7 @@ struct ColumnInfo {
     QString definition; // type and constraints, without the name
     QString nativeType; // declared type with its collation
     bool primaryKey = false;
+    QString source;     // what a rebuild fills it from; the column itself when empty
 };
 
 std::vector<ColumnInfo> columnsOf(Handle& handle, const QString& table)
@@ -174,20 +175,21 @@ void rebuild(Handle& handle, const QString& table, const std::vector<ColumnInfo>
     }
     QStringList definitions;
     QStringList names;
+    QStringList sources;
     QStringList keys;
     for (const ColumnInfo& c : columns) {
         definitions.append(quoteIdentifier(c.name) + u' ' + c.definition);
         names.append(quoteIdentifier(c.name));
+        sources.append(c.source.isEmpty() ? quoteIdentifier(c.name) : c.source);
         if (c.primaryKey && !c.definition.contains(QLatin1String("AUTOINCREMENT")))
             keys.append(quoteIdentifier(c.name));
     }
     if (!keys.isEmpty())
         definitions.append(QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(u',')));
-    const QString list = names.join(u',');
     exec(handle, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(RebuildTable)));
     exec(handle, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(RebuildTable), definitions.join(u',')));
-    exec(handle, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                     .arg(quoteIdentifier(RebuildTable), list, quoteIdentifier(table)));
+    exec(handle, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
+                     .arg(quoteIdentifier(RebuildTable), names.join(u','), sources.join(u','), quoteIdentifier(table)));
     exec(handle, QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(table)));
     exec(handle, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(RebuildTable), quoteIdentifier(table)));
     for (const QString& sql : indexes)
@@ -320,6 +322,28 @@ int dropColumn(Handle& handle, const QString& table, const QString& column)
     });
 }
 
+// A counter added to a table without an integer key becomes that key: the
+// rows, in the order they were written, are numbered 1..n, and rows added
+// later count on. Nullopt for a table that has an integer key already.
+std::optional<int> addCounter(Handle& handle, const QString& table, const QString& column)
+{
+    return atomically(handle, [&]() -> int {
+        std::vector<ColumnInfo> columns = columnsOf(handle, table);
+        if (findColumn(columns, column) >= 0)
+            commandError(QStringLiteral("the table %1 has a column %2 already").arg(table, column));
+        for (const ColumnInfo& c : columns)
+            if (c.primaryKey)
+                return -1;
+        ColumnInfo counter;
+        counter.name = column;
+        counter.definition = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        counter.source = QStringLiteral("rowid");
+        columns.push_back(counter);
+        rebuild(handle, table, columns);
+        return 0;
+    }) < 0 ? std::nullopt : std::optional<int>(0);
+}
+
 int alterColumn(Handle& handle, const QString& table, const QString& column, const QString& type,
                 const QStringList& args)
 {
@@ -408,6 +432,17 @@ std::optional<int> runEmulated(Handle& handle, const QString& jetSql)
     if (s.word(3, "RENAME") && s.word(4, "TO") && s.name(5) && s.size() == 6)
         return renameTable(handle, table, s.value(5));
     int i = 4;
+    if (s.word(3, "ADD")) {
+        if (s.word(i, "COLUMN"))
+            ++i;
+        const bool counter = s.name(i) && (s.word(i + 1, "COUNTER") || s.word(i + 1, "AUTOINCREMENT") || s.word(i + 1, "IDENTITY"));
+        const bool plain = s.size() == i + 2
+            || (s.size() == i + 7 && s.punct(i + 2, "(") && s.value(i + 3) == u"1" && s.punct(i + 4, ",")
+                && s.value(i + 5) == u"1" && s.punct(i + 6, ")"));
+        if (!counter || !plain)
+            return std::nullopt;
+        return addCounter(handle, table, s.value(i));
+    }
     const bool drop = s.word(3, "DROP");
     const bool alter = s.word(3, "ALTER");
     if (!drop && !alter)

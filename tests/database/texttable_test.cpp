@@ -210,8 +210,10 @@ TEST_F(Emulation, DropColumnRebuildsTheTableWithItsRowsIndexesAndCounter)
     EXPECT_EQ(fields("t"), (QStringList{"a", "b", "序号"}));
     EXPECT_EQ(rows("SELECT * FROM t ORDER BY 序号"), (QStringList{"x|1|1", "y|2|2"}));
     EXPECT_EQ(rows("SELECT a FROM t WHERE a = 'X'"), QStringList{"x"});
-    // The unique index came back.
+    // The unique index came back; the counter counts on.
     EXPECT_THROW(exec(kvodl(), QStringLiteral("INSERT INTO t (a, 序号) VALUES ('z', 1)")), Error);
+    exec(kvodl(), QStringLiteral("INSERT INTO t (a) VALUES ('z')"));
+    EXPECT_EQ(rows("SELECT 序号 FROM t WHERE a = 'z'"), QStringList{"3"});
 
     const char* refused[] = {
         "ALTER TABLE t DROP COLUMN missing",
