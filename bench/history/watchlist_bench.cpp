@@ -1,5 +1,5 @@
 // The watch-list import of 500000 rows of ten columns, without and with a
-// photo for every row, against the sqlcipher shell's .import of the same
+// photo of 2-6 KB for every row, against the sqlcipher shell's .import of the same
 // text into an SQLCipher file with the same key; and reading page 1 and
 // page 5000 of the list and of a search result.
 #include "connection.h"
@@ -69,7 +69,8 @@ QString importFolder(bool photos)
     spec.rows = photos ? photoRows() : Rows;
     spec.row = tenColumns;
     if (photos)
-        spec.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 2048 + int((i * 7919) % (18 * 1024))); };
+        // Offsets are signed 32-bit: 500000 photos average 4 KB at most.
+        spec.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 2048 + int((i * 7919) % 4096)); };
     return testsupport::WriteWatchFolder(folder, spec);
 }
 
@@ -108,9 +109,11 @@ void import(benchmark::State& state, bool photos)
         std::vector<watchlist::HeaderItem> items;
         state.ResumeTiming();
         const auto r = watchlist::ImportWatchListFolder(host, folder, inst->kvo, inst->kvodl, items);
-        if (r.outcome != watchlist::WatchImportResult::Imported)
-            state.SkipWithError(host.last.toUtf8().constData());
         state.PauseTiming();
+        if (r.outcome != watchlist::WatchImportResult::Imported) {
+            state.SkipWithError(host.last.toUtf8().constData());
+            break;
+        }
         database::closeIdleConnections();
         inst.reset();
         state.ResumeTiming();

@@ -177,11 +177,16 @@ std::optional<QString> TextTableReader::readLine(bool& ok)
     ok = true;
     if (file_.atEnd())
         return std::nullopt;
-    QByteArray line = file_.readLine(MaxTextRecordBytes + 3);
-    if (line.isEmpty() && file_.error() != QFileDevice::NoError) {
+    // One buffer for every line: a fresh one of the limit's size per line
+    // would cost more than the line itself.
+    if (buffer_.size() < MaxTextRecordBytes + 3)
+        buffer_.resize(MaxTextRecordBytes + 3);
+    const qint64 read = file_.readLine(buffer_.data(), buffer_.size());
+    if (read < 0) {
         ok = false;
         return std::nullopt;
     }
+    QByteArray line = QByteArray::fromRawData(buffer_.constData(), read);
     const bool complete = line.endsWith('\n') || file_.atEnd();
     if (line.endsWith('\n'))
         line.chop(1);

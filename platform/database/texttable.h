@@ -56,6 +56,7 @@ private:
     TextTableFormat format_;
     QStringList columns_;
     QStringList pending_; // the first row when it named no columns
+    QByteArray buffer_;
     bool hasPending_ = false;
     bool atStart_ = true;
 };

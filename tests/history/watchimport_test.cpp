@@ -341,25 +341,27 @@ TEST_F(WatchImport, AReplacementThatFailsOrIsDeclinedKeepsTheOldList)
     EXPECT_EQ(blkRows(), directory);
 }
 
+// The limit is checked on the count of rows before anything is written, so
+// a name refused right after the count shows which side of it a file is on
+// (a whole 500000-row import is the benchmark's).
 TEST_F(WatchImport, FiveHundredThousandRowsAtMost)
 {
     WatchFolder spec;
+    spec.version = VersionRecord("名单]");
     spec.rows = watchlist::MaxRows;
     spec.columns = QStringList{"姓名", "公民身份号码"};
     spec.row = [](qint64 i) { return SamplePerson(i).mid(0, 2); };
     const QString folder = testsupport::WriteWatchFolder(path("big"), spec);
-    ASSERT_EQ(importFolder(folder).outcome, WatchImportResult::Imported) << host_.statuses.back().toStdString();
-    EXPECT_EQ(rows(kvodl(), "SELECT COUNT(*), MIN(序号), MAX(序号) FROM [" + List + "]"), QStringList{"500000|1|500000"});
+    EXPECT_EQ(importFolder(folder).outcome, WatchImportResult::Failed);
+    EXPECT_EQ(host_.statuses.back(), QStringLiteral("导入失败!核查名单名称不能有特殊字符！"));
 
     QFile data(folder + "/u_blk_data200.txt");
     ASSERT_TRUE(data.open(QIODevice::Append));
     data.write(gbk::encode(SamplePerson(1).mid(0, 2).join(u',') + "\r\n"));
     data.close();
-    dialogs_.answers = {dialogs::Answer::Yes};
     EXPECT_EQ(importFolder(folder).outcome, WatchImportResult::Failed);
     EXPECT_EQ(host_.statuses.back(), QStringLiteral("导入失败!核查名单内条数超过500000条的上限！"));
-    EXPECT_TRUE(dialogs_.requests.isEmpty()) << "refused before the replace question";
-    EXPECT_EQ(rows(kvodl(), "SELECT COUNT(*) FROM [" + List + "]"), QStringList{"500000"});
+    EXPECT_EQ(watchTables(), (QStringList{"blacklist", "blacklistdate"}));
 }
 
 TEST_F(WatchImport, TheCommandAsksForTheFolderAndACancelChangesNothing)

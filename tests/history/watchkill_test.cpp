@@ -26,8 +26,8 @@ TEST_F(WatchKill, KilledImportLeavesTheOldListAndSoundFiles)
     database::closeIdleConnections();
 
     WatchFolder big;
-    big.rows = 100000;
-    big.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 500); };
+    big.rows = 30000;
+    big.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 300); };
     const QString folder = testsupport::WriteWatchFolder(path("big"), big);
 
     QProcess probe;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace testsupport {
@@ -126,6 +127,8 @@ QString WriteWatchFolder(const QString& folder, const WatchFolder& spec)
         qint64 offset = 0;
         for (qint64 i = 1; i <= spec.rows; ++i) {
             const QByteArray photo = spec.photo(i);
+            if (offset + photo.size() > INT32_MAX)
+                throw std::runtime_error("photo offsets are signed 32-bit: the data would pass 2 GiB");
             QByteArray entry(8, '\0');
             put32(entry, 0, qint32(photo.isEmpty() ? 0 : offset));
             put32(entry, 4, qint32(photo.size()));
