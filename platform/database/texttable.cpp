@@ -148,6 +148,8 @@ TextTableReader::TextTableReader(const QString& folder, const QString& file)
     QStringList first;
     if (!readRecord(first))
         first.clear();
+    if (first.isEmpty())
+        commandError(QStringLiteral("the text file %1 names no columns").arg(file));
     if (!format_.headerLine) {
         for (qsizetype i = 0; i < first.size(); ++i)
             columns_.append(QStringLiteral("F%1").arg(i + 1));
@@ -168,8 +170,6 @@ TextTableReader::TextTableReader(const QString& folder, const QString& file)
         seen.insert(name.toLower());
         columns_.append(name);
     }
-    if (columns_.isEmpty())
-        commandError(QStringLiteral("the text file %1 names no columns").arg(file));
 }
 
 std::optional<QString> TextTableReader::readLine(bool& ok)

@@ -88,6 +88,8 @@ TEST(TextTable, RefusesWhatItCannotReadWithTheErrorClass)
         {"a column named twice", "a,A\n1,2\n", "", ErrorKind::Command},
         {"fixed-length format", "a\n1\n", "[data.txt]\nFormat=FixedLength\n", ErrorKind::Command},
         {"unknown character set", "a\n1\n", "[data.txt]\nCharacterSet=1252\n", ErrorKind::Command},
+        {"an empty file", "", "", ErrorKind::Command},
+        {"an empty file without a header line", "\r\n", "[data.txt]\nColNameHeader=False\n", ErrorKind::Command},
         {"a line over 1 MiB", "a\n" + QByteArray(database::MaxTextRecordBytes + 1, 'x') + "\n", "", ErrorKind::Other},
         {"a quoted record over 1 MiB across lines",
          "a\n\"" + (QByteArray(1000, 'x') + '\n').repeated(1100) + "\"\n", "", ErrorKind::Other},
