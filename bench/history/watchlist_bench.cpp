@@ -64,14 +64,14 @@ QString importFolder(bool photos)
     const QString folder = root.filePath(photos ? "photos" : "plain");
     if (QFileInfo::exists(folder + "/u_blk_data200.txt"))
         return folder;
-    testsupport::WatchFolder spec;
-    spec.columns = TenColumnNames;
-    spec.rows = photos ? photoRows() : Rows;
-    spec.row = tenColumns;
+    testsupport::WatchFolder fixture;
+    fixture.columns = TenColumnNames;
+    fixture.rows = photos ? photoRows() : Rows;
+    fixture.row = tenColumns;
     if (photos)
         // Offsets are signed 32-bit: 500000 photos average 4 KB at most.
-        spec.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 2048 + int((i * 7919) % 4096)); };
-    return testsupport::WriteWatchFolder(folder, spec);
+        fixture.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 2048 + int((i * 7919) % 4096)); };
+    return testsupport::WriteWatchFolder(folder, fixture);
 }
 
 class QuietHost : public watchlist::WatchImportHost {

@@ -53,10 +53,10 @@ TEST_F(WatchImport, ListWithAndWithoutPhotosBecomesTableIndexesAndDirectoryRow)
 {
     for (const bool photos : {false, true}) {
         SCOPED_TRACE(photos ? "with photos" : "without photos");
-        WatchFolder spec;
-        spec.listName = photos ? QStringLiteral("有照片") : QStringLiteral("无照片");
-        spec.rows = 4;
-        spec.row = [](qint64 i) {
+        WatchFolder fixture;
+        fixture.listName = photos ? QStringLiteral("有照片") : QStringLiteral("无照片");
+        fixture.rows = 4;
+        fixture.row = [](qint64 i) {
             QStringList p = SamplePerson(i);
             if (i == 2)
                 p[1] = QStringLiteral("000101199001010011"); // leading zeros stay
@@ -65,8 +65,8 @@ TEST_F(WatchImport, ListWithAndWithoutPhotosBecomesTableIndexesAndDirectoryRow)
             return p;
         };
         if (photos)
-            spec.photo = [](qint64 i) { return i == 3 ? QByteArray() : SamplePhoto(i, 2000 + int(i)); };
-        const WatchImportResult r = import(spec, spec.listName);
+            fixture.photo = [](qint64 i) { return i == 3 ? QByteArray() : SamplePhoto(i, 2000 + int(i)); };
+        const WatchImportResult r = import(fixture, fixture.listName);
         ASSERT_EQ(r.outcome, WatchImportResult::Imported) << host_.statuses.join(u'\n').toStdString();
         EXPECT_EQ(r.rows, 4);
         EXPECT_TRUE(host_.statuses.back().startsWith(QStringLiteral("导入完成!总导入时间：")));
@@ -75,7 +75,7 @@ TEST_F(WatchImport, ListWithAndWithoutPhotosBecomesTableIndexesAndDirectoryRow)
         EXPECT_FALSE(host_.waiting);
         EXPECT_TRUE(dialogs_.requests.isEmpty());
 
-        const QString t = u'[' + spec.listName + u']';
+        const QString t = u'[' + fixture.listName + u']';
         QStringList expectedColumns{"姓名", "公民身份号码", "备注", "序号"};
         if (photos)
             expectedColumns.append("照片");
@@ -97,11 +97,11 @@ TEST_F(WatchImport, ListWithAndWithoutPhotosBecomesTableIndexesAndDirectoryRow)
                 EXPECT_EQ(q.field(1).isNull(), i == 3);
             }
         }
-        EXPECT_EQ(indexesOf(spec.listName),
-                  (QStringList{spec.listName + "#idx1", spec.listName + "#xm", spec.listName + "#zh"}));
-        EXPECT_EQ(database::declaredJetType(kvodl(), spec.listName, QStringLiteral("公民身份号码")),
+        EXPECT_EQ(indexesOf(fixture.listName),
+                  (QStringList{fixture.listName + "#idx1", fixture.listName + "#xm", fixture.listName + "#zh"}));
+        EXPECT_EQ(database::declaredJetType(kvodl(), fixture.listName, QStringLiteral("公民身份号码")),
                   QStringLiteral("char(18)"));
-        EXPECT_EQ(rows(kvo(), "SELECT bid, bid_pri, bname, bname_pri FROM BLKTable WHERE BLKTableName = '" + spec.listName + "'"),
+        EXPECT_EQ(rows(kvo(), "SELECT bid, bid_pri, bname, bname_pri FROM BLKTable WHERE BLKTableName = '" + fixture.listName + "'"),
                   QStringList{"公民身份号码|1|姓名|2"});
     }
     // Two lists, each with its own idx1, xm and zh.
@@ -135,9 +135,9 @@ TEST_F(WatchImport, HeaderChecksInOrderLeaveNothingBehind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs_.requests.clear();
-        WatchFolder spec;
-        spec.header = c.header;
-        EXPECT_EQ(import(spec).outcome, WatchImportResult::Failed);
+        WatchFolder fixture;
+        fixture.header = c.header;
+        EXPECT_EQ(import(fixture).outcome, WatchImportResult::Failed);
         ASSERT_EQ(dialogs_.messages(), QStringList{c.box});
         EXPECT_EQ(dialogs_.requests[0].caption, QStringLiteral("警告"));
         EXPECT_EQ(host_.statuses.back(), QStringLiteral("导入失败！"));
@@ -148,9 +148,9 @@ TEST_F(WatchImport, HeaderChecksInOrderLeaveNothingBehind)
 
 TEST_F(WatchImport, HeaderWithoutItemsImportsWithoutRolesOrTheirIndexes)
 {
-    WatchFolder spec;
-    spec.items = {};
-    ASSERT_EQ(import(spec).outcome, WatchImportResult::Imported);
+    WatchFolder fixture;
+    fixture.items = {};
+    ASSERT_EQ(import(fixture).outcome, WatchImportResult::Imported);
     EXPECT_EQ(blkRows(), QStringList{List + "||0||0"});
     EXPECT_EQ(indexesOf(List), QStringList{List + "#idx1"});
     EXPECT_TRUE(items_.empty());
@@ -219,10 +219,10 @@ TEST_F(WatchImport, StepFailuresShowTheirTextAndUndoEverything)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WatchFolder spec;
-        c.change(spec);
+        WatchFolder fixture;
+        c.change(fixture);
         QDir(path("in")).removeRecursively();
-        EXPECT_EQ(import(spec).outcome, WatchImportResult::Failed);
+        EXPECT_EQ(import(fixture).outcome, WatchImportResult::Failed);
         EXPECT_EQ(host_.statuses.back(), c.status);
         expectNothingImported();
     }
@@ -251,9 +251,9 @@ TEST_F(WatchImport, RefusalsBeforeAnyStatementChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WatchFolder spec;
-        spec.version = c.version;
-        EXPECT_EQ(import(spec).outcome, WatchImportResult::Failed);
+        WatchFolder fixture;
+        fixture.version = c.version;
+        EXPECT_EQ(import(fixture).outcome, WatchImportResult::Failed);
         EXPECT_EQ(host_.statuses.back(), c.status);
         EXPECT_TRUE(host_.reloads.isEmpty());
         EXPECT_TRUE(blkRows().isEmpty());
@@ -261,12 +261,12 @@ TEST_F(WatchImport, RefusalsBeforeAnyStatementChangeNothing)
     EXPECT_EQ(watchTables(), (QStringList{"blacklist", "blacklistdate"}));
 
     // A missing file, a folder path with a bracket.
-    WatchFolder spec;
-    testsupport::WriteWatchFolder(path("gone"), spec);
+    WatchFolder fixture;
+    testsupport::WriteWatchFolder(path("gone"), fixture);
     QFile::remove(path("gone/u_blk_header200.db"));
     EXPECT_EQ(importFolder(path("gone")).outcome, WatchImportResult::Failed);
     EXPECT_EQ(dialogs_.messages().back(), QStringLiteral("未找到核查名单文件！"));
-    testsupport::WriteWatchFolder(path("a[1]"), spec);
+    testsupport::WriteWatchFolder(path("a[1]"), fixture);
     EXPECT_EQ(importFolder(path("a[1]")).outcome, WatchImportResult::Failed);
     EXPECT_EQ(host_.statuses.back(), QStringLiteral("导入失败!"));
     EXPECT_EQ(watchTables(), (QStringList{"blacklist", "blacklistdate"}));
@@ -274,11 +274,11 @@ TEST_F(WatchImport, RefusalsBeforeAnyStatementChangeNothing)
 
 TEST_F(WatchImport, NoNameColumnAndOnlyOnePhotoFile)
 {
-    WatchFolder spec;
-    spec.columns = QStringList{"姓名", "公民身份号码", "备注", ""};
-    spec.row = [](qint64 i) { return SamplePerson(i) << QString(); };
-    spec.photoIndex = photoIndex({{0, 0}, {0, 0}, {0, 0}}); // without its data file
-    ASSERT_EQ(import(spec).outcome, WatchImportResult::Imported) << host_.statuses.back().toStdString();
+    WatchFolder fixture;
+    fixture.columns = QStringList{"姓名", "公民身份号码", "备注", ""};
+    fixture.row = [](qint64 i) { return SamplePerson(i) << QString(); };
+    fixture.photoIndex = photoIndex({{0, 0}, {0, 0}, {0, 0}}); // without its data file
+    ASSERT_EQ(import(fixture).outcome, WatchImportResult::Imported) << host_.statuses.back().toStdString();
     database::Query q(kvodl());
     q.setSql("SELECT TOP 1 * FROM [" + List + "]");
     q.open();
@@ -289,9 +289,9 @@ TEST_F(WatchImport, TenTablesAtMostAndAReplaceStillGoesIn)
 {
     // The new installation holds blacklist and blacklistdate.
     for (int n = 1; n <= 8; ++n) {
-        WatchFolder spec;
-        spec.listName = QStringLiteral("名单%1").arg(n);
-        ASSERT_EQ(import(spec, spec.listName).outcome, WatchImportResult::Imported);
+        WatchFolder fixture;
+        fixture.listName = QStringLiteral("名单%1").arg(n);
+        ASSERT_EQ(import(fixture, fixture.listName).outcome, WatchImportResult::Imported);
     }
     EXPECT_EQ(watchTables().size(), 10);
     WatchFolder eleventh;
@@ -346,12 +346,12 @@ TEST_F(WatchImport, AReplacementThatFailsOrIsDeclinedKeepsTheOldList)
 // (a whole 500000-row import is the benchmark's).
 TEST_F(WatchImport, FiveHundredThousandRowsAtMost)
 {
-    WatchFolder spec;
-    spec.version = VersionRecord("名单]");
-    spec.rows = watchlist::MaxRows;
-    spec.columns = QStringList{"姓名", "公民身份号码"};
-    spec.row = [](qint64 i) { return SamplePerson(i).mid(0, 2); };
-    const QString folder = testsupport::WriteWatchFolder(path("big"), spec);
+    WatchFolder fixture;
+    fixture.version = VersionRecord("名单]");
+    fixture.rows = watchlist::MaxRows;
+    fixture.columns = QStringList{"姓名", "公民身份号码"};
+    fixture.row = [](qint64 i) { return SamplePerson(i).mid(0, 2); };
+    const QString folder = testsupport::WriteWatchFolder(path("big"), fixture);
     EXPECT_EQ(importFolder(folder).outcome, WatchImportResult::Failed);
     EXPECT_EQ(host_.statuses.back(), QStringLiteral("导入失败!核查名单名称不能有特殊字符！"));
 

@@ -32,16 +32,16 @@ protected:
     // n rows; even rows say "偶数", odd ones "奇数"; every third row has no photo.
     void importList(const QString& name, qint64 n)
     {
-        WatchFolder spec;
-        spec.listName = name;
-        spec.rows = n;
-        spec.row = [](qint64 i) {
+        WatchFolder fixture;
+        fixture.listName = name;
+        fixture.rows = n;
+        fixture.row = [](qint64 i) {
             QStringList p = SamplePerson(i);
             p[2] = i % 2 ? QStringLiteral("奇数") : QStringLiteral("偶数");
             return p;
         };
-        spec.photo = [](qint64 i) { return i % 3 ? SamplePhoto(i, 300) : QByteArray(); };
-        ASSERT_EQ(import(spec, name).outcome, WatchImportResult::Imported);
+        fixture.photo = [](qint64 i) { return i % 3 ? SamplePhoto(i, 300) : QByteArray(); };
+        ASSERT_EQ(import(fixture, name).outcome, WatchImportResult::Imported);
     }
 };
 

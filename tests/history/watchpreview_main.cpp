@@ -67,10 +67,10 @@ int main(int argc, char** argv)
     const QString kvo = database::jetConnectionString(dir.filePath("Kvo.mdb"), password);
     const QString kvodl = database::jetConnectionString(dir.filePath("KvoDL.mdb"), password);
 
-    testsupport::WatchFolder spec;
-    spec.rows = watchlist::MaxRows;
-    spec.photo = [](qint64 i) { return i <= 40 && i % 3 ? portrait(i) : QByteArray(); };
-    testsupport::WriteWatchFolder(dir.filePath("in"), spec);
+    testsupport::WatchFolder fixture;
+    fixture.rows = watchlist::MaxRows;
+    fixture.photo = [](qint64 i) { return i <= 40 && i % 3 ? portrait(i) : QByteArray(); };
+    testsupport::WriteWatchFolder(dir.filePath("in"), fixture);
     QuietHost host;
     std::vector<watchlist::HeaderItem> items;
     dialogs::RecordingDialogs answers;
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     }
 
     watchlist::WatchListPager pager(kvodl);
-    pager.ChooseList(spec.listName);
+    pager.ChooseList(fixture.listName);
     auto page = pager.OpenPage();
 
     QWidget window;
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     table->resizeColumnsToContents();
     right->addWidget(table);
     right->addWidget(new QLabel(QStringLiteral("“%1”共有%2条核查名单记录    %3")
-                                    .arg(spec.listName)
+                                    .arg(fixture.listName)
                                     .arg(pager.Bar().rowCount)
                                     .arg(host.last)));
     layout->addLayout(right, 4);

@@ -5,9 +5,9 @@
 
 namespace testsupport {
 
-watchlist::WatchImportResult WatchListTest::import(const WatchFolder& spec, const QString& name)
+watchlist::WatchImportResult WatchListTest::import(const WatchFolder& fixture, const QString& name)
 {
-    return importFolder(WriteWatchFolder(path(name), spec));
+    return importFolder(WriteWatchFolder(path(name), fixture));
 }
 
 watchlist::WatchImportResult WatchListTest::importFolder(const QString& folder)

@@ -27,7 +27,7 @@ public:
 class WatchListTest : public DatabaseTest {
 protected:
     // Writes the folder under the test's folder and imports it.
-    watchlist::WatchImportResult import(const WatchFolder& spec, const QString& name = QStringLiteral("in"));
+    watchlist::WatchImportResult import(const WatchFolder& fixture, const QString& name = QStringLiteral("in"));
     watchlist::WatchImportResult importFolder(const QString& folder);
 
     // The rows of a statement, cells joined by "|", NULL as "<null>".

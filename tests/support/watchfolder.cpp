@@ -97,20 +97,20 @@ QByteArray SamplePhoto(qint64 i, int bytes)
     return photo;
 }
 
-QString WriteWatchFolder(const QString& folder, const WatchFolder& spec)
+QString WriteWatchFolder(const QString& folder, const WatchFolder& fixture)
 {
     QDir().mkpath(folder);
     const QDir dir(folder);
-    writeFile(dir.filePath("u_blk_ver.db"), spec.version.value_or(VersionRecord(spec.listName)));
-    writeFile(dir.filePath("u_blk_header200.db"), spec.header.value_or(HeaderBytes(spec.items)));
+    writeFile(dir.filePath("u_blk_ver.db"), fixture.version.value_or(VersionRecord(fixture.listName)));
+    writeFile(dir.filePath("u_blk_header200.db"), fixture.header.value_or(HeaderBytes(fixture.items)));
 
     QFile data(dir.filePath("u_blk_data200.txt"));
     if (!data.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the data file");
-    data.write(csvLine(spec.columns));
+    data.write(csvLine(fixture.columns));
     QByteArray chunk;
-    for (qint64 i = 1; i <= spec.rows; ++i) {
-        chunk += csvLine(spec.row ? spec.row(i) : SamplePerson(i));
+    for (qint64 i = 1; i <= fixture.rows; ++i) {
+        chunk += csvLine(fixture.row ? fixture.row(i) : SamplePerson(i));
         if (chunk.size() > (1 << 20)) {
             data.write(chunk);
             chunk.clear();
@@ -119,14 +119,14 @@ QString WriteWatchFolder(const QString& folder, const WatchFolder& spec)
     data.write(chunk);
     data.close();
 
-    if (spec.photo) {
+    if (fixture.photo) {
         QFile photos(dir.filePath("u_blk_photo_data.db"));
         if (!photos.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the photo data");
         QByteArray index;
         qint64 offset = 0;
-        for (qint64 i = 1; i <= spec.rows; ++i) {
-            const QByteArray photo = spec.photo(i);
+        for (qint64 i = 1; i <= fixture.rows; ++i) {
+            const QByteArray photo = fixture.photo(i);
             if (offset + photo.size() > INT32_MAX)
                 throw std::runtime_error("photo offsets are signed 32-bit: the data would pass 2 GiB");
             QByteArray entry(8, '\0');
@@ -136,9 +136,9 @@ QString WriteWatchFolder(const QString& folder, const WatchFolder& spec)
             photos.write(photo);
             offset += photo.size();
         }
-        writeFile(dir.filePath("u_blk_photo_index.db"), spec.photoIndex.value_or(index));
-    } else if (spec.photoIndex) {
-        writeFile(dir.filePath("u_blk_photo_index.db"), *spec.photoIndex);
+        writeFile(dir.filePath("u_blk_photo_index.db"), fixture.photoIndex.value_or(index));
+    } else if (fixture.photoIndex) {
+        writeFile(dir.filePath("u_blk_photo_index.db"), *fixture.photoIndex);
     }
     return folder;
 }

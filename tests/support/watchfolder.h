@@ -42,6 +42,6 @@ QStringList SamplePerson(qint64 i);
 QByteArray SamplePhoto(qint64 i, int bytes);
 
 // Writes the folder (made if missing) and returns its path.
-QString WriteWatchFolder(const QString& folder, const WatchFolder& spec);
+QString WriteWatchFolder(const QString& folder, const WatchFolder& fixture);
 
 } // namespace testsupport
