@@ -8,6 +8,7 @@
 #include "history/Watchimport.h"
 #include "history/Watchpages.h"
 #include "query.h"
+#include "residentmemory.h"
 #include "setup.h"
 #include "watchfolder.h"
 
@@ -19,8 +20,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -28,16 +27,6 @@ namespace {
 
 const QString Password = QStringLiteral("kestrel817");
 constexpr qint64 Rows = 500000;
-
-long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::strlen(key)));
-    return 0;
-}
 
 qint64 photoRows()
 {
@@ -101,7 +90,7 @@ void import(benchmark::State& state, bool photos)
 {
     const QString folder = importFolder(photos);
     dialogs::RecordingDialogs answers;
-    const long before = statusKb("VmRSS:");
+    const long before = residentKb("VmRSS:");
     for (auto _ : state) {
         state.PauseTiming();
         auto inst = std::make_unique<Installation>();
@@ -121,7 +110,7 @@ void import(benchmark::State& state, bool photos)
     const qint64 rows = photos ? photoRows() : Rows;
     state.counters["rows_per_s"] = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["rss_before_kb"] = double(before);
-    state.counters["peak_rss_kb"] = double(statusKb("VmHWM:"));
+    state.counters["peak_rss_kb"] = double(residentKb("VmHWM:"));
 }
 
 void ImportWithoutPhotos(benchmark::State& state)

@@ -15,13 +15,6 @@ void THistoryForm::DelToolButtonClick() {}
 // The search panel of the record modes, and the watch-list search.
 void THistoryForm::SearchToolButtonClick() {}
 
-// Importing a watch-list folder.
-void THistoryForm::ImportToolButtonClick() {}
-
-// The watch-list group: its tree of lists and their pages.
-void THistoryForm::BlackListGroupOpen() {}
-void THistoryForm::LoadWatchListTree() {}
-
 // The column chooser: the captions of its right-hand list in order.
 std::optional<QStringList> THistoryForm::ChooseColumns()
 {
