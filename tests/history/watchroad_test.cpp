@@ -108,6 +108,20 @@ protected:
         ASSERT_TRUE(waitForFill());
     }
 
+    // A look at the window as the user sees it: WATCHROAD_SHOT=folder
+    // gets <folder>/<name>.png.
+    void shoot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("WATCHROAD_SHOT");
+        if (folder.isEmpty())
+            return;
+        form().resize(806, 559);
+        form().show();
+        form().RecsListView->selectRow(0);
+        QApplication::processEvents();
+        EXPECT_TRUE(form().grab().save(folder + u'/' + name + QStringLiteral(".png")));
+    }
+
     dialogs::RecordingDialogs dialogs_;
     QByteArray portrait_;
     QStringList statuses;
@@ -137,14 +151,7 @@ TEST_F(WatchRoadTest, AnImportThroughTheWindowIsListedAndPagedByHundreds)
     EXPECT_EQ(model().rowTexts(0), shown(1));
     EXPECT_EQ(model().rowTexts(99), shown(100));
 
-    // A look at the window as the user sees it (WATCHROAD_SHOT=file.png).
-    if (const QString shot = qEnvironmentVariable("WATCHROAD_SHOT"); !shot.isEmpty()) {
-        form().resize(806, 559);
-        form().show();
-        form().RecsListView->selectRow(0);
-        QApplication::processEvents();
-        EXPECT_TRUE(form().grab().save(shot));
-    }
+    shoot(QStringLiteral("list"));
 
     // The page commands, each with the page it shows and its first row.
     struct Step {
@@ -232,6 +239,7 @@ TEST_F(WatchRoadTest, TheSearchPanelFindsByTextOrPhotoAndPagesTheResult)
     ASSERT_EQ(form().ListItemCount(), 11);
     EXPECT_EQ(model().rowTexts(0), shown(189));
     EXPECT_EQ(model().rowTexts(10), shown(199));
+    shoot(QStringLiteral("search"));
     EXPECT_TRUE(form().SecachBlBtn->isEnabled());
 
     // The result's pages come from the search run, whatever the combos show since.
