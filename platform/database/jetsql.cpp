@@ -79,7 +79,9 @@ bool oneOf(const QString& lower, std::initializer_list<const char*> names)
     return false;
 }
 
-std::optional<QString> mapJetType(const QString& type, const QStringList& args, bool& isCounter)
+} // namespace
+
+std::optional<QString> nativeColumnType(const QString& type, const QStringList& args, bool& isCounter)
 {
     const QString t = type.toLower();
     isCounter = false;
@@ -109,6 +111,8 @@ std::optional<QString> mapJetType(const QString& type, const QStringList& args, 
         return QStringLiteral("BLOB");
     return std::nullopt;
 }
+
+namespace {
 
 class Translator {
 public:
@@ -444,7 +448,7 @@ private:
             typeEnd = close;
         }
         bool counter = false;
-        const auto mapped = mapJetType(tok(a + 1).value, args, counter);
+        const auto mapped = nativeColumnType(tok(a + 1).value, args, counter);
         if (!mapped)
             return false;
         blank(a + 1, typeEnd);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace database::jetsql {
@@ -42,6 +43,11 @@ bool isAcceptableName(const QString& name);
 
 // "name" with inner quotes doubled.
 QString quoteIdentifier(const QString& name);
+
+// SQLite's column definition for a Jet column type with its arguments
+// ("text", {"50"}); nullopt for a type Jet does not have. Throws Error
+// (Command) for a counter that does not start at 1 with step 1.
+std::optional<QString> nativeColumnType(const QString& type, const QStringList& args, bool& isCounter);
 
 // Answers whether table.column is declared as a date column.
 using DateColumnTest = std::function<bool(const QString& table, const QString& column)>;

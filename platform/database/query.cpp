@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include "dates.h"
+#include "emulation.h"
 #include "jetdate.h"
 #include "jetsql.h"
 #include "resultdata.h"
@@ -380,6 +381,8 @@ int Query::execSql()
     close();
     auto pool = detail::Pool::of(connectionString_);
     detail::Lease lease = pool->borrow();
+    if (const auto changes = detail::runEmulated(*lease, sql_))
+        return *changes;
     const jetsql::Translation translation = detail::translateFor(*lease, sql_);
     const detail::Parameters parameters{named_, positional_, translation.dateParameters};
     return detail::runStatements(*lease, translation.statements, parameters);

@@ -148,6 +148,7 @@ void THistoryForm::ConnectHandlers()
     });
     for (QWidget* w : std::initializer_list<QWidget*>{RecsListView, FileTree, FileOTree, RecsGroup, RecsOGroup})
         w->installEventFilter(this);
+    SetUpWatchLists();
 }
 
 bool THistoryForm::eventFilter(QObject* watched, QEvent* event)

@@ -5,9 +5,12 @@
 //   History.cpp           creation, groups, modes, return and close roads, clock, help, about
 //   Historytrees.cpp      the record trees, day lists, list selection and double-click
 //   Historyseams.cpp      the commands that later parts of the program fill in
+//   Historywatch.cpp      the watch lists: group, tree, page bar, search panel, import
 //   listing/Virtuallistview.cpp  the list engine (columns, rows, sorting, command state)
 //   listing/Listviewfill.cpp     the fill thread and its batches
 #include "Advancedsearch.h"
+#include "history/Watchfolder.h"
+#include "history/Watchpages.h"
 #include "listing/Listitem.h"
 #include "listing/Listprint.h"
 #include "ui_HistoryForm.h"
@@ -229,6 +232,19 @@ public:
     // The selected grid rows as first and last data row (0-based).
     std::pair<int, int> SelectedGridRows() const;
     void ShowAdvancedRows(int select);
+    // --- Watch lists: tree, pages, search and import (Historywatch.cpp).
+    void BlacklistTreeChange(QTreeWidgetItem* node);
+    // Reads the pager's current page, of a list or of the last search, into the list.
+    void LoadWatchListPage();
+    void WatchPageButtonClick(watchlist::PageCommand command);
+    void EditPageEnter();
+    void LoadWatchListFields();
+    void SearchBLComboBoxChange();
+    void SearchComboBoxChange();
+    void SecachBlBtnClick();
+    std::unique_ptr<watchlist::WatchListPager> WatchPager;
+    std::vector<watchlist::HeaderItem> ImportHeaderItems; // of the latest import
+    bool WatchTreeLoading = false;
 
 signals:
     // Status panel 0 took a new text.
@@ -242,6 +258,10 @@ protected:
 
 private:
     void ConnectHandlers();
+    void SetUpWatchLists();
+    void ShowWatchPageBar();
+    bool WatchListNodeSelected() const;
+    void GoToWatchPage(quint32 page);
     void LoadDateTree(QTreeWidget* tree, const QString& table, TreePick& pick, bool& loaded);
     void PickNode(QTreeWidgetItem* node, const QString& table);
     void TreeClick(QTreeWidget* tree, TreePick& pick);

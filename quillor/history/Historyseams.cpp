@@ -18,15 +18,18 @@ void THistoryForm::SearchToolButtonClick()
         EnterWatchListSearch();
 }
 
-// The watch-list search panel and its fields.
-void THistoryForm::EnterWatchListSearch() {}
-
-// Importing a watch-list folder.
-void THistoryForm::ImportToolButtonClick() {}
-
-// The watch-list group: its tree of lists and their pages.
-void THistoryForm::BlackListGroupOpen() {}
-void THistoryForm::LoadWatchListTree() {}
+// The watch-list search panel and its fields in place of the tree.
+void THistoryForm::EnterWatchListSearch()
+{
+    ListMode = ModeWatchListSearch;
+    ReturnToolButton->setToolTip(QStringLiteral("返回到历史记录浏览窗口"));
+    SearchToolButton->setVisible(false);
+    NFind->setVisible(false);
+    BlacklistTree->setVisible(false);
+    Panel11->setVisible(true);
+    LoadWatchListFields();
+    SecachBlBtn->setEnabled(true);
+}
 
 // The column chooser: the captions of its right-hand list in order.
 std::optional<QStringList> THistoryForm::ChooseColumns()

@@ -1,0 +1,62 @@
+// An import killed with SIGKILL half-way leaves both databases sound and the
+// list it was replacing in force.
+#include "connection.h"
+#include "watchtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+using testsupport::WatchFolder;
+
+namespace {
+
+class WatchKill : public testsupport::WatchListTest {};
+
+TEST_F(WatchKill, KilledImportLeavesTheOldListAndSoundFiles)
+{
+    WatchFolder old;
+    old.rows = 3;
+    ASSERT_EQ(import(old, "old").outcome, watchlist::WatchImportResult::Imported);
+    const QString list = QStringLiteral("[测试名单]");
+    const QStringList before = rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号");
+    const QStringList directory = rows(kvo(), QStringLiteral("SELECT * FROM BLKTable"));
+    database::closeIdleConnections();
+
+    WatchFolder big;
+    big.rows = 30000;
+    big.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 300); };
+    const QString folder = testsupport::WriteWatchFolder(path("big"), big);
+
+    QProcess probe;
+    probe.setProgram(testsupport::binDir() + "/watchimport-probe");
+    probe.setArguments({dir_.path(), folder});
+    probe.start();
+    ASSERT_TRUE(probe.waitForStarted(10000));
+    // Killed once the import writes: its status is up and the rollback
+    // journal of KvoDL.mdb exists.
+    QByteArray out;
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()
+           && !(out.contains("正在导入...") && QFileInfo::exists(path("KvoDL.mdb-journal")))) {
+        probe.waitForReadyRead(20);
+        out += probe.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("正在导入...")) << out.constData();
+    ASSERT_TRUE(QFileInfo::exists(path("KvoDL.mdb-journal")));
+    probe.kill();
+    ASSERT_TRUE(probe.waitForFinished(10000));
+    out += probe.readAllStandardOutput();
+    ASSERT_FALSE(out.contains("导入完成")) << "the import ended before it was killed";
+
+    for (const QString& db : {kvo(), kvodl()})
+        EXPECT_EQ(rows(db, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    EXPECT_EQ(rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号"), before);
+    EXPECT_EQ(rows(kvo(), QStringLiteral("SELECT * FROM BLKTable")), directory);
+    EXPECT_TRUE(rows(kvodl(), QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'quillor_layer_staging%'"))
+                    .isEmpty());
+}
+
+} // namespace
