@@ -22,6 +22,7 @@
 
 class QImage;
 class QLabel;
+class QProgressBar;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -161,6 +162,12 @@ public:
     // The captions the column chooser leaves in its right-hand list, or
     // nothing when it was cancelled.
     std::optional<QStringList> ChooseColumns();
+
+    // --- Export of the selected rows (listing/Exportlist.cpp).
+    // Writes the rows (list indexes, ascending) as .txt, .xls or .html by
+    // the name's extension; false when it refused or failed.
+    bool ExportList(const QString& fileName, const std::vector<int>& rows);
+    QProgressBar* ExportProgressBar = nullptr;
 
 signals:
     // Status panel 0 took a new text.

@@ -3,9 +3,6 @@
 // the command does nothing.
 #include "History.h"
 
-// Export of the list (text, spreadsheet text, HTML).
-void THistoryForm::ExportToolButtonClick() {}
-
 // Printing of the list with its preview.
 void THistoryForm::PrintButtonClick() {}
 
