@@ -169,6 +169,10 @@ public:
     bool ExportList(const QString& fileName, const std::vector<int>& rows);
     QProgressBar* ExportProgressBar = nullptr;
 
+    // --- Deleting (history/Historydelete.cpp): the selected list rows from
+    // the records; the delete command picks rows, tree periods or watch lists.
+    void DeleteSelectedRecords();
+
 signals:
     // Status panel 0 took a new text.
     void StatusTextChanged(const QString& text);

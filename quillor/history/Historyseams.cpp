@@ -6,9 +6,6 @@
 // Printing of the list with its preview.
 void THistoryForm::PrintButtonClick() {}
 
-// Deleting the selected rows, or the selected days of a tree.
-void THistoryForm::DelToolButtonClick() {}
-
 // The search panel of the record modes, and the watch-list search.
 void THistoryForm::SearchToolButtonClick() {}
 

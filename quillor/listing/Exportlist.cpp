@@ -8,6 +8,7 @@
 #include "gbk_qt.h"
 #include "history/History.h"
 #include "history/Photoformat.h"
+#include "history/Waitcursor.h"
 #include "query.h"
 #include "reading/Globals.h"
 #include "reading/Kvodb.h"
@@ -40,22 +41,6 @@ QString extensionOf(const QString& fileName)
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot < 0 ? QString() : fileName.mid(dot).toLower();
 }
-
-// Restores the cursor it replaced with the hourglass, once.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (active_)
-            QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
 
 QString fieldText(const database::Dataset& q, const QString& name)
 {
