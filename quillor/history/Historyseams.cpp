@@ -3,6 +3,9 @@
 // the command does nothing.
 #include "History.h"
 
+#include "listing/Customsetdlg.h"
+#include "reading/Forms.h"
+
 // Printing of the list with its preview.
 void THistoryForm::PrintButtonClick() {}
 
@@ -19,7 +22,15 @@ void THistoryForm::LoadWatchListTree() {}
 // The column chooser: the captions of its right-hand list in order.
 std::optional<QStringList> THistoryForm::ChooseColumns()
 {
-    return std::nullopt;
+    if (!CustomSetDlg)
+        return std::nullopt;
+    QStringList shown;
+    for (int c = 0; c < ListColumnCount(); ++c)
+        shown << ListColumnCaption(c);
+    CustomSetDlg->FillColumnLists(ListMode, shown);
+    if (CustomSetDlg->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return CustomSetDlg->ShownCaptions();
 }
 
 // The watch-list page bar.
