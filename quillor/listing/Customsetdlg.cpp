@@ -203,8 +203,8 @@ bool TCustomSetDlg::eventFilter(QObject* watched, QEvent* event)
         if (watched == ColRightListView && next != DelButton)
             DelButton->setEnabled(false);
     }
-    if (watched == ColRightListView->viewport()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* mouse = watched == ColRightListView->viewport() ? dynamic_cast<QMouseEvent*>(event) : nullptr;
+    if (mouse) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::LeftButton) {
