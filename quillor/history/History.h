@@ -32,6 +32,7 @@ class QImage;
 class QLineEdit;
 class QTableWidget;
 class QLabel;
+class QProgressBar;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -245,6 +246,16 @@ public:
     std::unique_ptr<watchlist::WatchListPager> WatchPager;
     std::vector<watchlist::HeaderItem> ImportHeaderItems; // of the latest import
     bool WatchTreeLoading = false;
+
+    // --- Export of the selected rows (listing/Exportlist.cpp).
+    // Writes the rows (list indexes, ascending) as .txt, .xls or .html by
+    // the name's extension; false when it refused or failed.
+    bool ExportList(const QString& fileName, const std::vector<int>& rows);
+    QProgressBar* ExportProgressBar = nullptr;
+
+    // --- Deleting (history/Historydelete.cpp): the selected list rows from
+    // the records; the delete command picks rows, tree periods or watch lists.
+    void DeleteSelectedRecords();
 
 signals:
     // Status panel 0 took a new text.

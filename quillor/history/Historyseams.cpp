@@ -3,11 +3,9 @@
 // the command does nothing.
 #include "History.h"
 
-// Export of the list (text, spreadsheet text, HTML).
-void THistoryForm::ExportToolButtonClick() {}
+#include "listing/Customsetdlg.h"
+#include "reading/Forms.h"
 
-// Deleting the selected rows, or the selected days of a tree.
-void THistoryForm::DelToolButtonClick() {}
 
 // The search panel of the record modes, and the watch-list search.
 void THistoryForm::SearchToolButtonClick()
@@ -34,7 +32,15 @@ void THistoryForm::EnterWatchListSearch()
 // The column chooser: the captions of its right-hand list in order.
 std::optional<QStringList> THistoryForm::ChooseColumns()
 {
-    return std::nullopt;
+    if (!CustomSetDlg)
+        return std::nullopt;
+    QStringList shown;
+    for (int c = 0; c < ListColumnCount(); ++c)
+        shown << ListColumnCaption(c);
+    CustomSetDlg->FillColumnLists(ListMode, shown);
+    if (CustomSetDlg->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return CustomSetDlg->ShownCaptions();
 }
 
 // The watch-list page bar.

@@ -26,9 +26,10 @@ public:
     void rowsChanged(int from);
     // The texts a row shows, column by column.
     QStringList rowTexts(int row) const;
+    // The text of one shown cell; empty outside the rows and columns.
+    QString cellText(int row, int column) const;
 
 private:
-    QString cellText(int row, int column) const;
 
     THistoryForm& form_;
     QStringList captions_;
