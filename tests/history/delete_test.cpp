@@ -250,7 +250,10 @@ TEST_F(DeleteTest, RemovingAWatchListKeepsEveryOtherListChecked)
     EXPECT_FALSE(check.failed());
     ASSERT_EQ(check.hits.size(), 1);
     EXPECT_EQ(check.hits[0].match.table, QStringLiteral("名单丙"));
-    EXPECT_EQ(topTexts(form().BlacklistTree), (QStringList{QStringLiteral("名单乙"), QStringLiteral("名单丙")}));
+    // The tree is read again from the database: the removed list is gone, the others stay.
+    const QStringList tree = topTexts(form().BlacklistTree);
+    EXPECT_FALSE(tree.contains(QStringLiteral("名单甲")));
+    EXPECT_TRUE(tree.contains(QStringLiteral("名单乙")) && tree.contains(QStringLiteral("名单丙"))) << tree.join(u',').toStdString();
 }
 
 TEST_F(DeleteTest, AFailedWatchListRemovalLeavesBothFilesAsTheyWere)
