@@ -46,7 +46,12 @@ int xdotool(const QStringList& args)
 // Gives the login window the keyboard and types into it.
 void typeInto(systemlayer::WindowId window, const QStringList& keys)
 {
-    ASSERT_EQ(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}), 0);
+    // A window found may not be viewable yet: the focus is asked for until it is taken.
+    QDeadlineTimer deadline(30000);
+    while (xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}) != 0) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the login window never took the focus";
+        QThread::msleep(50);
+    }
     for (const QString& k : keys) {
         if (k.startsWith(u'<'))
             ASSERT_EQ(xdotool({QStringLiteral("key"), k.mid(1, k.size() - 2)}), 0);
