@@ -42,6 +42,12 @@ int xdotool(const QStringList& args)
     return p.waitForFinished(20000) ? p.exitCode() : -1;
 }
 
+// A window just found may not be viewable yet: the focus is asked for until it is taken.
+bool focus(systemlayer::WindowId window)
+{
+    return waitFor([&] { return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}) == 0; });
+}
+
 std::optional<systemlayer::WindowId> windowNamed(const QString& title)
 {
     QProcess p;
@@ -114,7 +120,7 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
                && windowNamed(QStringLiteral("证件类型选择")).has_value();
     }));
     const auto choice = windowNamed(QStringLiteral("证件类型选择"));
-    ASSERT_EQ(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(*choice)}), 0);
+    ASSERT_TRUE(focus(*choice));
     ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
 
     std::optional<systemlayer::WindowId> review;
@@ -125,7 +131,7 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
         return !reviewShot.isNull() && reviewShot.size() == QSize(365, 489);
     }));
     keep(reviewShot, QStringLiteral("scan-review.png"));
-    ASSERT_EQ(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(*review)}), 0);
+    ASSERT_TRUE(focus(*review));
     ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
 
     EXPECT_TRUE(waitFor([&] { return log().contains(QStringLiteral("保存成功，请重新放卡!")); })) << log().toStdString();
