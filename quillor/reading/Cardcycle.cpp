@@ -364,16 +364,21 @@ void TMainForm::BitBtn2Click()
     AddComboBox->setVisible(true);
 }
 
+void TMainForm::PauseForBrowseOrScan()
+{
+    ClearCardDisplay();
+    ReadTimer->stop();
+    ClearTimer->stop();
+    ReadAddTimer->stop();
+    PauseState = 1;
+    StopCardWatcher();
+    FindCardTimer->stop();
+}
+
 void TMainForm::BrowseButtonClick()
 {
     RunGuarded(this, [this] {
-        ClearCardDisplay();
-        ReadTimer->stop();
-        ClearTimer->stop();
-        ReadAddTimer->stop();
-        PauseState = 1;
-        StopCardWatcher();
-        FindCardTimer->stop();
+        PauseForBrowseOrScan();
         hide();
         ShowHistoryWindow();
     });

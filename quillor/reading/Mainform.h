@@ -44,6 +44,8 @@ public:
     // Pauses the cycle for the history window; ResumeCardFinding ends every pause.
     void BrowseButtonClick();
     void ResumeCardFinding();
+    // The pause of the cycle (state 1) for the history window or a scan.
+    void PauseForBrowseOrScan();
     // Every pause first asks the removal watcher to stop and waits for it;
     // its completion runs meanwhile.
     void StopCardWatcher();

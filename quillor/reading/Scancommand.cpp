@@ -70,13 +70,7 @@ void TMainForm::ScanDocument()
         ScannerReady = true;
     }
 
-    ClearCardDisplay();
-    ReadTimer->stop();
-    ClearTimer->stop();
-    ReadAddTimer->stop();
-    PauseState = 1;
-    StopCardWatcher();
-    FindCardTimer->stop();
+    PauseForBrowseOrScan();
     // The read button is released until it is pressed again.
     ReadIdButton->setChecked(false);
 

@@ -7,6 +7,7 @@
 #include "gbk_qt.h"
 #include "reading/Libraries.h"
 #include "testdir.h"
+#include "waituntil.h"
 #include "toplevelwindows.h"
 
 #include <QDeadlineTimer>
@@ -23,18 +24,6 @@
 
 namespace {
 
-template <class Condition>
-bool waitFor(Condition done, int seconds = 30)
-{
-    QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 int xdotool(const QStringList& args)
 {
     QProcess p;
@@ -45,7 +34,7 @@ int xdotool(const QStringList& args)
 // A window just found may not be viewable yet: the focus is asked for until it is taken.
 bool focus(systemlayer::WindowId window)
 {
-    return waitFor([&] { return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}) == 0; });
+    return testsupport::waitUntil([&] { return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}) == 0; });
 }
 
 std::optional<systemlayer::WindowId> windowNamed(const QString& title)
@@ -109,11 +98,11 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
     auto log = [&] { return QString::fromUtf8(inst.dir().read(QStringLiteral("status.log"))); };
 
     std::optional<systemlayer::WindowId> main;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         return (main = systemlayer::findTopLevelWindow(QStringLiteral("TMainForm"), QStringLiteral("居民身份证阅读程序"))).has_value();
     }));
     // The scan button, second of the bottom row.
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*main), QStringLiteral("144"),
                         QStringLiteral("464"), QStringLiteral("click"), QStringLiteral("1")})
                    == 0
@@ -124,9 +113,9 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
     ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
 
     std::optional<systemlayer::WindowId> review;
-    ASSERT_TRUE(waitFor([&] { return (review = windowNamed(QStringLiteral("一代证扫描"))).has_value(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (review = windowNamed(QStringLiteral("一代证扫描"))).has_value(); }));
     QImage reviewShot;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         reviewShot = QGuiApplication::primaryScreen()->grabWindow(*review).toImage();
         return !reviewShot.isNull() && reviewShot.size() == QSize(365, 489);
     }));
@@ -134,7 +123,7 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
     ASSERT_TRUE(focus(*review));
     ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
 
-    EXPECT_TRUE(waitFor([&] { return log().contains(QStringLiteral("保存成功，请重新放卡!")); })) << log().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return log().contains(QStringLiteral("保存成功，请重新放卡!")); })) << log().toStdString();
     EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 证件类型 FROM KvoOTable")).toInt(), 1);
     EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 公民身份号码 FROM KvoOTable")).toString(), QStringLiteral("110101198005070011"));
     EXPECT_TRUE(log().contains(QStringLiteral("2005.03.05-2025.03.05"))) << log().toStdString();

@@ -10,6 +10,7 @@
 #include "keyhook.h"
 #include "osversion.h"
 #include "profile.h"
+#include "typedevents.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,25 +20,6 @@ namespace {
 
 using typing::RecordingTypist;
 using E = RecordingTypist::Event;
-
-std::vector<E> imeText(const QString& text)
-{
-    std::vector<E> out;
-    const QByteArray b = gbk::encode(text);
-    for (qsizetype i = 0; i < b.size();) {
-        const auto c = static_cast<unsigned char>(b[i]);
-        if (c < 0x80) {
-            out.push_back({E::ImeChar, c, 1});
-            out.push_back({E::Pause, 10});
-            i += 1;
-        } else {
-            out.push_back({E::ImeChar, long(c) << 8 | static_cast<unsigned char>(b[i + 1]), 0});
-            out.push_back({E::Pause, 20});
-            i += 2;
-        }
-    }
-    return out;
-}
 
 constexpr int F2 = 0x71;
 constexpr int NumLock = 0x90;

@@ -7,6 +7,7 @@
 #include "simreader.h"
 
 #include "testdir.h"
+#include "waituntil.h"
 #include "toplevelwindows.h"
 #include "typist.h"
 
@@ -22,18 +23,6 @@
 #include <X11/keysym.h>
 
 namespace {
-
-template <class Condition>
-bool waitFor(Condition done, int seconds = 30)
-{
-    QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 void pressKey(KeySym sym)
 {
@@ -62,9 +51,9 @@ TEST(TypingRun, CardIsTypedIntoTheWindowInFrontAndHotKeysWork)
     QProcess target;
     target.start(testsupport::binDir() + QStringLiteral("/typetarget"), {out});
     ASSERT_TRUE(target.waitForStarted(30000));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(out); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(out); }));
     std::optional<systemlayer::WindowId> window;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         return (window = systemlayer::findTopLevelWindow(QStringLiteral("typetarget"), QStringLiteral("Quillor typing target")))
             .has_value();
     }));
@@ -75,11 +64,11 @@ TEST(TypingRun, CardIsTypedIntoTheWindowInFrontAndHotKeysWork)
     quillor.process().setProcessEnvironment(env);
     quillor.start();
     auto tips = [&] { return QString::fromUtf8(inst.dir().read(QStringLiteral("status.log"))); };
-    ASSERT_TRUE(waitFor([&] { return tips().contains(QStringLiteral("请放卡...")); })) << tips().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tips().contains(QStringLiteral("请放卡...")); })) << tips().toStdString();
 
     // The target in front again: the program's window took the focus when it came up.
     auto typist = typing::makeX11Typist();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         systemlayer::restoreAndActivate(*window);
         return typist->foregroundWindow() == *window;
     }));
@@ -91,15 +80,15 @@ TEST(TypingRun, CardIsTypedIntoTheWindowInFrontAndHotKeysWork)
     ASSERT_EQ(reader.put(testsupport::cardText()), 0);
     // The sample card's holder, in pinyin, then the Tab, then the ID number.
     const QString id = QStringLiteral("110101198503071235");
-    EXPECT_TRUE(waitFor([&] { return typed().section(u'\n', 1, 1) == id; })) << typed().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return typed().section(u'\n', 1, 1) == id; })) << typed().toStdString();
     EXPECT_EQ(typed().section(u'\n', 0, 0), QStringLiteral("Zhang San"));
 
     pressKey(XK_F6);
-    EXPECT_TRUE(waitFor([&] { return typed().section(u'\n', 1, 1) == id + id; })) << typed().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return typed().section(u'\n', 1, 1) == id + id; })) << typed().toStdString();
 
     pressKey(XK_F7);
     const QString png = dir.file(QStringLiteral("clip.png"));
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(testsupport::waitUntil([&] {
         return QProcess::execute(testsupport::binDir() + QStringLiteral("/typetarget"), {QStringLiteral("--clipboard"), png}) == 0;
     }));
     EXPECT_EQ(QImage(png).size(), QSize(102, 126));

@@ -8,6 +8,7 @@
 #include "reading/Conversion.h"
 #include "gbk_qt.h"
 #include "profile.h"
+#include "typedevents.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,12 @@ namespace {
 using typing::RecordingTypist;
 using E = RecordingTypist::Event;
 
-E ime(long code, long param = 1) { return {E::ImeChar, code, param}; }
 E ch(long code, long param = 1) { return {E::Char, code, param}; }
 E pause(long ms) { return {E::Pause, ms}; }
 E down(long vk) { return {E::KeyDown, vk}; }
 E up(long vk) { return {E::KeyUp, vk}; }
 
-// The events of a text typed at once into an ordinary window.
-std::vector<E> imeText(const char* utf8)
-{
-    std::vector<E> out;
-    const QByteArray b = gbk::encode(QString::fromUtf8(utf8));
-    for (qsizetype i = 0; i < b.size();) {
-        const auto c = static_cast<unsigned char>(b[i]);
-        if (c < 0x80) {
-            out.push_back(ime(c));
-            out.push_back(pause(10));
-            i += 1;
-        } else {
-            out.push_back(ime(long(c) << 8 | static_cast<unsigned char>(b[i + 1]), 0));
-            out.push_back(pause(20));
-            i += 2;
-        }
-    }
-    return out;
-}
+std::vector<E> imeText(const char* utf8) { return ::imeText(QString::fromUtf8(utf8)); }
 
 std::vector<E> join(std::initializer_list<std::vector<E>> parts)
 {

@@ -4,6 +4,7 @@
 
 #include "gbk_qt.h"
 #include "testdir.h"
+#include "waituntil.h"
 #include "toplevelwindows.h"
 
 #include <QDeadlineTimer>
@@ -17,18 +18,6 @@
 
 namespace {
 
-template <class Condition>
-bool waitFor(Condition done, int seconds = 30)
-{
-    QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 class TypingTarget : public ::testing::Test {
 protected:
     void SetUp() override
@@ -36,15 +25,15 @@ protected:
         out_ = dir_.file(QStringLiteral("typed.txt"));
         target_.start(testsupport::binDir() + QStringLiteral("/typetarget"), {out_});
         ASSERT_TRUE(target_.waitForStarted(30000));
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(out_); })) << "the target window never came up";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(out_); })) << "the target window never came up";
         std::optional<systemlayer::WindowId> window;
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] {
             window = systemlayer::findTopLevelWindow(QStringLiteral("typetarget"), QStringLiteral("Quillor typing target"));
             return window.has_value();
         }));
         window_ = *window;
         // Without a window manager the focus is given by hand once the window is viewable.
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] {
             systemlayer::restoreAndActivate(window_);
             return typing::typist().foregroundWindow() == window_;
         }));
@@ -81,7 +70,7 @@ TEST_F(TypingTarget, TextsAndTabArriveInTheFocusedWindow)
     EXPECT_TRUE(p.WithFocusedWindow([&](typing::WindowHandle focus) { p.TypeControlKey(focus, 0x09); }));
     p.TypeIntoForegroundWindow(gbk::encode(address));
     const QString expected = name + QLatin1Char('\n') + address + QLatin1Char('\n');
-    EXPECT_TRUE(waitFor([&] { return typed() == expected; })) << typed().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return typed() == expected; })) << typed().toStdString();
     EXPECT_EQ(p.ForegroundTitle, QStringLiteral("Quillor typing target"));
     // Every synthetic event was marked for the hook, and every mark ended.
     EXPECT_GT(marks, 0);
@@ -112,7 +101,7 @@ TEST(X11Typist, LostDisplayHangsNothing)
                                           QStringLiteral("tcp")});
     ASSERT_TRUE(server.waitForStarted(30000));
     Display* probe = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (probe = XOpenDisplay(name.constData())) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (probe = XOpenDisplay(name.constData())) != nullptr; }));
     XCloseDisplay(probe);
 
     const QByteArray display = qgetenv("DISPLAY");
