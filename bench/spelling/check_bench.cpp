@@ -4,7 +4,9 @@
 // Run one engine per process: --benchmark_filter=Pelmac or =Hunspell.
 // engine_heap_kb is the heap the engine adds (open and warm-up);
 // peak_rss_kb is the whole process, test data included.
-// --agreement prints the token-by-token comparison of the verdicts instead.
+// --agreement prints the token-by-token comparison of the verdicts instead;
+// --verdicts MEMORY prints Pelmac's whole answer for every token (to compare
+// two builds of the library).
 #include <benchmark/benchmark.h>
 #include <hunspell.hxx>
 #include <malloc.h>
@@ -146,12 +148,28 @@ int Agreement()
     return 0;
 }
 
+int Verdicts(uint32_t memory)
+{
+    const auto& d = TheData();
+    auto b = OpenPelmac(memory);
+    for (int pass = 0; pass < 2; ++pass)  // the second pass meets a full hash table
+        for (const auto& t : d.tokens) {
+            const int r = Lxspl(t.c_str(), b.get());
+            std::printf("%s\t%d\t%x\t%x\t%s", t.c_str(), r, b->Detail, b->Flags, b->Word);
+            for (int i = 0; i < b->SuggestionCount; ++i) std::printf("\t%s", b->Suggestions + b->SuggestionOffsets[i]);
+            std::printf("\n");
+        }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--agreement") == 0) return Agreement();
+        else if (std::strcmp(argv[i], "--verdicts") == 0 && i + 1 < argc)
+            return Verdicts(static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10)));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

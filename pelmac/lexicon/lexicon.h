@@ -10,6 +10,23 @@
 
 namespace pelmac {
 
+// A word block as the exact search reads it, decoded once: the records in
+// block order, their letters in one buffer. Only blocks that read cleanly,
+// in order, and whose restart jumps land where reading on would go are kept.
+struct DecodedRecord {
+    uint32_t text;      // offset of the letters in DecodedBlock::letters
+    uint8_t length;
+    uint8_t mark;
+    uint16_t form;
+    uint32_t mask[2];   // the capitals the record marks
+};
+struct DecodedBlock {
+    enum : uint8_t { Unread, Decoded, AsItStands };  // AsItStands: scanned by the reader each time
+    uint8_t state = Unread;
+    std::vector<DecodedRecord> records;
+    std::vector<char> letters;
+};
+
 // Pelmac's session: the shared record first, then what only Pelmac uses. The
 // raw pointers of the shared records point into the members below.
 struct Session : spell::SpellContext {
@@ -29,6 +46,8 @@ struct Session : spell::SpellContext {
     // expansion is too long has TooLong as its start.
     std::vector<uint32_t> expansionStart;
     std::vector<uint8_t> expansion;
+    std::vector<DecodedBlock> decoded;  // per block, filled as the search meets them
+    size_t decodedBytes = 0;
     uint16_t blockNumber = lexicon::NoBlock;
     uint16_t headerBlocks = 0;
     uint16_t tailSkip = 0;
@@ -44,6 +63,8 @@ inline constexpr uint32_t TooLong = 0xFFFFFFFFu;
 inline constexpr size_t MaxExpansion = 2048;
 // Lexicons whose word blocks fit in this many bytes are held in memory.
 inline constexpr size_t MaxBodyInMemory = 16u << 20;
+// The decoded blocks are dropped together when they outgrow this.
+inline constexpr size_t MaxDecodedBytes = 32u << 20;
 
 // Checks header values that the reader would otherwise trust; false: Status 0x10.
 bool HeaderIsSound(const uint8_t* header);

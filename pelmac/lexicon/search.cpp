@@ -2,6 +2,7 @@
 // the word records of a block.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "lexicon.h"
 #include "spellutil.h"
@@ -210,6 +211,15 @@ public:
     bool restart() const { return restart_; }
     const uint32_t* mask() const { return mask_; }
 
+    // Whether both readers go on alike from here.
+    bool SameState(const BlockReader& o) const
+    {
+        return bitPos_ == o.bitPos_ && at_ == o.at_ && end_ == o.end_ && entry_ == o.entry_ && length_ == o.length_ &&
+               std::memcmp(word_, o.word_, static_cast<size_t>(length_)) == 0 && prevLength_ == o.prevLength_ &&
+               prevOwnMarks_ == o.prevOwnMarks_ && mask_[0] == o.mask_[0] && mask_[1] == o.mask_[1] &&
+               form_ == o.form_ && mark_ == o.mark_ && restart_ == o.restart_ && !corrupt_ && !o.corrupt_;
+    }
+
 private:
     static constexpr int SegmentEnd = -2;
 
@@ -277,6 +287,24 @@ private:
 };
 
 
+// Adds the form of a record that matches the word, when there is room and it meets the subsets.
+void TakeForm(Session& s, int mark, uint16_t form, const uint32_t mask[2], int length)
+{
+    if (s.check.FormCount >= MaxForms) return;
+    const int at = s.check.FormCount;
+    DecodeFormClass(s, mark, at, form, false);
+    FoundForm& f = s.forms[at];
+    if (!FormMeetsSubsets(s, f.SubsetFlags)) return;
+    if (f.CaseClass == CaseInitial) MaskSet(f.CapitalMask, 0);
+    else if (f.CaseClass == CaseAllUpper)
+        for (int p = 0; p < length; ++p) MaskSet(f.CapitalMask, p);
+    else if (f.CaseClass == CaseMixed) {
+        f.CapitalMask[0] = mask[0];
+        f.CapitalMask[1] = mask[1];
+    }
+    ++s.check.FormCount;
+}
+
 // Scans one block for the word. 1: beyond the word (stop), 0: go on, -1: corrupt.
 int ScanBlockExact(Session& s, const char* word, int length)
 {
@@ -317,21 +345,126 @@ int ScanBlockExact(Session& s, const char* word, int length)
         if (cmp > 0) return 1;
         if (cmp < 0) continue;
         if (r.form() == 0 || r.form() > formClasses) return -1;
-        if (s.check.FormCount >= MaxForms) continue;
-        const int at = s.check.FormCount;
-        DecodeFormClass(s, r.mark(), at, r.form(), false);
-        FoundForm& f = s.forms[at];
-        if (!FormMeetsSubsets(s, f.SubsetFlags)) continue;
-        if (f.CaseClass == CaseInitial) MaskSet(f.CapitalMask, 0);
-        else if (f.CaseClass == CaseAllUpper)
-            for (int p = 0; p < length; ++p) MaskSet(f.CapitalMask, p);
-        else if (f.CaseClass == CaseMixed) {
-            f.CapitalMask[0] = r.mask()[0];
-            f.CapitalMask[1] = r.mask()[1];
-        }
-        ++s.check.FormCount;
+        TakeForm(s, r.mark(), r.form(), r.mask(), length);
     }
     return r.corrupt() ? -1 : 0;
+}
+
+int CompareText(const char* a, int an, const char* b, int bn)
+{
+    const int c = std::memcmp(a, b, static_cast<size_t>(std::min(an, bn)));
+    return c != 0 ? c : an - bn;
+}
+
+int CommonPrefix(const char* a, int an, const char* b, int bn)
+{
+    int n = 0;
+    while (n < an && n < bn && a[n] == b[n]) ++n;
+    return n;
+}
+
+// Decodes the loaded block n into d. The decoded records stand in for the
+// scan only where they answer as it does: the block reads to its end without
+// fault, its words are in order, and every restart jump passes over words
+// that share the restart word's head and lands where reading on arrives.
+void DecodeBlock(Session& s, DecodedBlock& d)
+{
+    d.state = DecodedBlock::AsItStands;
+    d.records.clear();
+    d.letters.clear();
+    const bool restarts = s.lexicon.Version == RestartVersion;
+    const int bound = restarts ? s.block[s.lexicon.BlockSize - 1] : 0;
+    const int head = std::min(bound >= 5 ? 5 : 4, bound);
+    BlockReader r(s, bound);
+    // The jump of the last restart word: where it lands, or the block's end.
+    std::optional<BlockReader> jumped;
+    bool pending = false, jumpEnds = false;
+    int restartAt = -1;
+    auto text = [&](int i) { return d.letters.data() + d.records[static_cast<size_t>(i)].text; };
+    while (r.Next()) {
+        const int at = static_cast<int>(d.records.size());
+        if (pending && r.restart() && !jumpEnds) {
+            if (!r.SameState(*jumped)) return;
+            pending = false;
+        } else if (pending) {
+            // Passed over by the jump: must share the restart word's head.
+            const DecodedRecord& from = d.records[static_cast<size_t>(restartAt)];
+            if (CommonPrefix(text(restartAt), from.length, r.word(), r.length()) < head) return;
+        }
+        if (at > 0) {
+            const DecodedRecord& prev = d.records.back();
+            if (CompareText(text(at - 1), prev.length, r.word(), r.length()) > 0) return;
+        }
+        DecodedRecord rec{};
+        rec.text = static_cast<uint32_t>(d.letters.size());
+        rec.length = static_cast<uint8_t>(r.length());
+        rec.mark = static_cast<uint8_t>(r.mark());
+        rec.form = r.form();
+        rec.mask[0] = r.mask()[0];
+        rec.mask[1] = r.mask()[1];
+        d.letters.insert(d.letters.end(), r.word(), r.word() + r.length());
+        d.records.push_back(rec);
+        if (restarts && r.restart()) {
+            if (pending) return;  // the previous jump landed on no restart word
+            jumped.emplace(r);
+            if (!r.TakeEntry(false)) return;
+            if (jumped->TakeEntry(true)) {
+                if (!jumped->Next()) {
+                    if (jumped->corrupt()) return;
+                    jumpEnds = true;
+                } else {
+                    jumpEnds = false;
+                }
+            } else {
+                if (jumped->corrupt()) return;
+                jumpEnds = true;
+            }
+            pending = true;
+            restartAt = at;
+        }
+    }
+    if (r.corrupt() || (pending && !jumpEnds)) return;
+    d.state = DecodedBlock::Decoded;
+    d.records.shrink_to_fit();
+    d.letters.shrink_to_fit();
+}
+
+// The decoded block n, or nullptr when it is scanned as it stands (or cannot be read).
+const DecodedBlock* Decoded(Session& s, int n, bool& readable)
+{
+    readable = true;
+    if (s.decoded.size() != static_cast<size_t>(s.lexicon.BlockCount)) s.decoded.assign(static_cast<size_t>(s.lexicon.BlockCount), {});
+    DecodedBlock& d = s.decoded[static_cast<size_t>(n)];
+    if (d.state == DecodedBlock::Unread) {
+        if (!LoadBlock(s, n)) {
+            readable = false;
+            return nullptr;
+        }
+        if (s.decodedBytes > MaxDecodedBytes) {
+            for (DecodedBlock& other : s.decoded) other = DecodedBlock{};
+            s.decodedBytes = 0;
+        }
+        DecodeBlock(s, d);
+        s.decodedBytes += d.records.capacity() * sizeof(DecodedRecord) + d.letters.capacity();
+    }
+    return d.state == DecodedBlock::Decoded ? &d : nullptr;
+}
+
+// ScanBlockExact over a decoded block.
+int ScanDecoded(Session& s, const DecodedBlock& d, const char* word, int length)
+{
+    const auto& recs = d.records;
+    const char* letters = d.letters.data();
+    const auto at = std::partition_point(recs.begin(), recs.end(), [&](const DecodedRecord& r) {
+        return CompareText(letters + r.text, r.length, word, length) < 0;
+    });
+    const int formClasses = s.lexicon.FormClassesSize / FormClassSize;
+    for (auto it = at; it != recs.end(); ++it) {
+        if (CompareText(letters + it->text, it->length, word, length) > 0) return 1;
+        if (it->form == 0 || it->form > formClasses) return -1;
+        TakeForm(s, it->mark, it->form, it->mask, length);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -380,23 +513,30 @@ int SearchWord(Session& s, const char* word, int length)
         int b = first + 1;
         int order = 0;
         for (;; ++b) {
-            if (!LoadBlock(s, b)) return ResultNotFound;
-            BlockReader r(s, 0);
-            if (!r.Next()) return ResultNotFound;  // a block without a first word is corrupt
-            const int n = std::min(r.length(), length);
-            const int c = std::memcmp(r.word(), word, static_cast<size_t>(n));
-            order = c != 0 ? c : r.length() - length;
+            bool readable = true;
+            if (const DecodedBlock* d = Decoded(s, b, readable)) {
+                if (d->records.empty()) return ResultNotFound;
+                const DecodedRecord& r = d->records.front();
+                order = CompareText(d->letters.data() + r.text, r.length, word, length);
+            } else {
+                if (!readable || !LoadBlock(s, b)) return ResultNotFound;
+                BlockReader r(s, 0);
+                if (!r.Next()) return ResultNotFound;  // a block without a first word is corrupt
+                order = CompareText(r.word(), r.length(), word, length);
+            }
             if (order >= 0 || b >= lastBlock) break;
         }
         first = b - 1;
         lastBlock = std::min<int>(first + (order == 0 ? 2 : 1), s.lexicon.BlockCount - 1);
     }
     for (int n = first; n <= lastBlock; ++n) {
-        if (!LoadBlock(s, n)) {
+        bool readable = true;
+        const DecodedBlock* d = Decoded(s, n, readable);
+        if (!d && (!readable || !LoadBlock(s, n))) {
             s.check.FormCount = 0;
             return ResultNotFound;
         }
-        const int r = ScanBlockExact(s, word, length);
+        const int r = d ? ScanDecoded(s, *d, word, length) : ScanBlockExact(s, word, length);
         if (r < 0) {
             s.check.FormCount = 0;
             return ResultNotFound;
