@@ -14,6 +14,7 @@ namespace pelmac {
 // block order, their letters in one buffer. Only blocks that read cleanly,
 // in order, and whose restart jumps land where reading on would go are kept.
 struct DecodedRecord {
+    uint64_t head;      // the first 8 letters, big-endian, zero-filled: orders most pairs alone
     uint32_t text;      // offset of the letters in DecodedBlock::letters
     uint8_t length;
     uint8_t mark;
@@ -48,6 +49,7 @@ struct Session : spell::SpellContext {
     std::vector<uint8_t> expansion;
     std::vector<DecodedBlock> decoded;  // per block, filled as the search meets them
     size_t decodedBytes = 0;
+    std::vector<uint32_t> keyValues;    // each block key as a big-endian number of KeyLength bytes
     uint16_t blockNumber = lexicon::NoBlock;
     uint16_t headerBlocks = 0;
     uint16_t tailSkip = 0;

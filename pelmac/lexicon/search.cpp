@@ -102,6 +102,11 @@ void KeyOf(const LexiconInfo& lex, const char* text, int first, int last, uint8_
     for (int i = 0; i < lex.KeyLength && first + i <= last; ++i) key[i] = static_cast<uint8_t>(text[first + i]);
 }
 
+uint32_t KeyValue(const LexiconInfo& lex, const uint8_t* key)
+{
+    return Be32(key) & (0xFFFFFFFFu << (32 - 8 * lex.KeyLength));
+}
+
 int CompareKey(const LexiconInfo& lex, const Session& s, int blockNumber, const uint8_t key[4])
 {
     return std::memcmp(s.sections[SecBlockKeys].data() + 4 * blockNumber, key, lex.KeyLength);
@@ -350,6 +355,23 @@ int ScanBlockExact(Session& s, const char* word, int length)
     return r.corrupt() ? -1 : 0;
 }
 
+uint64_t HeadOf(const char* text, int length)
+{
+    uint64_t h = 0;
+    for (int i = 0; i < 8; ++i) h = h << 8 | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
+    return h;
+}
+
+// Letters are never 0, so equal heads mean equal first 8 letters and, for
+// words shorter than that, equal lengths.
+int CompareRecord(const DecodedRecord& r, const char* letters, uint64_t head, const char* word, int length)
+{
+    if (r.head != head) return r.head < head ? -1 : 1;
+    if (r.length <= 8 || length <= 8) return r.length - length;
+    const int c = std::memcmp(letters + r.text + 8, word + 8, static_cast<size_t>(std::min<int>(r.length, length) - 8));
+    return c != 0 ? c : r.length - length;
+}
+
 int CompareText(const char* a, int an, const char* b, int bn)
 {
     const int c = std::memcmp(a, b, static_cast<size_t>(std::min(an, bn)));
@@ -396,6 +418,7 @@ void DecodeBlock(Session& s, DecodedBlock& d)
             if (CompareText(text(at - 1), prev.length, r.word(), r.length()) > 0) return;
         }
         DecodedRecord rec{};
+        rec.head = HeadOf(r.word(), r.length());
         rec.text = static_cast<uint32_t>(d.letters.size());
         rec.length = static_cast<uint8_t>(r.length());
         rec.mark = static_cast<uint8_t>(r.mark());
@@ -433,7 +456,6 @@ void DecodeBlock(Session& s, DecodedBlock& d)
 const DecodedBlock* Decoded(Session& s, int n, bool& readable)
 {
     readable = true;
-    if (s.decoded.size() != static_cast<size_t>(s.lexicon.BlockCount)) s.decoded.assign(static_cast<size_t>(s.lexicon.BlockCount), {});
     DecodedBlock& d = s.decoded[static_cast<size_t>(n)];
     if (d.state == DecodedBlock::Unread) {
         if (!LoadBlock(s, n)) {
@@ -455,12 +477,13 @@ int ScanDecoded(Session& s, const DecodedBlock& d, const char* word, int length)
 {
     const auto& recs = d.records;
     const char* letters = d.letters.data();
+    const uint64_t head = HeadOf(word, length);
     const auto at = std::partition_point(recs.begin(), recs.end(), [&](const DecodedRecord& r) {
-        return CompareText(letters + r.text, r.length, word, length) < 0;
+        return CompareRecord(r, letters, head, word, length) < 0;
     });
     const int formClasses = s.lexicon.FormClassesSize / FormClassSize;
     for (auto it = at; it != recs.end(); ++it) {
-        if (CompareText(letters + it->text, it->length, word, length) > 0) return 1;
+        if (CompareRecord(*it, letters, head, word, length) > 0) return 1;
         if (it->form == 0 || it->form > formClasses) return -1;
         TakeForm(s, it->mark, it->form, it->mask, length);
     }
@@ -476,9 +499,16 @@ int FindBlockRange(const Session& s, const char* text, int first, int last, int&
     KeyOf(lex, text, first, last, key);
     count = 0;
     int lo = 0, hi = lex.BlockCount - 1, result = 0;
+    const bool fast = s.keyValues.size() == static_cast<size_t>(lex.BlockCount);
+    const uint32_t value = KeyValue(lex, key);
+    auto compare = [&](int n) {
+        if (!fast) return CompareKey(lex, s, n, key);
+        const uint32_t other = s.keyValues[static_cast<size_t>(n)];
+        return other < value ? -1 : other > value ? 1 : 0;
+    };
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int c = CompareKey(lex, s, mid, key);
+        const int c = compare(mid);
         if (c == 0) {
             result = mid;
             break;
@@ -491,11 +521,11 @@ int FindBlockRange(const Session& s, const char* text, int first, int last, int&
         }
     }
     // A word with this head may also end the block before the first equal key.
-    while (result > 0 && CompareKey(lex, s, result, key) == 0) {
+    while (result > 0 && compare(result) == 0) {
         --result;
         ++count;
     }
-    while (result + count + 1 < lex.BlockCount && CompareKey(lex, s, result + count + 1, key) == 0) ++count;
+    while (result + count + 1 < lex.BlockCount && compare(result + count + 1) == 0) ++count;
     return result;
 }
 
@@ -504,6 +534,12 @@ int SearchWord(Session& s, const char* word, int length)
     if (length <= 0 || length > s.lexicon.MaxWordLength) return ResultNotFound;
     s.check.SelectedFormFlags = 0;
     s.check.FormCount = 0;
+    const size_t blocks = static_cast<size_t>(s.lexicon.BlockCount);
+    if (s.decoded.size() != blocks) {
+        s.decoded.assign(blocks, {});
+        s.keyValues.resize(blocks);
+        for (size_t n = 0; n < blocks; ++n) s.keyValues[n] = KeyValue(s.lexicon, s.sections[SecBlockKeys].data() + 4 * n);
+    }
     int count = 0;
     int first = FindBlockRange(s, word, 0, length - 1, count);
     int lastBlock = std::min<int>(first + count, s.lexicon.BlockCount - 1);
