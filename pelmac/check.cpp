@@ -38,9 +38,11 @@ int Offer(Session& s, const char* text)
     return AddListEntry(text, static_cast<int16_t>(std::strlen(text)), s.check.List, DuplicatesAny);
 }
 
-bool HashPath(const SpellRequestBlock& block, const Session& s, int length)
+// The hash table is a cache in front of the search; the word index answers
+// as the search does at less cost, so with it the cache stands aside.
+bool HashPath(const SpellRequestBlock& block, Session& s, int length)
 {
-    return block.HashMemory && length < 18 && (!block.AuxSwitch || !s.lexicon.CompoundTableSize);
+    return block.HashMemory && length < 18 && (!block.AuxSwitch || !s.lexicon.CompoundTableSize) && !WordIndexReady(s);
 }
 
 }  // namespace

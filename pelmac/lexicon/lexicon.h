@@ -28,6 +28,29 @@ struct DecodedBlock {
     std::vector<char> letters;
 };
 
+// Every word of a lexicon whose blocks all decode, with the records the exact
+// search matches for it, found by running that search once per word. A word
+// that is in no record matches nothing.
+struct WordIndex {
+    enum : uint8_t { Unbuilt, Built, Refused };
+    struct Entry {
+        const DecodedRecord* word;  // the word's own record, its letters at text
+        const char* text;
+        uint32_t first, count;      // its matches; count NoMatch: the search finds nothing
+    };
+    static constexpr uint32_t NoMatch = 0xFFFFFFFFu;
+    uint8_t state = Unbuilt;
+    struct Slot {
+        uint64_t head;   // as DecodedRecord::head
+        uint32_t hash;
+        uint32_t entry;  // length << 24 | entry number + 1; 0 empty
+    };
+    std::vector<Slot> slots;
+    std::vector<Entry> entries;
+    std::vector<const DecodedRecord*> matches;
+    std::vector<const DecodedRecord*>* capture = nullptr;  // while building: where the search puts its matches
+};
+
 // Pelmac's session: the shared record first, then what only Pelmac uses. The
 // raw pointers of the shared records point into the members below.
 struct Session : spell::SpellContext {
@@ -50,6 +73,7 @@ struct Session : spell::SpellContext {
     std::vector<DecodedBlock> decoded;  // per block, filled as the search meets them
     size_t decodedBytes = 0;
     std::vector<uint32_t> keyValues;    // each block key as a big-endian number of KeyLength bytes
+    WordIndex index;
     uint16_t blockNumber = lexicon::NoBlock;
     uint16_t headerBlocks = 0;
     uint16_t tailSkip = 0;
@@ -65,6 +89,8 @@ inline constexpr uint32_t TooLong = 0xFFFFFFFFu;
 inline constexpr size_t MaxExpansion = 2048;
 // Lexicons whose word blocks fit in this many bytes are held in memory.
 inline constexpr size_t MaxBodyInMemory = 16u << 20;
+// Lexicons of at most this many block bytes get a word index.
+inline constexpr size_t MaxIndexedBody = 4u << 20;
 // The decoded blocks are dropped together when they outgrow this.
 inline constexpr size_t MaxDecodedBytes = 32u << 20;
 
@@ -89,5 +115,7 @@ bool FormMeetsSubsets(const Session& s, uint8_t subsetFlags);
 // Exact search.
 int FindBlockRange(const Session& s, const char* key, int first, int last, int& count);
 int SearchWord(Session& s, const char* word, int length);
+// Builds the word index on first use; true when the search answers from it.
+bool WordIndexReady(Session& s);
 
 }  // namespace pelmac

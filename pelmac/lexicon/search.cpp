@@ -485,6 +485,10 @@ int ScanDecoded(Session& s, const DecodedBlock& d, const char* word, int length)
     for (auto it = at; it != recs.end(); ++it) {
         if (CompareRecord(*it, letters, head, word, length) > 0) return 1;
         if (it->form == 0 || it->form > formClasses) return -1;
+        if (s.index.capture) {
+            s.index.capture->push_back(&*it);
+            continue;
+        }
         TakeForm(s, it->mark, it->form, it->mask, length);
     }
     return 0;
@@ -529,17 +533,12 @@ int FindBlockRange(const Session& s, const char* text, int first, int last, int&
     return result;
 }
 
-int SearchWord(Session& s, const char* word, int length)
+namespace {
+
+// The forms of the word in the blocks its key points at; false when the
+// search finds nothing (a damaged or unreadable block).
+bool CollectForms(Session& s, const char* word, int length)
 {
-    if (length <= 0 || length > s.lexicon.MaxWordLength) return ResultNotFound;
-    s.check.SelectedFormFlags = 0;
-    s.check.FormCount = 0;
-    const size_t blocks = static_cast<size_t>(s.lexicon.BlockCount);
-    if (s.decoded.size() != blocks) {
-        s.decoded.assign(blocks, {});
-        s.keyValues.resize(blocks);
-        for (size_t n = 0; n < blocks; ++n) s.keyValues[n] = KeyValue(s.lexicon, s.sections[SecBlockKeys].data() + 4 * n);
-    }
     int count = 0;
     int first = FindBlockRange(s, word, 0, length - 1, count);
     int lastBlock = std::min<int>(first + count, s.lexicon.BlockCount - 1);
@@ -551,13 +550,13 @@ int SearchWord(Session& s, const char* word, int length)
         for (;; ++b) {
             bool readable = true;
             if (const DecodedBlock* d = Decoded(s, b, readable)) {
-                if (d->records.empty()) return ResultNotFound;
+                if (d->records.empty()) return false;
                 const DecodedRecord& r = d->records.front();
                 order = CompareText(d->letters.data() + r.text, r.length, word, length);
             } else {
-                if (!readable || !LoadBlock(s, b)) return ResultNotFound;
+                if (!readable || !LoadBlock(s, b)) return false;
                 BlockReader r(s, 0);
-                if (!r.Next()) return ResultNotFound;  // a block without a first word is corrupt
+                if (!r.Next()) return false;  // a block without a first word is corrupt
                 order = CompareText(r.word(), r.length(), word, length);
             }
             if (order >= 0 || b >= lastBlock) break;
@@ -568,16 +567,121 @@ int SearchWord(Session& s, const char* word, int length)
     for (int n = first; n <= lastBlock; ++n) {
         bool readable = true;
         const DecodedBlock* d = Decoded(s, n, readable);
-        if (!d && (!readable || !LoadBlock(s, n))) {
-            s.check.FormCount = 0;
-            return ResultNotFound;
-        }
+        if (!d && (!readable || !LoadBlock(s, n))) return false;
         const int r = d ? ScanDecoded(s, *d, word, length) : ScanBlockExact(s, word, length);
-        if (r < 0) {
-            s.check.FormCount = 0;
-            return ResultNotFound;
-        }
+        if (r < 0) return false;
         if (r > 0) break;
+    }
+    return true;
+}
+
+uint32_t IndexHash(const char* word, int length)
+{
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(word[i])) * 16777619u;
+    return h;
+}
+
+// The slot of the word in the index: its entry's, or the empty one where it would go.
+WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
+{
+    WordIndex& x = s.index;
+    const uint32_t hash = IndexHash(word, length);
+    const uint64_t head = HeadOf(word, length);
+    const uint32_t mask = static_cast<uint32_t>(x.slots.size() - 1);
+    for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
+        WordIndex::Slot& slot = x.slots[at];
+        if (slot.entry == 0) {
+            slot.head = head;
+            slot.hash = hash;
+            return slot;
+        }
+        if (slot.hash != hash || slot.head != head || static_cast<int>(slot.entry >> 24) != length) continue;
+        if (length <= 8) return slot;
+        const WordIndex::Entry& e = x.entries[(slot.entry & 0xFFFFFF) - 1];
+        if (std::memcmp(e.text + e.word->text + 8, word + 8, static_cast<size_t>(length - 8)) == 0) return slot;
+    }
+}
+
+// Decodes every block and searches every word once. Refused when the
+// lexicon is large or any block has to be scanned as it stands.
+void BuildIndex(Session& s)
+{
+    WordIndex& x = s.index;
+    x.state = WordIndex::Refused;
+    const size_t blocks = s.decoded.size();
+    if (blocks * static_cast<size_t>(s.lexicon.BlockSize) > MaxIndexedBody) return;
+    size_t words = 0;
+    for (size_t n = 0; n < blocks; ++n) {
+        bool readable = true;
+        const DecodedBlock* d = Decoded(s, static_cast<int>(n), readable);
+        if (!d) return;
+        words += d->records.size();
+    }
+    for (const DecodedBlock& d : s.decoded)
+        if (d.state != DecodedBlock::Decoded) return;  // dropped on the way
+    size_t size = 16;
+    while (size < 2 * words) size *= 2;
+    if (words >= 0xFFFFFF) return;
+    x.slots.assign(size, WordIndex::Slot{});
+    x.entries.clear();
+    x.matches.clear();
+    std::vector<const DecodedRecord*> found;
+    x.capture = &found;
+    for (const DecodedBlock& d : s.decoded) {
+        for (const DecodedRecord& r : d.records) {
+            const char* text = d.letters.data() + r.text;
+            WordIndex::Slot& slot = IndexSlot(s, text, r.length);
+            if (slot.entry) continue;
+            found.clear();
+            const bool any = CollectForms(s, text, r.length);
+            x.entries.push_back({&r, d.letters.data(), static_cast<uint32_t>(x.matches.size()),
+                                 any ? static_cast<uint32_t>(found.size()) : WordIndex::NoMatch});
+            x.matches.insert(x.matches.end(), found.begin(), found.end());
+            slot.entry = static_cast<uint32_t>(r.length) << 24 | static_cast<uint32_t>(x.entries.size());
+        }
+    }
+    x.capture = nullptr;
+    x.state = WordIndex::Built;
+}
+
+// What the search would find, from the index.
+bool IndexedForms(Session& s, const char* word, int length)
+{
+    const uint32_t slot = IndexSlot(s, word, length).entry;
+    if (slot == 0) return true;  // in no record: nothing to find
+    const WordIndex::Entry& e = s.index.entries[(slot & 0xFFFFFF) - 1];
+    if (e.count == WordIndex::NoMatch) return false;
+    for (uint32_t k = 0; k < e.count; ++k) {
+        const DecodedRecord& r = *s.index.matches[e.first + k];
+        TakeForm(s, r.mark, r.form, r.mask, length);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WordIndexReady(Session& s)
+{
+    const size_t blocks = static_cast<size_t>(s.lexicon.BlockCount);
+    if (s.decoded.size() != blocks) {
+        s.decoded.assign(blocks, {});
+        s.keyValues.resize(blocks);
+        for (size_t n = 0; n < blocks; ++n) s.keyValues[n] = KeyValue(s.lexicon, s.sections[SecBlockKeys].data() + 4 * n);
+    }
+    if (s.index.state == WordIndex::Unbuilt) BuildIndex(s);
+    return s.index.state == WordIndex::Built;
+}
+
+int SearchWord(Session& s, const char* word, int length)
+{
+    if (length <= 0 || length > s.lexicon.MaxWordLength) return ResultNotFound;
+    s.check.SelectedFormFlags = 0;
+    s.check.FormCount = 0;
+    const bool any = WordIndexReady(s) ? IndexedForms(s, word, length) : CollectForms(s, word, length);
+    if (!any) {
+        s.check.FormCount = 0;
+        return ResultNotFound;
     }
     if (s.check.FormCount == 0) return ResultNotFound;
     const uint8_t code = s.check.CaseCode;
