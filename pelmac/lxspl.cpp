@@ -4,6 +4,7 @@
 #include "pelmac.h"
 #include "speller.h"
 #include "spellutil.h"
+#include "suggest/suggest.h"
 
 using namespace spell;
 
@@ -69,7 +70,7 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
         const int r = NormaliseInput(copy, block, s, done);
         if (done) return r;
         s.check.List.MaxCount = MaxSuggestions;
-        return WildcardSearchSeam(block, s);
+        return suggest::WildcardSearch(block, s);
     }
     case CmdSuggest:
     case CmdMoreSuggestions: {
@@ -85,7 +86,7 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
         if (middleDot) ToMiddleDot(s.SuggestWord);
         const int mode = (block.SuggestAll ? 2 : 0) + (block.SuggestStep ? 1 : 0);
         const int added = (language == 4 || language == 18) ? CallLanguageModule(block, s.SuggestWord)
-                                                             : NextSuggestionsSeam(block, s, mode);
+                                                             : suggest::NextSuggestions(s, s.SuggestWord, mode);
         // The engine's error stays an error; anything else it answers means "more may follow".
         if ((language == 4 || language == 18) && added == ResultError) return ResultError;
         int r = added ? ResultMore : ResultExhausted;
@@ -109,16 +110,6 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
 }
 
 }  // namespace
-
-int WildcardSearchSeam(SpellRequestBlock&, Session&)
-{
-    return ResultNotFound;  // wildcard search is not built yet
-}
-
-int NextSuggestionsSeam(SpellRequestBlock&, Session&, int)
-{
-    return 0;  // no suggestion strategies yet
-}
 
 }  // namespace pelmac
 
