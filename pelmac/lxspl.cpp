@@ -1,4 +1,5 @@
 // Lxspl: the command dispatch with its per-call preparation and copy-back.
+#include <algorithm>
 #include <cstring>
 
 #include "pelmac.h"
@@ -95,15 +96,30 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
         if (language == 3) FromMiddleDot(block);
         return r;
     }
-    case CmdSplitSuggestions:
+    case CmdSplitSuggestions: {
         NormaliseInput(copy, block, s, done);
         s.check.List.MaxCount = MaxSuggestions;
+        static constexpr int splitLanguages[] = {1, 2, 3, 5, 8, 9, 12, 15, 16};
+        const bool splits = std::find(std::begin(splitLanguages), std::end(splitLanguages), language) != std::end(splitLanguages);
+        const int n = static_cast<int>(strnlen(block.Word, MaxWord));
+        if (splits && n > 0 && (n > 5 || (ClassOf(s.lexicon.ClassTable, block.Word[0]) & ClsDigit)))
+            suggest::SplitIntoTwoWords(block.Word, block, s);
         return ResultExhausted;
-    case CmdMultiWord:
+    }
+    case CmdMultiWord: {
         if (middleDot) ToMiddleDot(copy);
         NormaliseInput(copy, block, s, done);
         s.check.List.MaxCount = MaxSuggestions;
+        const bool parts = block.TokenInfo[4] | block.TokenInfo[5] | block.TokenInfo[6] | block.TokenInfo[7];
+        if (parts && !block.SplitSuffix[0]) {
+            char word[WordTextSize] = {};
+            std::memcpy(word, block.Word, strnlen(block.Word, MaxWord));
+            suggest::MultiPartCheck(word, block, s);
+        }
+        block.SuggestionCount = s.check.List.Count;
+        if (language == 3) FromMiddleDot(block);
         return ResultExhausted;
+    }
     default:
         return ResultError;
     }

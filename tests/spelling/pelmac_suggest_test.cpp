@@ -333,3 +333,183 @@ TEST(PelmacSuggest, HashMemoryDoesNotChangeSuggestions)
 }
 
 }  // namespace
+
+namespace {
+
+int Command(Speller& sp, int command, const std::string& word)
+{
+    auto& b = sp.block();
+    b.Command = command;
+    b.SplitSwitch = 1;
+    b.SuggestAll = b.SuggestStep = 0;
+    return Lxspl(word.c_str(), &b);
+}
+
+TEST(PelmacMultiWord, OnePartWrongIsCorrectedInsideTheToken)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(), 16), ResultOk);
+    EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+    ASSERT_FALSE(sp.Suggestions().empty());
+    EXPECT_EQ(sp.Suggestions().front(), "well-known");
+    EXPECT_EQ(sp.block().Command, CmdMultiWord);
+    // Three parts, the middle one wrong: head + suggestion + tail, separators kept.
+    EXPECT_EQ(Command(sp, CmdMultiWord, "well/teh-world"), ResultExhausted);
+    ASSERT_FALSE(sp.Suggestions().empty());
+    EXPECT_EQ(sp.Suggestions().front(), "well/the-world");
+    for (const auto& s : sp.Suggestions()) EXPECT_EQ(s.substr(0, 5), "well/") << s;
+}
+
+TEST(PelmacMultiWord, WhatTheChecksOfThePartsDecide)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(), 16), ResultOk);
+    struct Case {
+        const char* token;
+        std::vector<std::string> list;
+    } cases[] = {
+        {"well-known", {"well-known"}},      // all right: the token itself
+        {"London-paris", {"London-Paris"}},  // with corrected capitals
+        {"1990-apple", {"1990-apple"}},      // a number is right without a lookup
+        {"J-apple", {"J-apple"}},            // so is a capital initial
+        {"tehx-knwon", {}},                  // two wrong parts
+        {"a-b-c-d-e-f-g-h", {}},             // more than seven parts
+        {"well--known", {}},                 // a dash joins no parts
+        {"well-//known", {}},                // an empty part after an empty one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Command(sp, CmdMultiWord, c.token), ResultExhausted) << c.token;
+        EXPECT_EQ(sp.Suggestions(), c.list) << c.token;
+    }
+}
+
+TEST(PelmacMultiWord, RunTogetherWordsAreSplit)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(), 16), ResultOk);
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "everytime"), ResultExhausted);
+    EXPECT_EQ(sp.Suggestions(), std::vector<std::string>{"every time"});
+    EXPECT_EQ(sp.block().Command, CmdSplitSuggestions);
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "Everytime"), ResultExhausted);
+    EXPECT_EQ(sp.Suggestions(), std::vector<std::string>{"Every time"});
+    // A proper noun needs its capital.
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "theparis"), ResultExhausted);
+    EXPECT_TRUE(sp.Suggestions().empty());
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "theParis"), ResultExhausted);
+    EXPECT_EQ(sp.Suggestions(), std::vector<std::string>{"the Paris"});
+    // Five letters starting with a letter: no split is tried.
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "theen"), ResultExhausted);
+    EXPECT_TRUE(sp.Suggestions().empty());
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "xqzvwk"), ResultExhausted);
+    EXPECT_TRUE(sp.Suggestions().empty());
+}
+
+TEST(PelmacMultiWord, NumbersSplitAfterTheFirstThreeCharacters)
+{
+    lexbuild::Options o = SuggestOptions();
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build({{"th"}, {"st"}, {"ever"}, {"the"}, {"ten"}, {"en"}}, o), 16), ResultOk);
+    // "4ever": 4 ever; "42th": 4 2th, 42 th; a split after the fourth character would leave one letter.
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "4ever"), ResultExhausted);
+    EXPECT_EQ(sp.Suggestions(), std::vector<std::string>{"4 ever"});
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "123en"), ResultExhausted);
+    EXPECT_EQ(sp.Suggestions(), std::vector<std::string>{"123 en"});
+    EXPECT_EQ(Command(sp, CmdSplitSuggestions, "1234n"), ResultExhausted);
+    EXPECT_TRUE(sp.Suggestions().empty());
+}
+
+TEST(PelmacMultiWord, PartHelpers)
+{
+    const CharClassTable t = CharClassTableFor(16);
+    using pelmac::suggest::IsInitialPart;
+    using pelmac::suggest::IsNumberPart;
+    EXPECT_TRUE(IsNumberPart(16, "1990", t));
+    EXPECT_FALSE(IsNumberPart(16, "1990.", t));
+    EXPECT_TRUE(IsNumberPart(6, "1990.", t));  // a trailing full stop for the languages that write ordinals so
+    EXPECT_FALSE(IsNumberPart(16, "19a", t));
+    EXPECT_TRUE(IsInitialPart("J", t));
+    EXPECT_TRUE(IsInitialPart("J.", t));
+    EXPECT_FALSE(IsInitialPart("j", t));
+    EXPECT_FALSE(IsInitialPart("JR", t));
+    EXPECT_FALSE(IsInitialPart("", t));
+}
+
+// Wildcards.
+std::vector<std::string> Wild(Speller& sp, const std::string& pattern, int* result = nullptr)
+{
+    auto& b = sp.block();
+    b.Command = CmdWildcard;
+    b.SplitSwitch = 0;
+    const int r = Lxspl(pattern.c_str(), &b);
+    if (result) *result = r;
+    return sp.Suggestions();
+}
+
+TEST(PelmacWildcard, MatchesInBlockOrder)
+{
+    lexbuild::Options o = SuggestOptions();
+    o.blockSize = 256;
+    o.keyLength = 4;
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(o), 16), ResultOk);
+    int r = 0;
+    EXPECT_EQ(Wild(sp, "re*ve", &r), (std::vector<std::string>{"receive", "relieve", "retrieve"}));
+    EXPECT_EQ(r, ResultFound);
+    EXPECT_EQ(Wild(sp, "*eive", &r), (std::vector<std::string>{"deceive", "receive"}));
+    EXPECT_EQ(Wild(sp, "th?", &r), (std::vector<std::string>{"the"}));
+    EXPECT_EQ(Wild(sp, "th??", &r), (std::vector<std::string>{"thee", "then", "they"}));
+    EXPECT_EQ(Wild(sp, "Par?s", &r), (std::vector<std::string>{"Paris"}));
+    EXPECT_TRUE(Wild(sp, "zz*", &r).empty());
+    EXPECT_EQ(r, ResultNotFound);
+    // A pattern starting with a star reaches the first and the last block.
+    const auto all = Wild(sp, "*", &r);
+    EXPECT_EQ(r, ResultFound);
+    EXPECT_EQ(all.size(), 20u);
+    EXPECT_EQ(all.front(), "accommodate");
+    const auto ends = Wild(sp, "*d", &r);
+    EXPECT_EQ(ends, (std::vector<std::string>{"friend", "received", "weird", "world"}));
+}
+
+TEST(PelmacWildcard, KeysLimitsAndLanguages)
+{
+    std::vector<lexbuild::Form> forms;
+    for (int i = 0; i < 30; ++i) forms.push_back({std::string("ab") + static_cast<char>('a' + i % 26) + (i >= 26 ? "x" : "")});
+    lexbuild::Options o = SuggestOptions();
+    o.keyLength = 4;
+    o.blockSize = 256;
+    o.maxWordLength = 10;
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build(forms, o), 16), ResultOk);
+    int r = 0;
+    const auto three = Wild(sp, "ab?", &r);  // keys "ab\x01 " to "ab\xFF "
+    EXPECT_EQ(r, ResultFound);
+    EXPECT_EQ(three.size(), 20u);  // 26 matches, the list stops at 20
+    EXPECT_EQ(three.front(), "aba");
+    EXPECT_EQ(Wild(sp, "abz", &r), std::vector<std::string>{"abz"});
+    EXPECT_EQ(Wild(sp, "ab?x", &r), (std::vector<std::string>{"abax", "abbx", "abcx", "abdx"}));
+    Wild(sp, "abcdefghijk", &r);  // longer than the lexicon's longest word
+    EXPECT_EQ(r, ResultError);
+    EXPECT_EQ(Wild(sp, "a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*", &r).size(), 0u);
+}
+
+TEST(PelmacWildcard, RepeatedStarsOverLongWordsFinish)
+{
+    std::vector<lexbuild::Form> forms;
+    for (int n = 30; n <= 64; ++n) forms.push_back({std::string(static_cast<size_t>(n), 'a')});
+    for (int n = 30; n <= 64; ++n) forms.push_back({std::string(static_cast<size_t>(n - 1), 'a') + "b"});
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build(forms, SuggestOptions()), 16), ResultOk);
+    int r = 0;
+    std::string pattern;
+    for (int i = 0; i < 31; ++i) pattern += "*a";
+    pattern += "*c";
+    EXPECT_TRUE(Wild(sp, pattern, &r).empty());
+    EXPECT_EQ(r, ResultNotFound);
+    pattern.back() = 'b';
+    // The longest matches come first in block order; three of them fill the 240 bytes.
+    const auto found = Wild(sp, pattern, &r);
+    EXPECT_EQ(r, ResultFound);
+    EXPECT_EQ(found, (std::vector<std::string>{std::string(63, 'a') + "b", std::string(62, 'a') + "b", std::string(61, 'a') + "b"}));
+}
+
+}  // namespace
