@@ -111,20 +111,24 @@ public:
 
     RecordStep Visit(const BlockRecord& r) override
     {
-        if (r.restart) {
-            if (r.kept < 4) {
-                const int at = w_.head;
-                const Head own = HeadOf(r.word, r.length);
-                while (w_.head < w_.headCount && CompareHeads(w_.heads[w_.head], own) < 0) ++w_.head;
-                if (w_.head >= w_.headCount) {
-                    w_.headsEnded = true;
-                    return RecordStep::Stop;
-                }
-                if (w_.head != at && BeyondBlockAfterNext()) {
-                    relook = true;
-                    return RecordStep::Stop;
-                }
+        // Every word that starts a new head moves the candidate head past
+        // the heads below it (restart words and, under a restart bound below
+        // 4, the words between them too), so one scan serves every head it
+        // passes.
+        if (r.kept < 4) {
+            const int at = w_.head;
+            const Head own = HeadOf(r.word, r.length);
+            while (w_.head < w_.headCount && CompareHeads(w_.heads[w_.head], own) < 0) ++w_.head;
+            if (w_.head >= w_.headCount) {
+                w_.headsEnded = true;
+                return RecordStep::Stop;
             }
+            if (w_.head != at && BeyondBlockAfterNext()) {
+                relook = true;
+                return RecordStep::Stop;
+            }
+        }
+        if (r.restart) {
             // The words up to the next restart word share min(m, 4) letters with this one.
             const int bound = s_.block[s_.lexicon.BlockSize - 1];
             const int shared = std::min({4, bound, r.length});

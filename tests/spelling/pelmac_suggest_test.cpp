@@ -7,6 +7,7 @@
 #include "speller.h"
 #include "suggest/suggest.h"
 #include "spellfixture.h"
+#include "wordlist.h"
 
 using namespace spell;
 using spelltest::Speller;
@@ -510,6 +511,49 @@ TEST(PelmacWildcard, RepeatedStarsOverLongWordsFinish)
     const auto found = Wild(sp, pattern, &r);
     EXPECT_EQ(r, ResultFound);
     EXPECT_EQ(found, (std::vector<std::string>{std::string(63, 'a') + "b", std::string(62, 'a') + "b", std::string(61, 'a') + "b"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Suggestion lists over dictionary words do not depend on the block layout
+// (restart bounds move the candidate head through the scan) or on the hash
+// table.
+TEST(PelmacSuggestLayouts, EveryLayoutGivesTheSameLists)
+{
+    const auto all = spelltest::DictionaryWords();
+    ASSERT_GT(all.size(), 10000u) << "wamerican is installed by scripts/install.sh";
+    const auto words = spelltest::DictionaryWords(9);
+    auto wrong = spelltest::Misspellings(spelltest::DictionaryWords(97), all, 11);
+    wrong.resize(std::min<size_t>(wrong.size(), 300));
+    struct Layout {
+        int version, blockSize, keyLength, bound;
+        uint32_t memory;
+    } layouts[] = {
+        {5, 512, 3, 4, 0}, {6, 256, 3, 4, 131072}, {6, 1024, 4, 3, 4096}, {6, 512, 4, 5, 32768}, {6, 512, 2, 2, 0},
+    };
+    std::vector<std::vector<std::string>> results;
+    for (const Layout& l : layouts) {
+        lexbuild::Options o = SuggestOptions();
+        o.version = l.version;
+        o.blockSize = l.blockSize;
+        o.keyLength = l.keyLength;
+        o.restartBound = l.bound;
+        Speller sp;
+        ASSERT_EQ(sp.Open(lexbuild::Build(spelltest::FormsOf(words), o), 16, l.memory), ResultOk);
+        std::vector<std::string> out;
+        size_t offered = 0;
+        for (const auto& w : wrong) {
+            const Outcome run = SuggestAll(sp, w, 2);
+            offered += !run.list.empty();
+            out.push_back(w + ":" + std::to_string(run.results.back()));
+            out.insert(out.end(), run.list.begin(), run.list.end());
+        }
+        EXPECT_GT(offered, wrong.size() / 2);
+        results.push_back(std::move(out));
+    }
+    for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]) << "layout " << i;
 }
 
 }  // namespace
