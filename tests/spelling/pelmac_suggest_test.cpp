@@ -557,3 +557,46 @@ TEST(PelmacSuggestLayouts, EveryLayoutGivesTheSameLists)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PelmacSuggestLanguages, LanguageOneRunsWordsWithNeTwice)
+{
+    lexbuild::Options o = SuggestOptions(1);
+    o.maxWordLength = 7;
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build({{"delat"}, {"udelat"}, {"nevim"}, {"dobre"}}, o), 1), ResultOk);
+    // Without its "ne" the word is "dealt", one swap from "delat"; the suggestion gets its "ne" back.
+    EXPECT_TRUE(Contains(SuggestAll(sp, "nedealt", 2).list, "nedelat"));
+    // Both runs: "nevmi" is near "nevim" itself.
+    EXPECT_TRUE(Contains(SuggestAll(sp, "nevmi", 2).list, "nevim"));
+    // "ne" + "udelat" would outgrow the longest word of the lexicon.
+    const auto grown = SuggestAll(sp, "neudleat", 2).list;
+    EXPECT_FALSE(Contains(grown, "neudelat")) << ::testing::PrintToString(grown);
+    o.maxWordLength = 8;
+    Speller longer;
+    ASSERT_EQ(longer.Open(lexbuild::Build({{"delat"}, {"udelat"}, {"nevim"}, {"dobre"}}, o), 1), ResultOk);
+    EXPECT_TRUE(Contains(SuggestAll(longer, "neudleat", 2).list, "neudelat"));
+}
+
+TEST(PelmacSuggestLanguages, CorruptBlocksGiveNoSuggestionAndNoCrash)
+{
+    using C = lexbuild::Corruption;
+    for (C c : {C::Garbage, C::FormZero, C::FormBeyond}) {
+        lexbuild::Options o = SuggestOptions();
+        o.corruption = c;
+        Speller sp;
+        ASSERT_EQ(sp.Open(English(o), 16), ResultOk) << static_cast<int>(c);
+        for (const char* w : {"teh", "recieve", "wrold"}) {
+            const Outcome run = SuggestAll(sp, w, 2);
+            EXPECT_EQ(run.results.back(), ResultExhausted) << w;
+            EXPECT_TRUE(run.list.empty()) << w << ::testing::PrintToString(run.list);
+        }
+        int r = 0;
+        Wild(sp, "re*", &r);
+        EXPECT_EQ(r, ResultNotFound);
+        EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+    }
+}
+
+}  // namespace
