@@ -172,14 +172,17 @@ private:
         const char* c = r.word;
         const int cn = r.length;
         const bool sameLast = cn > 0 && length_ > 0 && c[cn - 1] == word_[length_ - 1];
+        // Types 2 and 7 compare ends; with an edit budget in their column
+        // the word must also pass the approximate comparison.
+        auto approx = [&]() { return budgets_.edits == 0 || ApproxMatch(s_, c, cn, word_, length_, budgets_, true, false); };
         switch (type_) {
         case 2:
-            return headMatch_ != 0 || sameLast;
+            return (headMatch_ != 0 || sameLast) && approx();
         case 7: {
             const bool sameEnding = length_ > 6 && cn >= 3 && std::memcmp(c + cn - 3, word_ + length_ - 3, 3) == 0;
-            if (sameEnding || headMatch_ > 1) return true;
+            if (sameEnding || headMatch_ > 1) return approx();
             if (!sameLast) return false;
-            return headMatch_ != 0 || (cn > 1 && length_ > 1 && c[cn - 2] == word_[length_ - 2]);
+            return (headMatch_ != 0 || (cn > 1 && length_ > 1 && c[cn - 2] == word_[length_ - 2])) && approx();
         }
         case 8:
             return PairMatch(s_, c, cn, word_, length_);

@@ -97,19 +97,22 @@ TEST(PelmacSuggest, ModesDecideWhenACallReturns)
     ASSERT_EQ(zero.results.size(), 2u);
     EXPECT_EQ(zero.results[0], ResultMore);
     EXPECT_EQ(zero.results[1], ResultExhausted);
-    // Mode 1: one strategy per call until they are used up.
+    // Mode 1: one strategy per call; the first one that finds something
+    // (below index 5) narrows the run to index 8.
     Outcome one = SuggestAll(sp, "teh", 1);
-    EXPECT_EQ(static_cast<int>(one.results.size()), strategies + 1);
+    ASSERT_GT(strategies, 9);
+    EXPECT_EQ(static_cast<int>(one.results.size()), 9 + 1);
     EXPECT_TRUE(std::all_of(one.results.begin(), one.results.end() - 1, [](int r) { return r == ResultMore; }));
     EXPECT_EQ(one.results.back(), ResultExhausted);
     // Mode 2: every strategy in one call.
     Outcome two = SuggestAll(sp, "teh", 2);
     EXPECT_EQ(two.results, std::vector<int>{ResultExhausted});
     EXPECT_EQ(two.list.front(), "the");
-    // Mode 3: like mode 1, the list never narrowed.
+    // Mode 3: like mode 1, never narrowed.
     Outcome three = SuggestAll(sp, "teh", 3);
     EXPECT_EQ(static_cast<int>(three.results.size()), strategies + 1);
-    EXPECT_EQ(three.list, one.list);
+    EXPECT_TRUE(std::all_of(three.results.begin(), three.results.end() - 1, [](int r) { return r == ResultMore; }));
+    for (const auto& w : one.list) EXPECT_TRUE(Contains(three.list, w)) << w;
     EXPECT_TRUE(Contains(two.list, "the"));
     for (const auto& w : zero.list) EXPECT_TRUE(Contains(two.list, w)) << w;
 }
@@ -525,7 +528,9 @@ TEST(PelmacSuggestLayouts, EveryLayoutGivesTheSameLists)
     const auto all = spelltest::DictionaryWords();
     ASSERT_GT(all.size(), 10000u) << "wamerican is installed by scripts/install.sh";
     const auto words = spelltest::DictionaryWords(9);
-    auto wrong = spelltest::Misspellings(spelltest::DictionaryWords(97), all, 11);
+    std::vector<std::string> sources;
+    for (size_t i = 0; i < words.size(); i += 37) sources.push_back(words[i]);
+    auto wrong = spelltest::Misspellings(sources, all, 11);
     wrong.resize(std::min<size_t>(wrong.size(), 300));
     struct Layout {
         int version, blockSize, keyLength, bound;
@@ -550,7 +555,7 @@ TEST(PelmacSuggestLayouts, EveryLayoutGivesTheSameLists)
             out.push_back(w + ":" + std::to_string(run.results.back()));
             out.insert(out.end(), run.list.begin(), run.list.end());
         }
-        EXPECT_GT(offered, wrong.size() / 2);
+        EXPECT_GT(offered, wrong.size() * 9 / 10);
         results.push_back(std::move(out));
     }
     for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]) << "layout " << i;
