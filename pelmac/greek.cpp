@@ -60,11 +60,11 @@ int CheckGreekForms(SpellRequestBlock& block, Session& s)
     const bool apostropheBefore = lead && block.LeadPunct[lead - 1] == '\'';
     if (word.back() == Sigma && !apostropheAfter) word.back() = FinalSigma;
 
-    bool found = false;
+    bool found = word != typed && LookupText(word, block, s) == ResultFound;
     // Leading digits: the rest must be a form that may follow digits.
     size_t digits = 0;
     while (digits < word.size() && (ClassOf(table, word[digits]) & ClsDigit)) ++digits;
-    if (digits && digits < word.size()) {
+    if (!found && digits && digits < word.size()) {
         const std::string rest = word.substr(digits);
         const bool hit = LookupText(rest, block, s) == ResultFound || CapitalsStep(rest, block, s);
         if (hit && (s.forms[0].FormFlags & 0x10)) {
