@@ -1,9 +1,11 @@
 // Lxspl: the command dispatch with its per-call preparation and copy-back.
+#include <algorithm>
 #include <cstring>
 
 #include "pelmac.h"
 #include "speller.h"
 #include "spellutil.h"
+#include "suggest/suggest.h"
 
 using namespace spell;
 
@@ -69,7 +71,7 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
         const int r = NormaliseInput(copy, block, s, done);
         if (done) return r;
         s.check.List.MaxCount = MaxSuggestions;
-        return WildcardSearchSeam(block, s);
+        return suggest::WildcardSearch(block, s);
     }
     case CmdSuggest:
     case CmdMoreSuggestions: {
@@ -85,7 +87,7 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
         if (middleDot) ToMiddleDot(s.SuggestWord);
         const int mode = (block.SuggestAll ? 2 : 0) + (block.SuggestStep ? 1 : 0);
         const int added = (language == 4 || language == 18) ? CallLanguageModule(block, s.SuggestWord)
-                                                             : NextSuggestionsSeam(block, s, mode);
+                                                             : suggest::NextSuggestions(s, s.SuggestWord, mode);
         // The engine's error stays an error; anything else it answers means "more may follow".
         if ((language == 4 || language == 18) && added == ResultError) return ResultError;
         int r = added ? ResultMore : ResultExhausted;
@@ -94,31 +96,36 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
         if (language == 3) FromMiddleDot(block);
         return r;
     }
-    case CmdSplitSuggestions:
+    case CmdSplitSuggestions: {
         NormaliseInput(copy, block, s, done);
         s.check.List.MaxCount = MaxSuggestions;
+        static constexpr int splitLanguages[] = {1, 2, 3, 5, 8, 9, 12, 15, 16};
+        const bool splits = std::find(std::begin(splitLanguages), std::end(splitLanguages), language) != std::end(splitLanguages);
+        const int n = static_cast<int>(strnlen(block.Word, MaxWord));
+        if (splits && n > 0 && (n > 5 || (ClassOf(s.lexicon.ClassTable, block.Word[0]) & ClsDigit)))
+            suggest::SplitIntoTwoWords(block.Word, block, s);
         return ResultExhausted;
-    case CmdMultiWord:
+    }
+    case CmdMultiWord: {
         if (middleDot) ToMiddleDot(copy);
         NormaliseInput(copy, block, s, done);
         s.check.List.MaxCount = MaxSuggestions;
+        const bool parts = block.TokenInfo[4] | block.TokenInfo[5] | block.TokenInfo[6] | block.TokenInfo[7];
+        if (parts && !block.SplitSuffix[0]) {
+            char word[WordTextSize] = {};
+            std::memcpy(word, block.Word, strnlen(block.Word, MaxWord));
+            suggest::MultiPartCheck(word, block, s);
+        }
+        block.SuggestionCount = s.check.List.Count;
+        if (language == 3) FromMiddleDot(block);
         return ResultExhausted;
+    }
     default:
         return ResultError;
     }
 }
 
 }  // namespace
-
-int WildcardSearchSeam(SpellRequestBlock&, Session&)
-{
-    return ResultNotFound;  // wildcard search is not built yet
-}
-
-int NextSuggestionsSeam(SpellRequestBlock&, Session&, int)
-{
-    return 0;  // no suggestion strategies yet
-}
 
 }  // namespace pelmac
 

@@ -31,9 +31,7 @@ uint32_t CheckMarkBalance(char* bare, char* corrected, const spell::SpellRequest
 // Inserts a bit at a mask position; later positions move one place on.
 void InsertMaskBit(uint32_t mask[2], int position, bool bit);
 
-// Seams filled by the suggestion, wildcard and language-module work.
-int WildcardSearchSeam(spell::SpellRequestBlock& block, Session& s);
-int NextSuggestionsSeam(spell::SpellRequestBlock& block, Session& s, int mode);
+// The bridge to the language module of languages 4 and 18.
 int CallLanguageModule(spell::SpellRequestBlock& block, const char* word);
 
 }  // namespace pelmac

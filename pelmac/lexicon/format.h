@@ -60,6 +60,48 @@
 // 15 bits used), bits 19-15 length (low 4 bits used), bits 14-0 check value
 // (HashWord's primary key). The builder never writes form 0.
 //
+// Suggestion sections
+//   PrefixTable: the four-letter heads of all words (shorter words padded
+//   with spaces), grouped by their first two letters, in byte order.
+//     0   BE16 PrefixStart + 1     (the first-letter array; the builder: 6)
+//     2   BE16 GroupCount G
+//     4   BE16 PairCodes + 1
+//     PrefixStart            G first letters, then G second letters
+//     GroupEnds = PrefixStart + 2G
+//                            G + 1 BE16 group starts: value = table position
+//                            of the group's first entry + 1; value k + 1 is
+//                            the end of group k. 0 is never written and makes
+//                            the table invalid.
+//     PairCodes              letter 3 of code e at PairCodes + e - 1, letter
+//                            4 at PairCodes + e + 255 (e = 1..254)
+//     entries                one byte e per head, or 255 followed by letters
+//                            3 and 4; e = 0 is invalid. A letter 0 repeats
+//                            the letter before it.
+//   Open refuses (Status 0x10) a table whose start words, group starts (not
+//   0, rising, inside the table) or entries (a 255 with its two letters
+//   inside the group, PairCodes + e + 255 inside the table) would be read
+//   outside it.
+//   SubstitutionPairs: eight bytes per pair, from-text then to-text, each
+//   padded with spaces; pair 0 is a placeholder; pairs 1.. are sorted by
+//   their from-text (bytewise) and none has an empty from-text (else Status
+//   0x10). There may be up to 1,000 pairs; occurrences carry 16-bit indexes.
+//   Weights (level 307 on): one byte per pair after the placeholder.
+//   StrategyTable: 13 rows of StrategyCount bytes (row r, column s at
+//   r * StrategyCount + s): head match, type, edits, vowel, substitution,
+//   pair and length budgets, the four head budgets, short words, unused.
+//   Budgets above 7 count as 7. The English design (lexbuild's
+//   EnglishStrategies), in column order: 0 the suggest list (type 5); 1 the
+//   word's own head modulo accents and pairs (type 4: E2 V2 S1 P1 L2); 2 one
+//   change in the first five letters (type 1: E1 V1 S1 P1 L1, heads E1 V1
+//   S1); 3 a pair at the start (type 3: E2 V1 S1 P1 L2, heads E1 P1); 4
+//   another first vowel (type 6: E2 V2 S1 P1 L1); 5 short words with a wrong
+//   second letter (type 7, head match 1, L0, heads E1 S1); 6 a wrong first
+//   letter (type 2, head match 0, L1, heads E1 V1 S1, not for words under
+//   4); 7 words of at most 4 letters through PairMatch (type 8); 8 two
+//   changes (type 1: E2 V2 S2 P1 L2, heads E2 V1 S1 P1, not under 4).
+//   SuggestList: NUL-terminated pairs of texts, wrong word then right word;
+//   read within the section, a last text without its NUL ends at its end.
+//
 // HashMemory (block field): 0, or 4 * 2^k up to 131,072; anything else is
 // refused at open before the file is opened (result 8, Status 0x4). The slots
 // are one vector of HashMemory / 4 entries.

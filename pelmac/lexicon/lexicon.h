@@ -7,6 +7,7 @@
 
 #include "format.h"
 #include "spellblock.h"
+#include "suggest/work.h"
 
 namespace pelmac {
 
@@ -34,6 +35,7 @@ struct Session : spell::SpellContext {
     uint16_t tailSkip = 0;
     int16_t wordCount = 0;              // forms collected by the last search
     bool singleForm = false;
+    suggest::Work suggest;              // the suggestion run of commands 100 and 101
 };
 
 // Loads everything after the header (file positioned after it). 0 or 8 with
@@ -66,5 +68,28 @@ bool FormMeetsSubsets(const Session& s, uint8_t subsetFlags);
 // Exact search.
 int FindBlockRange(const Session& s, const char* key, int first, int last, int& count);
 int SearchWord(Session& s, const char* word, int length);
+
+// A decoded word record, for the scans other than the exact search.
+struct BlockRecord {
+    const char* word;       // lower case
+    int length;
+    int kept;               // characters kept from the word before
+    uint16_t form;          // form index, 1-based
+    int mark;
+    bool restart;           // owns the next restart entry (version 6)
+    const uint32_t* mask;   // own capital marks
+};
+enum class RecordStep { Next, Jump, Stop };
+class RecordVisitor {
+public:
+    virtual RecordStep Visit(const BlockRecord& record) = 0;
+
+protected:
+    ~RecordVisitor() = default;
+};
+// Hands the records of block n to the visitor in order; a Jump from a
+// restart word goes on at the next restart point. -1: the block could not
+// be read or is corrupt; 0: its end; 1: the visitor stopped.
+int VisitBlock(Session& s, int n, RecordVisitor& visitor);
 
 }  // namespace pelmac

@@ -5,6 +5,7 @@
 
 #include "lexicon.h"
 #include "spellutil.h"
+#include "suggest/suggest.h"
 
 namespace pelmac {
 
@@ -222,6 +223,10 @@ int LoadLexicon(Session& s, const uint8_t* h, SpellRequestBlock& block)
         lex.PairFirstLength[i] = length(lex.PairFirst[i]);
         lex.PairSecondLength[i] = length(lex.PairSecond[i]);
     }
+
+    // The suggestion tables are walked by index: every index is checked here.
+    if (!suggest::PrefixTableIsSound(s) || !suggest::PairsAreSound(s)) return fail(StatusBadHeader);
+    lex.PrefixTable = s.sections[SecPrefixTable].data();
 
     if (s.tailSkip && SeekFile(fd, s.tailSkip, 1) != 0) return fail(StatusSeekFailed);
 

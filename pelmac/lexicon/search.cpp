@@ -417,4 +417,19 @@ int SearchWord(Session& s, const char* word, int length)
     return ResultFound;
 }
 
+int VisitBlock(Session& s, int n, RecordVisitor& visitor)
+{
+    if (n < 0 || n >= s.lexicon.BlockCount || !LoadBlock(s, n)) return -1;
+    const bool restarts = s.lexicon.Version == RestartVersion;
+    const int bound = restarts ? s.block[s.lexicon.BlockSize - 1] : 0;
+    BlockReader r(s, bound);
+    while (r.Next()) {
+        const BlockRecord record{r.word(), r.length(), r.kept(), r.form(), r.mark(), restarts && r.restart(), r.mask()};
+        const RecordStep step = visitor.Visit(record);
+        if (step == RecordStep::Stop) return 1;
+        if (record.restart && !r.TakeEntry(step == RecordStep::Jump)) break;
+    }
+    return r.corrupt() ? -1 : 0;
+}
+
 }  // namespace pelmac

@@ -206,7 +206,97 @@ std::string ElisionTable(const Options& o)
     return t;
 }
 
+// A pair text: at most four letters, padded with spaces.
+std::string Padded(const std::string& text)
+{
+    std::string out = text.substr(0, 4);
+    out.resize(4, ' ');
+    return out;
+}
+
+// The prefix table of format.h: the four-letter heads of the words, grouped
+// by their first two letters; letters 3 and 4 coded through the 254 commonest
+// pairs of them, other entries written out after a 255.
+std::string PrefixTable(const std::vector<std::string>& words, Corruption corruption)
+{
+    std::map<std::string, std::vector<std::string>> groups;  // first two letters -> letters 3 and 4
+    std::map<std::string, int> tails;
+    for (const std::string& w : words) {
+        std::string head = w.substr(0, 4);
+        head.resize(4, ' ');
+        auto& tail = groups[head.substr(0, 2)];
+        const std::string t = head.substr(2);
+        if (std::find(tail.begin(), tail.end(), t) == tail.end()) {
+            tail.push_back(t);
+            ++tails[t];
+        }
+    }
+    std::vector<std::pair<int, std::string>> byCount;
+    for (const auto& [t, n] : tails) byCount.push_back({-n, t});
+    std::sort(byCount.begin(), byCount.end());
+    std::map<std::string, int> code;
+    for (size_t i = 0; i < byCount.size() && i < 254; ++i) code[byCount[i].second] = static_cast<int>(i) + 1;
+
+    const int g = static_cast<int>(groups.size());
+    const int start = 6, ends = start + 2 * g, pairCodes = ends + 2 * (g + 1), entries = pairCodes + 510;
+    std::string t(static_cast<size_t>(entries), '\0');
+    std::string body;
+    std::vector<int> starts;
+    int k = 0;
+    for (auto& [two, list] : groups) {
+        std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+        });
+        t[static_cast<size_t>(start + k)] = two[0];
+        t[static_cast<size_t>(start + g + k)] = two[1];
+        starts.push_back(entries + static_cast<int>(body.size()));
+        for (const std::string& tail : list) {
+            const auto it = code.find(tail);
+            if (it != code.end()) {
+                body += static_cast<char>(it->second);
+            } else {
+                body += '\xFF';
+                body += tail;
+            }
+        }
+        ++k;
+    }
+    starts.push_back(entries + static_cast<int>(body.size()));
+    for (const auto& [tail, e] : code) {
+        t[static_cast<size_t>(pairCodes + e - 1)] = tail[0];
+        t[static_cast<size_t>(pairCodes + e + 255)] = tail[1];
+    }
+    t += body;
+    if (t.size() > 0xFFFF) throw std::runtime_error("the prefix table does not fit 64 KB");
+    for (size_t i = 0; i < starts.size(); ++i) Put16(t, static_cast<size_t>(ends) + 2 * i, static_cast<unsigned>(starts[i] + 1));
+    Put16(t, 0, static_cast<unsigned>(start + 1));
+    Put16(t, 2, static_cast<unsigned>(g));
+    Put16(t, 4, static_cast<unsigned>(pairCodes + 1));
+    if (corruption == Corruption::PrefixStart) Put16(t, 0, 0);
+    if (corruption == Corruption::GroupStartZero) Put16(t, static_cast<size_t>(ends), 0);
+    if (corruption == Corruption::GroupStartBeyond) Put16(t, static_cast<size_t>(ends) + 2 * static_cast<size_t>(g), static_cast<unsigned>(t.size() + 9));
+    if (corruption == Corruption::PairCodeBeyond) Put16(t, 4, static_cast<unsigned>(t.size() - 255));
+    return t;
+}
+
 }  // namespace
+
+std::vector<Strategy> EnglishStrategies()
+{
+    //  head, type, E  V  S  P  L, head E V S P, short words, -
+    return {
+        {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},  // the suggest list
+        {0, 4, 2, 2, 1, 1, 2, 0, 0, 0, 0, 1, 0},  // the word's own head, accents and pairs aside
+        {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0},  // one change within the first five letters
+        {0, 3, 2, 1, 1, 1, 2, 1, 0, 0, 1, 1, 0},  // a pair at the start
+        {0, 6, 2, 2, 1, 1, 1, 0, 0, 0, 0, 1, 0},  // another vowel at the start
+        {1, 7, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0},  // short words: the second letter wrong
+        {0, 2, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0},  // the first letter wrong, the last one right
+        {2, 8, 0, 0, 0, 0, 1, 2, 1, 2, 1, 1, 0},  // very short words: a pair or a letter too many
+        {0, 1, 2, 2, 2, 1, 2, 2, 1, 1, 1, 0, 0},  // two changes
+    };
+}
 
 std::string Build(std::vector<Form> forms, const Options& o)
 {
@@ -370,7 +460,14 @@ std::string Build(std::vector<Form> forms, const Options& o)
     if (o.corruption == C::CodeTable) table.resize(table.size() - 2);
     if (o.corruption == C::CodeLengths) lengths.resize(lengths.size() - 1);
     if (o.corruption == C::BlockKeys) keys.resize(keys.size() - 4);
-    std::string pairs = "    " "    " "a   " "e   ";  // the placeholder and one pair
+    std::vector<Pair> pairList = o.pairs;
+    if (pairList.empty()) pairList.push_back({"a", "e"});
+    std::stable_sort(pairList.begin(), pairList.end(), [](const Pair& a, const Pair& b) {
+        return Padded(a.from) < Padded(b.from);
+    });
+    if (o.corruption == C::PairsUnsorted && pairList.size() > 1) std::swap(pairList.front(), pairList.back());
+    std::string pairs = "    " "    ";  // the placeholder
+    for (const Pair& p : pairList) pairs += Padded(p.from) + Padded(p.to);
     if (o.corruption == C::Pairs) pairs.resize(8016, ' ');
 
     std::map<int, std::string> sections = {
@@ -378,6 +475,22 @@ std::string Build(std::vector<Form> forms, const Options& o)
         {spell::SecBlockKeys, keys},   {spell::SecFormClasses, classes}, {spell::SecSubstitutionPairs, pairs},
     };
     if (o.elisionTableSize) sections[spell::SecElisionTable] = ElisionTable(o);
+    if (o.suggestions) {
+        std::vector<std::string> words;
+        for (const Record& r : records) words.push_back(r.letters);
+        sections[spell::SecPrefixTable] = PrefixTable(words, o.corruption);
+        const std::vector<Strategy> strategies = o.strategies.empty() ? EnglishStrategies() : o.strategies;
+        std::string table(13 * strategies.size(), '\0');
+        for (size_t c = 0; c < strategies.size(); ++c)
+            for (size_t r = 0; r < 13; ++r) table[r * strategies.size() + c] = static_cast<char>(strategies[c][r]);
+        if (o.corruption == C::StrategyGarbage)
+            for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<char>(i % 13 == 1 ? i : 0xFF);
+        sections[spell::SecStrategyTable] = table;
+        std::string list;
+        for (const auto& [wrong, right] : o.suggestList) list += wrong + '\0' + right + '\0';
+        if (o.corruption == C::SuggestListUnterminated && !list.empty()) list.pop_back();
+        if (!list.empty()) sections[spell::SecSuggestList] = list;
+    }
 
     // Header.
     std::string f(1024, '\0');
@@ -413,7 +526,8 @@ std::string Build(std::vector<Form> forms, const Options& o)
         for (int i = 0; i < 256; ++i)
             for (int b = 3; b >= 0; --b) f += static_cast<char>(t[i] >> (8 * b));
     }
-    if (o.formatLevel >= 307) f += '\x07';  // one weight: the one pair after the placeholder
+    if (o.formatLevel >= 307)
+        for (const Pair& p : pairList) f += static_cast<char>(p.weight);  // one weight per pair after the placeholder
     return f;
 }
 

@@ -2,6 +2,7 @@
 // Builds Pelmac lexicon files for tests from small word lists. It writes the
 // format of pelmac/lexicon/format.h on its own; the only code it shares with
 // the reader is the word hash.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,7 +37,23 @@ enum class Corruption {
     PlainOutsidePool, PairChild,                      // unsound code tables
     FormZero, FormBeyond, Garbage, LongWord,          // corrupt word blocks
     ElisionFull,                                      // every elision entry taken, none matching
+    PrefixStart, GroupStartZero, GroupStartBeyond,    // unsound prefix tables
+    PairCodeBeyond, PairsUnsorted,                    // unsound pair codes and pairs
+    StrategyGarbage, SuggestListUnterminated,         // tables read as they come
 };
+
+// A substitution pair: text `from` in a wrong word stands for `to` in the
+// right one (at most four letters each). Weight bits: 1 at the word end,
+// 2 inside, 4 at the start.
+struct Pair {
+    std::string from, to;
+    uint8_t weight = 7;
+};
+
+// One strategy: the thirteen rows of a strategy table column.
+using Strategy = std::array<uint8_t, 13>;
+// The strategies of the English fixtures, documented in format.h.
+std::vector<Strategy> EnglishStrategies();
 
 struct Options {
     int language = 16;
@@ -55,6 +72,12 @@ struct Options {
     uint16_t tailSkip = 0;
     int elisionTableSize = 0;  // an elision table of this many bytes (4 * 2^k)
     std::vector<Affix> affixes;  // its entries
+    // Suggestions: the prefix table of every word's head, the strategies
+    // (EnglishStrategies() when empty) and the suggest list.
+    bool suggestions = false;
+    std::vector<Pair> pairs;   // empty: one pair "a" -> "e"
+    std::vector<Strategy> strategies;
+    std::vector<std::pair<std::string, std::string>> suggestList;  // wrong word, right word
     Corruption corruption = Corruption::None;
 };
 
