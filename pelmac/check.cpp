@@ -452,6 +452,15 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
             }
         }
     }
+    if (!found && (language == 5 || language == 8) && (block.Options & 0x40)) {
+        // Capitals may have been typed without their accents.
+        const bool capitals = check.CaseCode != CaseLower &&
+                              (check.CaseCode != CaseInitial || (ClassOf(s.lexicon.ClassTable, form[0]) & ClsVowel));
+        if (capitals && CheckAccentedCapitals(form, length, block, s) == ResultFound) {
+            s.Flags |= marks;
+            return ResultFound;
+        }
+    }
     if (!found && language == 11) {
         char folded[WordTextSize] = {};
         std::memcpy(folded, form, static_cast<size_t>(length));
@@ -462,7 +471,9 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
             return ResultChanged;
         }
     }
-    if (!found && hashPath) {
+    // Under option 0x40 a French or Spanish answer depends on the capitals.
+    const bool byCapitals = (language == 5 || language == 8) && (block.Options & 0x40);
+    if (!found && hashPath && !byCapitals) {
         HashStoreNonexistent(s, form, length);
         marks |= MarkStoredMissing;
     }

@@ -50,14 +50,14 @@ void SpreadElisionAttribute(Session& s, int a, int slot)
     x.SuffixMask = static_cast<int16_t>(x.SuffixMask | suffix);
 }
 
-int ElisionCompatible(const SpellRequestBlock& block, const Session& s)
+int ElisionCompatible(const Session& s)
 {
-    const int language = block.Language;
+    const int language = s.lexicon.LanguageCode;
     if (language != 3 && language != 5 && language != 9 && language != 12) return ResultFound;
     const AffixRecord& x = s.affix;
     if (x.Prefix[0] && !(x.PrefixMask & x.PrefixClass)) return ResultNotFound;
     if (x.Suffix[0] && !(x.SuffixMask & x.SuffixClass)) {
-        const bool capitalLa = language == 5 && (block.Options & 0x40) && s.check.CaseCode == CaseAllUpper &&
+        const bool capitalLa = language == 5 && (s.check.Options & 0x40) && s.check.CaseCode == CaseAllUpper &&
                                std::strcmp(x.Suffix, "-la") == 0 && (x.SuffixMask & 0x1A00);
         if (!capitalLa) return ResultNotFound;
     }
@@ -66,11 +66,6 @@ int ElisionCompatible(const SpellRequestBlock& block, const Session& s)
 
 namespace {
 
-bool EndsWith(const char* w, int n, const char* tail)
-{
-    const int k = static_cast<int>(std::strlen(tail));
-    return n >= k && std::memcmp(w + n - k, tail, static_cast<size_t>(k)) == 0;
-}
 
 bool OneOf(const char* s, std::initializer_list<const char*> list)
 {
@@ -79,7 +74,31 @@ bool OneOf(const char* s, std::initializer_list<const char*> list)
     return false;
 }
 
+bool OneOf(const std::string& s, std::initializer_list<const char*> list)
+{
+    return OneOf(s.c_str(), list);
+}
+
 }  // namespace
+
+// French subject pronouns after a verb: the verb's last letter decides.
+bool FrenchSuffixSuits(const std::string& stem, const char* suffix)
+{
+    if (stem.empty()) return false;
+    const std::string sfx = suffix[0] == '-' ? suffix + 1 : suffix;
+    const size_t n = stem.size();
+    switch (static_cast<unsigned char>(stem.back())) {
+    case 'a': case 'c': case 'e': return OneOf(sfx, {"t-il", "t-elle", "t-on"});
+    case 'd': case 't':
+        return OneOf(sfx, {"il", "elle", "on"}) || (n >= 2 && stem[n - 2] == 'n' && OneOf(sfx, {"ils", "elles"}));
+    case 'i': return n >= 2 && stem[n - 2] == 'a' && sfx == "je";
+    case 's': return OneOf(sfx, {"je", "tu", "y", "en", "y-en"});
+    case 'x': return OneOf(sfx, {"je", "tu"});
+    case 'z': return OneOf(sfx, {"y", "en", "y-en"});
+    case 0xE9: return sfx == "je";
+    default: return false;
+    }
+}
 
 int CheckElisionPair(const char* w, int n, const SpellRequestBlock& block, const Session& s)
 {
@@ -99,30 +118,14 @@ int CheckElisionPair(const char* w, int n, const SpellRequestBlock& block, const
         return ResultFound;
     }
     if (language == 3) return ResultFound;
-    const char* suffix = x.Suffix[0] == '-' ? x.Suffix + 1 : x.Suffix;
-    if (language == 5 && x.Suffix[0] && (x.SuffixClass & 0x8000)) {
-        const char last = w[n - 1];
-        const bool before_n = n >= 2 && w[n - 2] == 'n';
-        bool ok = false;
-        switch (static_cast<unsigned char>(last)) {
-        case 'a': case 'c': case 'e': ok = OneOf(suffix, {"t-il", "t-elle", "t-on"}); break;
-        case 'd': case 't': ok = OneOf(suffix, {"il", "elle", "on"}) || (before_n && OneOf(suffix, {"ils", "elles"})); break;
-        case 'i': ok = n >= 2 && w[n - 2] == 'a' && OneOf(suffix, {"je"}); break;
-        case 's': ok = OneOf(suffix, {"je", "tu", "y", "en", "y-en"}); break;
-        case 'x': ok = OneOf(suffix, {"je", "tu"}); break;
-        case 0xE9: ok = OneOf(suffix, {"je"}); break;
-        case 'z': ok = OneOf(suffix, {"y", "en", "y-en"}); break;
-        default: break;
-        }
-        return ok ? ResultFound : ResultNotFound;
-    }
+    if (language == 5 && x.Suffix[0] && (x.SuffixClass & 0x8000))
+        return FrenchSuffixSuits(std::string(w, static_cast<size_t>(n)), x.Suffix) ? ResultFound : ResultNotFound;
     if (language == 12 && (x.SuffixClass & 0x8000)) {
         if (x.SuffixClass & 0x20)
             return n >= 2 && w[n - 1] == 'r' && std::strchr("aieo", w[n - 2]) ? ResultFound : ResultNotFound;
         const unsigned char last = static_cast<unsigned char>(w[n - 1]);
         return last == 'i' || last == 0xEA || last == 0xE0 || last == 0xF4 || last == 0xEC ? ResultFound : ResultNotFound;
     }
-    (void)EndsWith;
     return ResultFound;
 }
 

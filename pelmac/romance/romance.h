@@ -21,13 +21,19 @@ inline constexpr uint16_t CheckSuffixKept = 0x0080;
 // Masks of the word found from a form's elision attribute; slot 0 starts
 // afresh, later forms of the same word add to them.
 void SpreadElisionAttribute(Session& s, int attribute, int slot);
-int ElisionCompatible(const spell::SpellRequestBlock& block, const Session& s);
+int ElisionCompatible(const Session& s);
+// French subject pronouns after a verb: may this suffix follow this stem?
+bool FrenchSuffixSuits(const std::string& stem, const char* suffix);
 int CheckElisionPair(const char* word, int length, const spell::SpellRequestBlock& block, const Session& s);
 bool LeadingCapitals(const Session& s, int wordLength, int stemLength);
 // Rebuilds a word with its clitic under the stress rule; flags: drop the
 // last letter (f1), keep the detail quiet (f2), add to an existing suggestion (f3).
 int AccentForClitics(std::string& word, int attribute, bool f1, bool f2, bool f3, spell::SpellRequestBlock& block,
                      Session& s);
+
+// A word with capitals typed without their accents, matched against the
+// lexicon's accented words (languages 5 and 8 under option 0x40).
+int CheckAccentedCapitals(const char* word, int length, spell::SpellRequestBlock& block, Session& s);
 
 // The word check's entry for lexicons with an elision table.
 int SplitElision(spell::SpellRequestBlock& block, Session& s);

@@ -209,25 +209,6 @@ int SplitApostrophePrefix(Split& c, bool& split)
     return RetryElidedStem(c);
 }
 
-// French subject pronouns after a verb: the verb's last letter decides.
-bool FrenchSuffixSuits(const std::string& stem, const char* suffix)
-{
-    if (stem.empty()) return false;
-    const std::string sfx = suffix[0] == '-' ? suffix + 1 : suffix;
-    const size_t n = stem.size();
-    switch (static_cast<unsigned char>(stem.back())) {
-    case 'a': case 'c': case 'e': return OneOf(sfx, {"t-il", "t-elle", "t-on"});
-    case 'd': case 't':
-        return OneOf(sfx, {"il", "elle", "on"}) || (n >= 2 && stem[n - 2] == 'n' && OneOf(sfx, {"ils", "elles"}));
-    case 'i': return n >= 2 && stem[n - 2] == 'a' && sfx == "je";
-    case 's': return OneOf(sfx, {"je", "tu", "y", "en", "y-en"});
-    case 'x': return OneOf(sfx, {"je", "tu"});
-    case 'z': return OneOf(sfx, {"y", "en", "y-en"});
-    case 0xE9: return sfx == "je";
-    default: return false;
-    }
-}
-
 char PlainOfAcute(char c)
 {
     switch (static_cast<unsigned char>(c)) {

@@ -109,6 +109,48 @@ TEST(RomanceElision, FrenchLigaturesAfterAnElidedArticle)
         });
 }
 
+// Under option 0x40 capitals are typed without their accents; the lexicon's
+// accented words stand in for them (the prefix table serves the search).
+TEST(RomanceElision, FrenchCapitalsTypedWithoutAccents)
+{
+    const std::string list = spelltest::ReadList("french_clitics.txt");
+    lexbuild::Options o = FixtureOptions(list, 5);
+    o.suggestions = true;
+    const std::string file = lexbuild::Build(lexbuild::ParseList(list, 5), o);
+    const auto in = [](const char* t) { return lexbuild::ToAlphabet(t, 5); };
+    struct Typed { const char* token; int result; const char* word; const char* offered; };
+    const Typed cases[] = {
+        {"ETE", 10, "ETE", "ETE"},        // été in capitals
+        {"Elise", 10, "Elise", "Elise"},  // Élise with its capital unaccented
+        {"ELISE", 10, "ELISE", "ELISE"},
+        {"ete", 11, "", ""},              // small letters keep their accents
+        {"EtE", 2, "", "été"},            // the accents fit, the capitals do not
+        {"eTE", 11, "", ""},              // a small letter keeps its accent
+        {"ETA", 11, "", ""},
+        {"été", 10, "été", ""},
+        {"ÉTÉ", 11, "", ""},              // accented capitals are refused under 0x40
+    };
+    for (uint32_t hash : {0u, 4096u, 32768u, 131072u}) {
+        Speller sp;
+        ASSERT_EQ(sp.Open(file, 5, hash), ResultOk);
+        auto& b = sp.block();
+        b.Options = 0x40;
+        for (int round = 0; round < 2; ++round)
+            for (const Typed& c : cases) {
+                const std::string where = std::string(c.token) + " hash " + std::to_string(hash);
+                EXPECT_EQ(sp.Check(in(c.token)), c.result) << where;
+                if (c.word[0]) {
+                    EXPECT_EQ(std::string(b.Word), in(c.word)) << where;
+                }
+                const auto got = sp.Suggestions();
+                EXPECT_EQ(got.empty() ? std::string() : got[0], in(c.offered)) << where;
+            }
+        // Without the option the accents must be there.
+        b.Options = 0;
+        EXPECT_EQ(sp.Check("ETE"), ResultNotFound);
+    }
+}
+
 TEST(RomanceElision, ItalianElisionAndPronouns)
 {
     RunCases("italian.txt", 9,
