@@ -140,9 +140,7 @@ bool LeadingCapitals(const Session& s, int wordLength, int k)
     return true;
 }
 
-namespace {
-
-char Acute(char c)
+char AcuteVowel(char c)
 {
     switch (c) {
     case 'a': return static_cast<char>(0xE1);
@@ -153,8 +151,6 @@ char Acute(char c)
     default: return c;
     }
 }
-
-}  // namespace
 
 int AccentForClitics(std::string& w, int t, bool f1, bool f2, bool f3, SpellRequestBlock& block, Session& s)
 {
@@ -190,7 +186,7 @@ int AccentForClitics(std::string& w, int t, bool f1, bool f2, bool f3, SpellRequ
         block.Detail |= DetailChangedOffered;
     } else {
         if ((t & 4) && ((x.ElisionAttribute & 0x80) || (!f1 && capitals))) return ResultFound;
-        if (!capitals && at < n) w[static_cast<size_t>(at)] = Acute(w[static_cast<size_t>(at)]);
+        if (!capitals && at < n) w[static_cast<size_t>(at)] = AcuteVowel(w[static_cast<size_t>(at)]);
         if (f1) {
             if (!w.empty()) w.pop_back();
             offered = w + x.Suffix;

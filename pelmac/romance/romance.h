@@ -25,6 +25,8 @@ int ElisionCompatible(const Session& s);
 // French subject pronouns after a verb: may this suffix follow this stem?
 bool FrenchSuffixSuits(const std::string& stem, const char* suffix);
 int CheckElisionPair(const char* word, int length, const spell::SpellRequestBlock& block, const Session& s);
+// The vowel with an acute accent (a e i o u); other letters unchanged.
+char AcuteVowel(char c);
 bool LeadingCapitals(const Session& s, int wordLength, int stemLength);
 // Rebuilds a word with its clitic under the stress rule; flags: drop the
 // last letter (f1), keep the detail quiet (f2), add to an existing suggestion (f3).

@@ -221,18 +221,6 @@ char PlainOfAcute(char c)
     }
 }
 
-char AcuteOf(char c)
-{
-    switch (c) {
-    case 'a': return static_cast<char>(0xE1);
-    case 'e': return static_cast<char>(0xE9);
-    case 'i': return static_cast<char>(0xED);
-    case 'o': return static_cast<char>(0xF3);
-    case 'u': return static_cast<char>(0xFA);
-    default: return c;
-    }
-}
-
 // The Spanish stressed vowel of a verb form with a clitic: it takes the
 // acute accent, every other acute goes. `stem` is as typed; `dropS`: the
 // stem's last "s" falls before the suffix; `addedS`: the lookup added it.
@@ -252,7 +240,7 @@ int PlaceSpanishStress(Split& c, std::string stem, bool dropS, bool addedS)
         return ResultChanged;
     }
     for (char& ch : stem) ch = PlainOfAcute(ch);
-    stem[static_cast<size_t>(at)] = AcuteOf(stem[static_cast<size_t>(at)]);
+    stem[static_cast<size_t>(at)] = AcuteVowel(stem[static_cast<size_t>(at)]);
     if (dropS) {
         stem.pop_back();
         if (!addedS) block.Detail |= DetailAccentAdded;

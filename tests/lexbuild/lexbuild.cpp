@@ -582,15 +582,28 @@ std::string ToAlphabet(std::string_view utf8, int language)
     return out;
 }
 
-std::vector<Form> ParseList(std::string_view text, int language)
+namespace {
+
+// Calls visit(line) for every line of a list.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit&& visit)
 {
-    std::vector<Form> out;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(pos, end - pos));
+        visit(text.substr(pos, end - pos));
         pos = end + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<Form> ParseList(std::string_view text, int language)
+{
+    std::vector<Form> out;
+    ForEachLine(text, [&](std::string_view view) {
+        std::string line(view);
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::vector<std::string> parts;
         for (size_t a = 0; a < line.size();) {
@@ -600,7 +613,7 @@ std::vector<Form> ParseList(std::string_view text, int language)
             if (b > a) parts.push_back(line.substr(a, b - a));
             a = b;
         }
-        if (parts.empty() || parts[0][0] == '=') continue;
+        if (parts.empty() || parts[0][0] == '=') return;
         Form f;
         f.text = ToAlphabet(parts[0], language);
         for (size_t k = 1; k < parts.size(); ++k) {
@@ -620,7 +633,7 @@ std::vector<Form> ParseList(std::string_view text, int language)
             else if (key == "e") f.elision = v;
         }
         out.push_back(f);
-    }
+    });
     return out;
 }
 
@@ -631,20 +644,15 @@ namespace lexbuild {
 std::vector<Affix> ParseAffixes(std::string_view text, int language)
 {
     std::vector<Affix> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.empty() || line[0] != '=') continue;
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.empty() || line[0] != '=') return;
         const size_t space = line.find(' ');
         Affix a;
         a.text = ToAlphabet(line.substr(1, space == std::string_view::npos ? std::string_view::npos : space - 1), language);
         if (const size_t f = line.find("f="); f != std::string_view::npos)
             a.flags = static_cast<uint16_t>(std::stoi(std::string(line.substr(f + 2)), nullptr, 0));
         out.push_back(a);
-    }
+    });
     return out;
 }
 
