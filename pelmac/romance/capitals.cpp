@@ -48,11 +48,18 @@ int CheckAccentedCapitals(const char* word, int length, SpellRequestBlock& block
             }
     }
     // The candidates keep their accents here; the offered form strips them.
+    // The candidates stand for this word alone, without the split-off parts.
     const int16_t options = check.Options;
     check.Options = static_cast<int16_t>(options & ~0x40);
+    char prefix[sizeof s.affix.Prefix], suffix[sizeof s.affix.Suffix];
+    std::memcpy(prefix, s.affix.Prefix, sizeof prefix);
+    std::memcpy(suffix, s.affix.Suffix, sizeof suffix);
+    s.affix.Prefix[0] = s.affix.Suffix[0] = '\0';
     ResetList(check.List);
     suggest::SimilarWordSearch(s, word, length);
     check.Options = options;
+    std::memcpy(s.affix.Prefix, prefix, sizeof prefix);
+    std::memcpy(s.affix.Suffix, suffix, sizeof suffix);
     const SuggestionList& list = check.List;
     for (int i = 0; i < list.Count; ++i) {
         const std::string candidate = Lowered(list.Buffer + list.Offsets[i], table);

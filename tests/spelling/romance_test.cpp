@@ -129,6 +129,9 @@ TEST(RomanceElision, FrenchCapitalsTypedWithoutAccents)
         {"ETA", 11, "", ""},
         {"été", 10, "été", ""},
         {"ÉTÉ", 11, "", ""},              // accented capitals are refused under 0x40
+        {"L'ETE", 10, "ETE", "ETE"},      // after an elided article
+        {"L'Ete", 11, "", ""},            // a small letter keeps its accent
+        {"PARLE-T-IL", 10, "PARLE", ""},
     };
     for (uint32_t hash : {0u, 4096u, 32768u, 131072u}) {
         Speller sp;
@@ -318,6 +321,89 @@ TEST(RomanceElision, AttributeMasksAndPairRules)
     EXPECT_EQ(pelmac::CheckElisionPair("parla", 5, b, s), ResultNotFound);
     std::strcpy(s.affix.Suffix, "-t-il");
     EXPECT_EQ(pelmac::CheckElisionPair("parla", 5, b, s), ResultFound);
+}
+
+}  // namespace
+
+namespace {
+
+// A session of language 8 with a suggestion list of its own.
+struct SpanishSession {
+    SpanishSession()
+    {
+        s.lexicon.LanguageCode = 8;
+        s.lexicon.ClassTable = CharClassTableFor(8);
+        s.lexicon.MaxWordLength = 64;
+        s.check.List.Buffer = buffer;
+        s.check.List.Offsets = offsets;
+        s.check.List.Capacity = SuggestionCapacity;
+        s.check.List.MaxCount = MaxSuggestions;
+        std::strcpy(s.affix.Suffix, "lo");
+        s.affix.SuffixMask = 0x200;
+        s.affix.StressOffset = 5;
+    }
+    std::string first() const { return s.check.List.Count ? std::string(buffer + offsets[0]) : std::string(); }
+    pelmac::Session s;
+    SpellRequestBlock b{};
+    char buffer[SuggestionCapacity] = {};
+    int16_t offsets[MaxSuggestions] = {};
+};
+
+TEST(RomanceElision, StressAccentForClitics)
+{
+    {
+        SpanishSession t;
+        std::string w = "compra";
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultChanged);
+        EXPECT_EQ(t.first(), lexbuild::ToAlphabet("cómpralo", 8));
+        EXPECT_EQ(t.b.Detail, DetailChangedOffered);
+    }
+    {
+        SpanishSession t;  // the accent is there already
+        std::string w = lexbuild::ToAlphabet("cómpra", 8);
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultFound);
+        EXPECT_EQ(t.s.check.List.Count, 0);
+    }
+    {
+        SpanishSession t;  // the last letter drops before the clitic
+        std::string w = lexbuild::ToAlphabet("cómpras", 8);
+        t.s.affix.StressOffset = 6;
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, true, false, false, t.b, t.s), ResultChanged);
+        EXPECT_EQ(t.first(), lexbuild::ToAlphabet("cómpralo", 8));
+        EXPECT_EQ(t.b.Detail, DetailAccentAdded);
+    }
+    {
+        SpanishSession t;  // capitals typed under option 0x40 keep the word as it is
+        std::string w = "compra";
+        t.b.Options = 0x40;
+        t.s.check.CaseCode = CaseAllUpper;
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultFound);
+    }
+    {
+        SpanishSession t;  // a form that takes no clitic
+        std::string w = "compra";
+        t.s.affix.SuffixMask = 0;
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultNotFound);
+        EXPECT_STREQ(t.s.affix.Suffix, "");
+    }
+}
+
+TEST(RomanceElision, LeadingCapitals)
+{
+    struct Lead { uint32_t mask; int length, stem; bool expected; };
+    const Lead cases[] = {
+        {0x80000000u, 5, 0, true},    // one initial capital, no stem
+        {0xF8000000u, 5, 3, true},    // all capitals
+        {0xC0000000u, 5, 3, false},   // two capitals
+        {0xE0000000u, 5, 3, true},    // three capitals, then small letters
+        {0xE8000000u, 6, 3, false},   // a capital after the small letters
+        {0xF0000000u, 6, 3, false},   // more capitals than the stem
+    };
+    for (const Lead& c : cases) {
+        pelmac::Session s;
+        s.check.CaseMask[0] = c.mask;
+        EXPECT_EQ(pelmac::LeadingCapitals(s, c.length, c.stem), c.expected) << std::hex << c.mask;
+    }
 }
 
 }  // namespace
