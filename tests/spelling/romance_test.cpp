@@ -169,6 +169,7 @@ TEST(RomanceElision, ItalianElisionAndPronouns)
             {"portarelo", 2, DetailAccentAdded, "", "portarlo", "", "lo"},
             {"mangialo", 10, 0, "mangia", "", "", "lo"},
             {"amicolo", 11, 0},
+            {"po'", 10, 0, "po'"},  // a word that ends in its apostrophe
             {"lo", 3, DetailAffixApart, "", "", "", "lo"},  // a pronoun on its own
         });
 }
@@ -232,6 +233,8 @@ TEST(GreekForms, SigmaDigitsCapitalsAccentsAndElision)
             {"'ναι", 10, 0},      // a dropped beginning
             {"2ος", 10, 0},       // digits before a form that allows them
             {"2λόγος", 11, 0},
+            {"Λογος", 11, 0},     // a missing accent after an initial capital ...
+            {"Λογος", 10, 0, "", "", "", "", 64},  // ... is looked for only under option 64
         });
 }
 
