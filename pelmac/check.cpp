@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "romance/romance.h"
 #include "speller.h"
 #include "spellutil.h"
 
@@ -453,6 +454,15 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
             }
         }
     }
+    if (!found && (language == 5 || language == 8) && (block.Options & 0x40)) {
+        // Capitals may have been typed without their accents.
+        const bool capitals = check.CaseCode != CaseLower &&
+                              (check.CaseCode != CaseInitial || (ClassOf(s.lexicon.ClassTable, form[0]) & ClsVowel));
+        if (capitals && CheckAccentedCapitals(form, length, block, s) == ResultFound) {
+            s.Flags |= marks;
+            return ResultFound;
+        }
+    }
     if (!found && language == 11) {
         char folded[WordTextSize] = {};
         std::memcpy(folded, form, static_cast<size_t>(length));
@@ -463,7 +473,9 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
             return ResultChanged;
         }
     }
-    if (!found && hashPath) {
+    // Under option 0x40 a French or Spanish answer depends on the capitals.
+    const bool byCapitals = (language == 5 || language == 8) && (block.Options & 0x40);
+    if (!found && hashPath && !byCapitals) {
         HashStoreNonexistent(s, form, length);
         marks |= MarkStoredMissing;
     }
@@ -633,7 +645,8 @@ int AcceptForm(SpellRequestBlock& block, Session& s)
         const int ij = CheckDutchIj(block, s);
         if (ij != ResultNotFound) return ij == ResultFound ? verdict : ij;
     }
-    const int capitals = CheckCapitals(block.Word, block, s);
+    const bool split = (s.affix.Prefix[0] || s.affix.Suffix[0]) && !(block.Detail & DetailAffixApart);
+    const int capitals = split ? CheckSplitCase(block, s) : CheckCapitals(block.Word, block, s);
     if (block.Language == 5 && check.FormCount && (s.forms[0].Extra & 0x30)) {
         // The capitals are settled; the spelling variant may still be the wrong one.
         char* text = block.Word;
@@ -825,6 +838,16 @@ int CheckWord(SpellRequestBlock& block, Session& s)
         lookup = LookupForm(block.Word + 2, length - 2, block, s);
         if (lookup == ResultFound && s.forms[0].Extra == 0) lookup = ResultNotFound;
         if (lookup != ResultFound) lookup = LookupForm(block.Word, length, block, s);
+    } else if (s.affix.TableSize && !s.lexicon.CompoundTableSize) {
+        if ((block.Language == 3 || block.Language == 8) && (block.Detail & DetailVariant)) return ResultNotFound;
+        lookup = SplitElision(block, s);
+        if (lookup == ResultWrongForm) {
+            s.Flags |= MarkNeedsStop;
+            return ResultWrongForm;
+        }
+        // A correction already in the list is the answer.
+        if (lookup == ResultChanged && check.List.Count) return ResultChanged;
+        length = static_cast<int>(std::strlen(block.Word));
     } else {
         lookup = LookupForm(block.Word, length, block, s);
     }
@@ -881,6 +904,11 @@ int CheckWord(SpellRequestBlock& block, Session& s)
         std::memcpy(dotted, block.Word, static_cast<size_t>(length));
         dotted[length] = '.';
         if (CheckDottedAbbreviation(dotted, length + 1, block, s) == ResultChanged) return ResultChanged;
+    }
+
+    if (block.Language == 15) {
+        const int greek = CheckGreekForms(block, s);
+        if (greek != ResultNotFound) return greek;
     }
 
     // Quotation marks and brackets inside the word.

@@ -108,6 +108,20 @@
 //   SuggestList: NUL-terminated pairs of texts, wrong word then right word;
 //   read within the section, a last text without its NUL ends at its end.
 //
+// Elision table (Romance lexicons)
+//   ElisionTableSize bytes of BE32 entries, 0 = empty: bits 31-16 the flag
+//   word of an elided prefix or clitic suffix, bit 15 set in every entry the
+//   builder writes, bits 14-0 the text's check value (HashWord's primary key
+//   over the whole text). Slot h & ((size - 1) >> 2) for the secondary key h,
+//   step 3 - (c & 7) growing by 2 * (c & 7), modulo the slot count, at most
+//   11 probes. Any content is safe to read: every probe stays in the table.
+//   A word's elision attribute sits in its form class (no compound table):
+//   high part (attribute >> 4) & 7 in b1 bits 5-3, low nibble in b4 bits 4-1,
+//   Spanish 0x80 in b4 bit 0; Portuguese has its attribute (0..4) in b1 bits
+//   5-3 alone. The reader spreads it into the masks that the affixes' flag
+//   words must meet (prefix and suffix masks, Portuguese stem flags 0x080 to
+//   0x800, the Spanish stress position in the low nibble).
+//
 // HashMemory (block field): 0, or 4 * 2^k up to 131,072; anything else is
 // refused at open before the file is opened (result 8, Status 0x4). The slots
 // are one vector of HashMemory / 4 entries.

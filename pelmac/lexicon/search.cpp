@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "lexicon.h"
+#include "romance/romance.h"
 #include "spellutil.h"
 
 namespace pelmac {
@@ -75,6 +76,7 @@ void DecodeFormClass(Session& s, int markPosition, int slot, uint16_t formIndex,
         if (variant == 2) f.Extra |= 0x20;
         f.Extra |= static_cast<uint8_t>(b[5] >> 6 | ((b[5] >> 3) & 3) << 2);
         f.SubsetFlags |= static_cast<uint8_t>(((b[5] >> 1) & 3) << 3 | (b[5] & 1) << 2 | ((b[6] >> 1) & 2));
+        SpreadElisionAttribute(s, attribute, slot);
     } else if (language == 1 || language == 2) {
         f.Extra |= static_cast<uint8_t>((b[4] >> 1) & 0x3F);
     } else if (language == 15 || language == 16) {

@@ -209,11 +209,6 @@ private:
 
 }  // namespace
 
-bool ElisionSuggestionAllowed(Session&, const FoundForm&)
-{
-    return true;
-}
-
 int MakeSuggestion(Session& s, const char* word, int length, const FoundForm& form)
 {
     const CheckState& check = s.check;

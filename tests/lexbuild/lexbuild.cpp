@@ -159,6 +159,53 @@ uint32_t GreekByte(uint32_t cp)
     return cp < 0x80 ? cp : 0x100;
 }
 
+// The elision attribute in the form-class bytes: its high part in b1 bits
+// 5-3, its low nibble in b4 bits 4-1 and Spanish bit 0x80 in b4 bit 0;
+// Portuguese keeps the whole (small) value in b1.
+void PutElision(int attribute, int language, std::string& fc)
+{
+    if (attribute < 0) return;
+    if (language == 12) {
+        fc[1] = static_cast<char>(fc[1] | (attribute & 7) << 3);
+        return;
+    }
+    fc[1] = static_cast<char>(fc[1] | ((attribute >> 4) & 7) << 3);
+    fc[4] = static_cast<char>(fc[4] | (attribute & 0xF) << 1 | (language == 8 && (attribute & 0x80) ? 1 : 0));
+}
+
+// Open addressing as the reader probes: the secondary key picks the slot, the
+// primary key (the check value) the step. Bit 15 keeps every entry nonzero.
+std::string ElisionTable(const Options& o)
+{
+    const size_t size = static_cast<size_t>(o.elisionTableSize);
+    std::string t(size, '\0');
+    const int slots = static_cast<int>(size / 4);
+    if (o.corruption == Corruption::ElisionFull) {
+        for (size_t i = 0; i < size; ++i) t[i] = static_cast<char>(i % 4 == 3 ? 0xFF : 0x7F);
+        return t;
+    }
+    for (const Affix& a : o.affixes) {
+        if (a.text.empty() || slots == 0) throw std::runtime_error("an affix needs text and a table");
+        uint16_t check = 0, hash = 0;
+        spell::HashWord(a.text.data(), 0, static_cast<int16_t>(a.text.size() - 1), check, hash);
+        const int k = check & 7;
+        int at = hash & ((static_cast<int>(size) - 1) >> 2), step = 3 - k;
+        bool placed = false;
+        for (int probe = 0; probe < 11 && !placed; ++probe) {
+            char* e = &t[static_cast<size_t>(4 * at)];
+            if (!e[0] && !e[1] && !e[2] && !e[3]) {
+                const uint32_t v = static_cast<uint32_t>(a.flags) << 16 | 0x8000u | (check & 0x7FFF);
+                for (int b = 0; b < 4; ++b) e[b] = static_cast<char>(v >> (24 - 8 * b));
+                placed = true;
+            }
+            step += 2 * k;
+            at = ((at + step) % slots + slots) % slots;
+        }
+        if (!placed) throw std::runtime_error("the elision table is too small for its affixes");
+    }
+    return t;
+}
+
 // A pair text: at most four letters, padded with spaces.
 std::string Padded(const std::string& text)
 {
@@ -272,6 +319,7 @@ std::string Build(std::vector<Form> forms, const Options& o)
         fc[4] = static_cast<char>(f.b4);
         fc[5] = static_cast<char>(f.b5);
         fc[6] = static_cast<char>(f.b6 | (language == 16 && !(f.b6 & 0x38) ? 0x08 : 0));
+        PutElision(f.elision, language, fc);
         auto [it, added] = classIndex.try_emplace(fc, static_cast<int>(classIndex.size()) + 1);
         if (added) classes += fc;
         records.push_back({Lower(f.text, language), f.text, cc, it->second, f.mark});
@@ -429,7 +477,7 @@ std::string Build(std::vector<Form> forms, const Options& o)
         {spell::SecCodeStrings, pool}, {spell::SecCodeTable, table}, {spell::SecCodeLengths, lengths},
         {spell::SecBlockKeys, keys},   {spell::SecFormClasses, classes}, {spell::SecSubstitutionPairs, pairs},
     };
-    if (o.elisionTableSize) sections[spell::SecElisionTable] = std::string(static_cast<size_t>(o.elisionTableSize), '\0');
+    if (o.elisionTableSize) sections[spell::SecElisionTable] = ElisionTable(o);
     if (o.suggestions) {
         std::vector<std::string> words;
         for (const Record& r : records) words.push_back(r.letters);
@@ -537,15 +585,28 @@ std::string ToAlphabet(std::string_view utf8, int language)
     return out;
 }
 
-std::vector<Form> ParseList(std::string_view text, int language)
+namespace {
+
+// Calls visit(line) for every line of a list.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit&& visit)
 {
-    std::vector<Form> out;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(pos, end - pos));
+        visit(text.substr(pos, end - pos));
         pos = end + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<Form> ParseList(std::string_view text, int language)
+{
+    std::vector<Form> out;
+    ForEachLine(text, [&](std::string_view view) {
+        std::string line(view);
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::vector<std::string> parts;
         for (size_t a = 0; a < line.size();) {
@@ -555,7 +616,7 @@ std::vector<Form> ParseList(std::string_view text, int language)
             if (b > a) parts.push_back(line.substr(a, b - a));
             a = b;
         }
-        if (parts.empty()) continue;
+        if (parts.empty() || parts[0][0] == '=') return;
         Form f;
         f.text = ToAlphabet(parts[0], language);
         for (size_t k = 1; k < parts.size(); ++k) {
@@ -572,9 +633,29 @@ std::vector<Form> ParseList(std::string_view text, int language)
             else if (key == "b4") f.b4 = static_cast<uint8_t>(v);
             else if (key == "b5") f.b5 = static_cast<uint8_t>(v);
             else if (key == "b6") f.b6 = static_cast<uint8_t>(v);
+            else if (key == "e") f.elision = v;
         }
         out.push_back(f);
-    }
+    });
+    return out;
+}
+
+}  // namespace lexbuild
+
+namespace lexbuild {
+
+std::vector<Affix> ParseAffixes(std::string_view text, int language)
+{
+    std::vector<Affix> out;
+    ForEachLine(text, [&](std::string_view line) {
+        if (line.empty() || line[0] != '=') return;
+        const size_t space = line.find(' ');
+        Affix a;
+        a.text = ToAlphabet(line.substr(1, space == std::string_view::npos ? std::string_view::npos : space - 1), language);
+        if (const size_t f = line.find("f="); f != std::string_view::npos)
+            a.flags = static_cast<uint16_t>(std::stoi(std::string(line.substr(f + 2)), nullptr, 0));
+        out.push_back(a);
+    });
     return out;
 }
 

@@ -20,6 +20,13 @@ struct Form {
     uint8_t category = 0;     // b2 & 0x1F
     int caseClass = -1;       // -1: worked out from the text
     uint8_t mark = 0;
+    int elision = -1;         // elision attribute, written into b1/b4 for the language; -1: none
+};
+
+// An elided prefix or clitic suffix of the elision table, with its flag word.
+struct Affix {
+    std::string text;
+    uint16_t flags = 0;
 };
 
 enum class Corruption {
@@ -29,6 +36,7 @@ enum class Corruption {
     BlockKeys, CodeTable, CodeLengths, Pairs, ElisionSize,
     PlainOutsidePool, PairChild,                      // unsound code tables
     FormZero, FormBeyond, Garbage, LongWord,          // corrupt word blocks
+    ElisionFull,                                      // every elision entry taken, none matching
     PrefixStart, GroupStartZero, GroupStartBeyond,    // unsound prefix tables
     PairCodeBeyond, PairsUnsorted,                    // unsound pair codes and pairs
     StrategyGarbage, SuggestListUnterminated,         // tables read as they come
@@ -62,7 +70,8 @@ struct Options {
     int nestedCodes = 48;     // a pair code and a byte
     std::string variantLetters;
     uint16_t tailSkip = 0;
-    int elisionTableSize = 0;  // an empty elision table of this many bytes (4 * 2^k)
+    int elisionTableSize = 0;  // an elision table of this many bytes (4 * 2^k)
+    std::vector<Affix> affixes;  // its entries
     // Suggestions: the prefix table of every word's head, the strategies
     // (EnglishStrategies() when empty) and the suggest list.
     bool suggestions = false;
@@ -82,8 +91,11 @@ std::string ToAlphabet(std::string_view utf8, int language);
 
 // A word list: one form per line, "#" starts a comment; after the word,
 // optional notes: s=N subset bits, c=N case class, b1=N ... form-class bytes,
-// m=N mark position.
+// m=N mark position, e=N elision attribute. Lines starting with "=" are affixes.
 std::vector<Form> ParseList(std::string_view text, int language);
+
+// The affix lines of a list: "=l' f=0x8001" (text, then its flag word).
+std::vector<Affix> ParseAffixes(std::string_view text, int language);
 
 // Lengths at which a built file can be cut so that the reader misses bytes it
 // reads: the header, the blocks, the records, every section and what follows.

@@ -1,0 +1,724 @@
+// Elided prefixes and clitic suffixes cut off a word, the stem looked up and
+// the pair tested; the capitals of the parts checked afterwards.
+#include <algorithm>
+#include <cstring>
+
+#include "romance.h"
+
+namespace pelmac {
+
+using namespace spell;
+
+namespace {
+
+constexpr int16_t MarkOffered = 0x0004;
+
+// The word while it is being split. Positions index `word`, whose capitals
+// are the typed mask of the whole word.
+struct Split {
+    SpellRequestBlock& block;
+    Session& s;
+    std::string word;
+    uint32_t typed[2] = {0, 0};
+    uint8_t typedCode = 0;
+    int prefix = 0;  // positions of the word taken by the prefix
+    int suffix = 0;  // positions taken by the suffix
+    int language() const { return block.Language; }
+    std::string stem() const
+    {
+        return word.substr(static_cast<size_t>(prefix), word.size() - static_cast<size_t>(prefix + suffix));
+    }
+};
+
+uint32_t Cls(const Session& s, char c) { return ClassOf(s.lexicon.ClassTable, c); }
+bool IsVowel(const Session& s, char c) { return (Cls(s, c) & ClsVowel) != 0; }
+
+bool EndsWith(const std::string& w, const char* tail)
+{
+    const size_t k = std::strlen(tail);
+    return w.size() >= k && w.compare(w.size() - k, k, tail) == 0;
+}
+
+bool BeginsWith(const char* w, const char* head) { return std::strncmp(w, head, std::strlen(head)) == 0; }
+
+bool OneOf(const std::string& s, std::initializer_list<const char*> list)
+{
+    for (const char* t : list)
+        if (s == t) return true;
+    return false;
+}
+
+// The case code of positions [from, to) as typed; mask out relative to from.
+uint8_t RangeCase(const Split& c, int from, int to, uint32_t out[2])
+{
+    MaskClear(out);
+    int capitals = 0;
+    bool small = false, initial = false, seen = false;
+    for (int p = from; p < to; ++p) {
+        const bool letter = (Cls(c.s, c.word[static_cast<size_t>(p)]) & (ClsUpper | ClsLower | ClsCaseless)) != 0;
+        const bool capital = MaskTest(c.typed, p);
+        if (capital) {
+            MaskSet(out, p - from);
+            ++capitals;
+            if (!seen) initial = true;
+            seen = true;
+        } else if (letter) {
+            small = true;
+            seen = true;
+        }
+    }
+    if (initial && capitals == 1) return CaseInitial;
+    if (small) return capitals ? CaseMixed : CaseLower;
+    return capitals ? CaseAllUpper : CaseLower;
+}
+
+// A 16-bit position mask of a short affix (its first 16 positions).
+int16_t ShortMask(const uint32_t m[2]) { return static_cast<int16_t>(m[0] >> 16); }
+
+void CopyText(char* to, size_t size, const std::string& text)
+{
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+int LookupPart(Split& c, std::string text, int from, int to)
+{
+    CheckState& check = c.s.check;
+    check.CaseCode = RangeCase(c, from, to, check.CaseMask);
+    if (c.language() == 3) return CatalanLookup(text, c.block, c.s, false);
+    return LookupText(text, c.block, c.s);
+}
+
+int LookupStem(Split& c)
+{
+    return LookupPart(c, c.stem(), c.prefix, static_cast<int>(c.word.size()) - c.suffix);
+}
+
+void RestoreCase(Split& c)
+{
+    c.s.check.CaseCode = c.typedCode;
+    c.s.check.CaseMask[0] = c.typed[0];
+    c.s.check.CaseMask[1] = c.typed[1];
+}
+
+// The word proper becomes the word of the check; the parts' typed cases are
+// kept for the capitals check (affix masks in the spare fields).
+void Commit(Split& c)
+{
+    AffixRecord& x = c.s.affix;
+    const int n = static_cast<int>(c.word.size());
+    const std::string stem = c.stem();
+    CopyText(c.block.Word, WordTextSize, stem);
+    c.block.WordLength = static_cast<int16_t>(stem.size());
+    c.s.WordStart = static_cast<int16_t>(c.s.WordStart + c.prefix);
+    c.s.WordEnd = static_cast<int16_t>(c.s.WordEnd - c.suffix);
+    uint32_t m[2];
+    x.PrefixCase = RangeCase(c, 0, c.prefix, m);
+    x.Cleared[0] = ShortMask(m);
+    x.SuffixCase = RangeCase(c, n - c.suffix, n, m);
+    x.Cleared[1] = ShortMask(m);
+    x.WordCase = RangeCase(c, c.prefix, n - c.suffix, x.WordCaseMask);
+    c.s.check.CaseCode = x.WordCase;
+    c.s.check.CaseMask[0] = x.WordCaseMask[0];
+    c.s.check.CaseMask[1] = x.WordCaseMask[1];
+}
+
+void ClearSuffix(Split& c)
+{
+    c.suffix = 0;
+    c.s.affix.Suffix[0] = '\0';
+    c.s.affix.SuffixClass = c.s.affix.SuffixFlags = 0;
+}
+
+void ClearPrefix(Split& c)
+{
+    c.prefix = 0;
+    c.s.affix.Prefix[0] = '\0';
+    c.s.affix.PrefixClass = c.s.affix.PrefixFlags = 0;
+}
+
+void Offer(const std::string& text, Split& c)
+{
+    if (static_cast<int>(text.size()) > c.s.lexicon.MaxWordLength) return;
+    AddListEntry(text.c_str(), static_cast<int16_t>(text.size()), c.s.check.List, DuplicatesAny);
+    c.s.Flags |= MarkOffered;
+}
+
+// Italian elision rules on a found stem; other languages allow it.
+int CheckItalianElision(Split& c)
+{
+    SpellRequestBlock& block = c.block;
+    if (block.Detail & 0x20) return ResultNotFound;
+    if (c.language() != 9) return ResultFound;
+    const std::string stem = c.stem();
+    const std::string prefix = c.s.affix.Prefix;
+    const char first = stem[0];
+    bool allowed;
+    if ((IsVowel(c.s, first) || first == 'h') && first != 'i') {
+        allowed = (!(c.s.affix.PrefixClass & 0x40) || OneOf(prefix, {"grand'", "d'", "senz'"})) &&
+                  ((Cls(c.s, first) & ClsFrontVowel) || !OneOf(prefix, {"c'", "ch'", "finch'"}));
+    } else {
+        allowed = stem.size() < 2 || !IsVowel(c.s, stem[1]);
+    }
+    if (allowed) return ResultFound;
+    block.Detail |= DetailElisionRefused;
+    return ResultWrongForm;
+}
+
+int RetryElidedStem(Split& c)
+{
+    SpellRequestBlock& block = c.block;
+    const std::string stem = c.stem();
+    if (!IsVowel(c.s, stem[0]) && stem[0] != 'h') block.Detail |= DetailElisionRefused;
+    if (c.language() == 9) {
+        const AffixRecord& x = c.s.affix;
+        if ((x.PrefixClass & 0x201) == 0x201 || std::strlen(x.Prefix) != 2) return ResultNotFound;
+        const std::string joined = x.Prefix[0] + stem;
+        if (LookupText(joined, block, c.s) != ResultFound) return ResultNotFound;
+        Offer(joined, c);
+        ClearPrefix(c);
+        block.Detail = (block.Detail | DetailApostrophe) & ~DetailElisionRefused;
+        return ResultChanged;
+    }
+    return NoSuffixRule;
+}
+
+int SplitApostrophePrefix(Split& c, bool& split)
+{
+    const size_t ap = c.word.find('\'');
+    if (ap == std::string::npos || ap + 1 > 9 || (c.language() == 3 && ap != 1)) return ResultNotFound;
+    const std::string prefix = c.word.substr(0, ap + 1);
+    uint16_t flags = 0;
+    if (!AffixFlags(prefix, c.s, flags)) return ResultNotFound;
+    split = true;
+    if (ap + 1 == c.word.size()) {
+        c.block.Detail |= DetailAffixApart;
+        return ResultWrongForm;
+    }
+    AffixRecord& x = c.s.affix;
+    c.prefix = static_cast<int>(ap + 1);
+    CopyText(x.Prefix, sizeof x.Prefix, prefix);
+    x.PrefixClass = x.PrefixFlags = static_cast<int16_t>(flags);
+    if (LookupStem(c) == ResultFound) {
+        if (x.PrefixMask & x.PrefixClass) return CheckItalianElision(c);
+        c.block.Detail |= DetailElisionRefused;
+        return ResultWrongForm;
+    }
+    if (c.language() == 3) return ResultNotFound;
+    return RetryElidedStem(c);
+}
+
+char PlainOfAcute(char c)
+{
+    switch (static_cast<unsigned char>(c)) {
+    case 0xE1: return 'a';
+    case 0xE9: return 'e';
+    case 0xED: return 'i';
+    case 0xF3: return 'o';
+    case 0xFA: return 'u';
+    default: return c;
+    }
+}
+
+// The Spanish stressed vowel of a verb form with a clitic: it takes the
+// acute accent, every other acute goes. `stem` is as typed; `dropS`: the
+// stem's last "s" falls before the suffix; `addedS`: the lookup added it.
+int PlaceSpanishStress(Split& c, std::string stem, bool dropS, bool addedS)
+{
+    SpellRequestBlock& block = c.block;
+    const int offset = c.s.affix.StressOffset;
+    const int at = static_cast<int>(stem.size()) - offset;
+    if (offset == 0 || at < 0) return ResultFound;  // no stress to mark
+    const std::string suffix = c.s.affix.Suffix;
+    if (PlainOfAcute(stem[static_cast<size_t>(at)]) != stem[static_cast<size_t>(at)]) {
+        if (!dropS) return ResultFound;
+        stem.pop_back();
+        Offer(stem + suffix, c);
+        if (addedS) return ResultFound;
+        block.Detail |= DetailAccentAdded;
+        return ResultChanged;
+    }
+    for (char& ch : stem) ch = PlainOfAcute(ch);
+    stem[static_cast<size_t>(at)] = AcuteVowel(stem[static_cast<size_t>(at)]);
+    if (dropS) {
+        stem.pop_back();
+        if (!addedS) block.Detail |= DetailAccentAdded;
+    }
+    Offer(stem + suffix, c);
+    block.Detail |= DetailChangedOffered;
+    return ResultChanged;
+}
+
+int SpanishClitic(Split& c, const std::string& typedStem, bool foundEndsInS, bool addedS)
+{
+    const AffixRecord& x = c.s.affix;
+    if (!(x.SuffixMask & x.SuffixClass)) {
+        c.block.Detail |= DetailSuffixRefused;
+        return ResultWrongForm;
+    }
+    const bool dropS = (x.SuffixClass & 1) && foundEndsInS;
+    return PlaceSpanishStress(c, addedS ? typedStem + "s" : typedStem, dropS, addedS);
+}
+
+int CheckCliticStem(Split& c)
+{
+    AffixRecord& x = c.s.affix;
+    SpellRequestBlock& block = c.block;
+    int provisional = ResultFound;
+    if (c.prefix && !(x.PrefixMask & x.PrefixClass)) {
+        block.Detail |= DetailElisionRefused;
+        provisional = ResultWrongForm;
+    }
+    std::string stem = c.stem();
+    switch (c.language()) {
+    case 3:
+        if (x.SuffixMask & x.SuffixClass) return provisional;
+        block.Detail |= DetailSuffixRefused;
+        return ResultWrongForm;
+    case 5: return CheckFrenchInversion(stem, block, c.s, provisional);
+    case 8: return SpanishClitic(c, stem, !stem.empty() && stem.back() == 's', false);
+    case 9:
+        if (!(x.SuffixMask & x.SuffixClass)) return TryShorterSuffix;
+        if (EndsWith(stem, "re")) {
+            stem.pop_back();
+            Offer(stem + x.Suffix, c);
+            block.Detail |= DetailAccentAdded;
+            return ResultChanged;
+        }
+        if (EndsWith(stem, "r") || !c.prefix) return EndsWith(stem, "r") ? ResultFound : provisional;
+        block.Detail |= DetailElisionRefused;
+        return ResultWrongForm;
+    case 12: return CheckPortugueseClitic(stem, block, c.s);
+    default: return provisional;
+    }
+}
+
+bool LoLa(const char* suffix) { return BeginsWith(suffix, "-lo") || BeginsWith(suffix, "-la"); }
+
+int PortugueseLookup(Split& c)
+{
+    SpellRequestBlock& block = c.block;
+    Session& s = c.s;
+    const AffixRecord& x = s.affix;
+    const std::string suffix = x.Suffix;
+    std::string stem = c.stem();
+    const int cls = x.SuffixClass & 0x7F;
+    if (x.SuffixClass & (8 | 16)) return ResultNotFound;
+    if (cls == 2) return LookupText(stem + "s", block, s) == ResultFound && (x.SuffixMask & 0x100) ? ResultFound : ResultNotFound;
+    if (cls == 4) {
+        if (LookupText(stem + "s", block, s) == ResultFound) return ResultFound;
+        std::string restored = stem;
+        const int r = RestoreInfinitive(restored, block, s);
+        if (r == ResultFound) return ResultFound;
+        if (r != ResultChanged) return LookupText(stem + "z", block, s) == ResultFound ? ResultFound : ResultNotFound;
+        block.Detail |= DetailStemEndingChanged;
+        OfferClitic(restored, suffix, block, s);
+        return ResultChanged;
+    }
+    if (cls != 32 || stem.size() < 2) return ResultNotFound;
+    const bool loLa = LoLa(suffix.c_str());
+    if (stem.back() == 'r') {
+        if (!loLa) return EndsWith(stem, "far") || EndsWith(stem, "dir") || EndsWith(stem, "trar") ? ResultFound : ResultNotFound;
+        stem.back() = 'z';
+        if (LookupText(stem, block, s) != ResultFound) return ResultNotFound;
+        stem.pop_back();
+        if (!EndsWith(stem, "fa") && !EndsWith(stem, "di") && !EndsWith(stem, "tra")) {
+            block.Detail |= DetailSuffixRefused;
+            return ResultWrongForm;
+        }
+        if (stem.back() == 'a') stem.back() = static_cast<char>(225);
+        block.Detail |= 0x1004;
+        OfferClitic(stem, suffix, block, s);
+        return ResultChanged;
+    }
+    const unsigned char last = static_cast<unsigned char>(stem.back());
+    const bool queAcute = last == 233 && EndsWith(stem.substr(0, stem.size() - 1), "qu");
+    if (!(last == 225 || last == 237 || last == 234 || last == 244 || last == 'i' || queAcute)) return ResultNotFound;
+    if (loLa) {
+        std::string restored = stem;
+        const int r = RestoreInfinitive(restored, block, s);
+        if (r == ResultFound) return ResultFound;
+        if (r == ResultChanged) {
+            OfferClitic(restored, suffix, block, s);
+            return ResultChanged;
+        }
+        return LookupText(stem + "z", block, s) == ResultFound ? ResultFound : ResultNotFound;
+    }
+    const std::string head = stem.substr(0, stem.size() - 1);
+    if (queAcute) {
+        stem = head + "erer";
+        if (LookupText(stem, block, s) != ResultFound) return ResultNotFound;
+    } else if (last == 234 && (EndsWith(head, "faz") || EndsWith(head, "traz") || EndsWith(head, "diz"))) {
+        stem = head.substr(0, head.size() - 1) + "r";
+    } else if (RestoreInfinitive(stem, block, s) != ResultFound) {
+        return ResultNotFound;
+    }
+    block.Detail |= DetailInfinitiveRestored;
+    OfferClitic(stem, suffix, block, s);
+    return ResultChanged;
+}
+
+int CheckCliticLookup(Split& c)
+{
+    SpellRequestBlock& block = c.block;
+    const AffixRecord& x = c.s.affix;
+    const std::string stem = c.stem();
+    switch (c.language()) {
+    case 8: {
+        // A typed accent may sit on the wrong vowel: the plain form decides.
+        std::string plain = stem;
+        for (char& ch : plain) ch = PlainOfAcute(ch);
+        if (plain != stem && LookupText(plain, block, c.s) == ResultFound)
+            return SpanishClitic(c, stem, !plain.empty() && plain.back() == 's', false);
+        if ((x.SuffixClass & 1) && LookupText(plain + "s", block, c.s) == ResultFound)
+            return SpanishClitic(c, stem, true, true);
+        return NoSuffixRule;
+    }
+    case 9:
+        if (!EndsWith(stem, "r")) return TryShorterSuffix;
+        if (LookupText(stem + "e", block, c.s) == ResultFound && (x.SuffixMask & x.SuffixClass)) return ResultFound;
+        return NoSuffixRule;
+    case 12: return PortugueseLookup(c);
+    default: return NoSuffixRule;
+    }
+}
+
+int SplitCliticSuffix(Split& c)
+{
+    const int language = c.language();
+    AffixRecord& x = c.s.affix;
+    const int n = static_cast<int>(c.word.size());
+    const int rest = n - c.prefix;
+    const bool shortStart = (language != 3 && language != 8 && language != 9) || rest < 9;
+    for (int k = shortStart ? std::min(rest, 12) : 8; k >= 1; --k) {
+        const std::string candidate = c.word.substr(static_cast<size_t>(n - k));
+        if ((language == 5 || language == 12) && candidate[0] != '-') continue;
+        if (language == 3 && candidate[0] != '\'' && candidate[0] != '-') continue;
+        if (k == 1 && language != 12) break;
+        uint16_t flags = 0;
+        if (!AffixFlags(candidate, c.s, flags)) continue;
+        const int stemLength = rest - k;
+        if (stemLength == 1 && language != 5) continue;
+        if (language == 5 && x.Suffix[0]) {
+            std::memcpy(x.AltSuffix, x.Suffix, sizeof x.AltSuffix);
+            x.AltSuffixFlags = x.SuffixClass;
+        }
+        CopyText(x.Suffix, sizeof x.Suffix, candidate);
+        x.SuffixClass = x.SuffixFlags = static_cast<int16_t>(flags);
+        c.suffix = k;
+        if (stemLength == 0) {
+            c.block.Detail |= DetailAffixApart | (language == 12 ? DetailSuffixRefused : 0);
+            return ResultWrongForm;
+        }
+        int r;
+        if (LookupStem(c) == ResultFound) {
+            if (language == 12 && (x.SuffixMask & 0x80)) {
+                c.block.Detail |= DetailSuffixRefused;
+                return ResultWrongForm;
+            }
+            r = (c.block.Detail & 0x20) ? ResultNotFound : CheckCliticStem(c);
+        } else {
+            r = language == 3 ? NoSuffixRule : CheckCliticLookup(c);
+        }
+        if (r == TryShorterSuffix) {
+            ClearSuffix(c);
+            continue;
+        }
+        if (r == NoSuffixRule) ClearSuffix(c);
+        return r;
+    }
+    return NoSuffixRule;
+}
+
+// The letter before the apostrophe may belong to the word, or the apostrophe
+// is missing after a first letter.
+int ApostropheRepair(Split& c, bool prefixSplit)
+{
+    SpellRequestBlock& block = c.block;
+    Session& s = c.s;
+    AffixRecord& x = s.affix;
+    if (prefixSplit) {
+        if (std::strlen(x.Prefix) != 2) return ResultNotFound;
+        const std::string rest = c.word.substr(2);
+        if (rest.size() < 2) return ResultNotFound;
+        const std::string joined = x.Prefix[0] + rest;
+        ClearPrefix(c);
+        ClearSuffix(c);
+        if (LookupPart(c, joined, 0, static_cast<int>(c.word.size())) != ResultFound) return ResultNotFound;
+        // The typed capitals shift with the letters.
+        c.word = joined;
+        CopyText(block.Word, WordTextSize, joined);
+        block.WordLength = static_cast<int16_t>(joined.size());
+        block.Detail |= DetailApostrophe;
+        return ResultChanged;
+    }
+    if (block.WordFlags[0] || c.word.size() < 3 || !std::strchr("cdjlmnstv", c.word[0])) return ResultNotFound;
+    const std::string prefix = std::string(1, c.word[0]) + "'";
+    const std::string stem = c.word.substr(1);
+    uint16_t flags = 0;
+    if (!AffixFlags(prefix, s, flags)) return ResultNotFound;
+    // The stem's case: an initial capital belongs to the prefix.
+    uint32_t mask[2];
+    uint8_t code = RangeCase(c, 1, static_cast<int>(c.word.size()), mask);
+    if (c.typedCode == CaseInitial) {
+        code = CaseLower;
+        MaskClear(mask);
+    }
+    s.check.CaseCode = code;
+    s.check.CaseMask[0] = mask[0];
+    s.check.CaseMask[1] = mask[1];
+    if (LookupText(stem, block, s) != ResultFound) return ResultNotFound;
+    CopyText(x.Prefix, sizeof x.Prefix, prefix);
+    x.PrefixClass = x.PrefixFlags = static_cast<int16_t>(flags);
+    c.prefix = 1;
+    if (!(x.PrefixMask & x.PrefixClass) ||
+        CheckElisionPair(stem.c_str(), static_cast<int>(stem.size()), block, s) != ResultFound) {
+        ClearPrefix(c);
+        return ResultNotFound;
+    }
+    if (c.language() == 9) {
+        const bool vowelOrH = IsVowel(s, stem[0]) || stem[0] == 'h';
+        const bool iVowel = stem[0] == 'i' && stem.size() > 1 && IsVowel(s, stem[1]);
+        if (!vowelOrH || iVowel || (prefix == "c'" && !(Cls(s, stem[0]) & ClsFrontVowel))) {
+            ClearPrefix(c);
+            return ResultNotFound;
+        }
+    }
+    Commit(c);
+    block.Detail |= DetailApostrophe;
+    return ResultChanged;
+}
+
+}  // namespace
+
+int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool simple)
+{
+    auto dots = [](std::string& w, char from, char to) {
+        bool any = false;
+        for (size_t i = 1; i + 1 < w.size(); ++i)
+            if (w[i] == from && w[i - 1] == 'l' && w[i + 1] == 'l') {
+                w[i] = to;
+                any = true;
+            }
+        return any;
+    };
+    constexpr char MiddleDot = static_cast<char>(0xB7);
+    if (!simple && (block.Options & 0x40)) dots(word, '.', MiddleDot);
+    int r = LookupText(word, block, s);
+    if (r == ResultFound || r == ResultChanged) return r;
+    std::string dotted = word;
+    if (!dots(dotted, '.', MiddleDot)) return r;
+    r = LookupText(dotted, block, s);
+    if (r == ResultFound && !simple) block.Flags |= 2;
+    return r;
+}
+
+int CheckFrenchInversion(const std::string& stem, SpellRequestBlock& block, Session& s, int provisional)
+{
+    const AffixRecord& x = s.affix;
+    if (x.SuffixClass & x.SuffixMask) {
+        if (!(x.SuffixClass & 0x8000) || FrenchSuffixSuits(stem, x.Suffix)) return provisional;
+    } else if ((block.Options & 0x40) && s.check.CaseCode == CaseAllUpper && BeginsWith(x.Suffix, "-la") &&
+               (x.SuffixMask & 0x1A00)) {
+        return ResultFound;
+    }
+    block.Detail |= DetailSuffixRefused;
+    return ResultWrongForm;
+}
+
+int SplitElision(SpellRequestBlock& block, Session& s)
+{
+    AffixRecord& x = s.affix;
+    CheckState& check = s.check;
+    x.Prefix[0] = x.Suffix[0] = x.AltSuffix[0] = '\0';
+    x.PrefixClass = x.SuffixClass = x.PrefixFlags = x.SuffixFlags = x.AltSuffixFlags = 0;
+    x.EntryFlags = static_cast<int16_t>(x.EntryFlags & ~0x80);
+    x.Cleared[0] = x.Cleared[1] = x.Cleared[2] = 0;
+    x.PrefixCase = x.SuffixCase = x.WordCase = 0;
+    block.Detail &= ~DetailElisionCleared;
+    Split c{block, s, std::string(block.Word, strnlen(block.Word, MaxWord))};
+    c.typed[0] = check.CaseMask[0];
+    c.typed[1] = check.CaseMask[1];
+    c.typedCode = check.CaseCode;
+    const int language = block.Language;
+    if (c.word.empty()) return ResultNotFound;
+
+    // An apostrophe taken in from after the word.
+    if (c.word.back() == '\'') {
+        uint16_t flags = 0;
+        if (AffixFlags(c.word, s, flags)) {
+            block.Detail |= DetailAffixApart;
+            return ResultWrongForm;
+        }
+        if (language == 9 && LookupText(c.word, block, s) == ResultFound) return ResultFound;
+        c.word.pop_back();
+        block.Word[c.word.size()] = '\0';
+        block.WordLength = static_cast<int16_t>(c.word.size());
+        const size_t trail = std::strlen(block.TrailPunct);
+        if (trail < static_cast<size_t>(MaxWord)) {
+            std::memmove(block.TrailPunct + 1, block.TrailPunct, trail + 1);
+            block.TrailPunct[0] = '\'';
+        }
+        --s.WordEnd;
+        if (c.word.empty()) return ResultNotFound;
+    }
+
+    // A clitic written apart from its word.
+    const bool apostropheBefore = language == 3 && block.WordFlags[4];
+    if (((language == 3 || language == 5 || language == 12) && block.WordFlags[2]) || apostropheBefore) {
+        const std::string joined = (apostropheBefore ? "'" : "-") + c.word;
+        uint16_t flags = 0;
+        if (static_cast<int>(joined.size()) <= s.lexicon.MaxWordLength && AffixFlags(joined, s, flags)) {
+            block.Detail |= DetailAffixApart;
+            CopyText(block.Word, WordTextSize, joined);
+            block.WordLength = static_cast<int16_t>(joined.size());
+            --s.WordStart;
+            const size_t lead = std::strlen(block.LeadPunct);
+            if (lead) block.LeadPunct[lead - 1] = '\0';
+            return ResultWrongForm;
+        }
+    }
+
+    int r = language == 3 ? CatalanLookup(c.word, block, s, false) : LookupText(c.word, block, s);
+    if (r == ResultFound || r == ResultChanged) return r;
+
+    if (language == 8) {
+        int acutes = 0;
+        for (char ch : c.word) {
+            const uint32_t k = Cls(s, ch);
+            if (k & (ClsGrave | ClsCircumflex | ClsDiaeresis)) check.Flags |= CheckGraveMarks;
+            if (k & ClsAcute) ++acutes;
+        }
+        if (acutes > 1) check.Flags |= CheckManyAcutes;
+        if (check.Flags & (CheckGraveMarks | CheckManyAcutes)) return ResultNotFound;
+    }
+
+    bool prefixSplit = false;
+    if (language != 12 && (check.Flags & 0x0400)) {
+        r = SplitApostrophePrefix(c, prefixSplit);
+        if (prefixSplit && r != ResultNotFound && r != NoSuffixRule) {
+            if ((r == ResultFound || r == ResultWrongForm) && c.prefix) Commit(c);
+            return r;
+        }
+    }
+
+    const bool singleHyphen = block.TokenInfo[6] != 0;
+    const bool suffixes = (language == 5 || language == 12) ? singleHyphen
+                          : language == 3                   ? singleHyphen || (check.Flags & 0x0400)
+                                                            : true;
+    if (suffixes) {
+        r = SplitCliticSuffix(c);
+        if (r != NoSuffixRule && r != TryShorterSuffix) {
+            if ((r == ResultFound || r == ResultWrongForm) && !(s.Flags & MarkOffered) && (c.prefix || c.suffix)) Commit(c);
+            else RestoreCase(c);
+            return r;
+        }
+    }
+    RestoreCase(c);
+    if (language != 3 && language != 5 && language != 9) {
+        ClearPrefix(c);
+        return ResultNotFound;
+    }
+    r = ApostropheRepair(c, prefixSplit && c.prefix);
+    if (r == ResultNotFound) {
+        ClearPrefix(c);
+        ClearSuffix(c);
+        RestoreCase(c);
+    }
+    return r;
+}
+
+int CheckSplitCase(SpellRequestBlock& block, Session& s)
+{
+    AffixRecord& x = s.affix;
+    CheckState& check = s.check;
+    const CharClassTable table = s.lexicon.ClassTable;
+    const FoundForm& form = s.forms[0];
+    int f = check.FormCount ? form.CaseClass : 0;
+    const uint32_t* mf = form.CapitalMask;
+    const int w = x.WordCase, p = x.PrefixCase, sc = x.SuffixCase;
+    const uint32_t* mw = x.WordCaseMask;
+    const bool hasPrefix = x.Prefix[0] != 0, hasSuffix = x.Suffix[0] != 0;
+    int toPrefix = -1, toWord = -1, toSuffix = -1;
+    if (f == 4) {
+        if (w == CaseAllUpper || (mw[0] == 0 && mw[1] == 0) || !hasPrefix) f = 0;
+        else toWord = 4;
+    }
+    if (hasSuffix) {
+        const bool raised = block.Language == 9 && (x.SuffixClass & 0x8000);
+        if (mf[0] == mw[0] || f < w || f == 4) {
+            if (sc != 0) {
+                if (!((sc == CaseInitial && raised) || (w == CaseAllUpper && sc == CaseAllUpper)))
+                    toSuffix = w == CaseAllUpper ? CaseAllUpper : raised ? CaseInitial : CaseLower;
+            } else if (w == CaseAllUpper) {
+                toSuffix = CaseAllUpper;
+            }
+        } else if (w == CaseMixed) {
+            toWord = f;
+            if (sc) toSuffix = CaseLower;
+        } else if (w == CaseAllUpper) {
+            toSuffix = CaseAllUpper;
+        } else if (w == CaseInitial) {
+            toSuffix = CaseLower;
+        }
+    }
+    if ((mw[0] != mf[0] && f != 4 && w < f) || (w == CaseMixed && f != CaseMixed)) {
+        toWord = f;
+        if (hasPrefix && ((p == CaseAllUpper && f != CaseAllUpper && w != CaseAllUpper) || p == CaseMixed)) toPrefix = CaseLower;
+    }
+    if (hasPrefix) {
+        if (p == CaseAllUpper && w != CaseAllUpper) toPrefix = CaseInitial;
+        if (p == CaseMixed) toPrefix = CaseLower;
+        if (w == CaseMixed && f == CaseMixed && mw[0] != mf[0]) toWord = f;
+    }
+    if (toPrefix == 4) toPrefix = CaseLower;
+    if (toWord == 4 && !hasPrefix) toWord = CaseLower;
+    const uint32_t prefixMask[2] = {static_cast<uint32_t>(static_cast<uint16_t>(x.Cleared[0])) << 16, 0};
+    const uint32_t suffixMask[2] = {static_cast<uint32_t>(static_cast<uint16_t>(x.Cleared[1])) << 16, 0};
+    if (toPrefix >= 0 && p == CaseMixed && MaskTest(prefixMask, 0)) toPrefix = CaseInitial;
+    if (toWord == CaseLower && MaskTest(mw, 0)) toWord = CaseInitial;
+
+    // Each part as typed, and as recased.
+    auto typed = [&](std::string t, const uint32_t m[2]) {
+        for (size_t i = 0; i < t.size(); ++i)
+            if (MaskTest(m, static_cast<int>(i)) && (ClassOf(table, t[i]) & ClsLower))
+                t[i] = static_cast<char>(static_cast<unsigned char>(t[i]) - 32);
+        return t;
+    };
+    auto recased = [&](const std::string& lower, int to, const uint32_t m[2]) {
+        std::string t = lower;
+        if (to > 0 && to != 4) ApplyCase(t.data(), static_cast<int16_t>(t.size()), static_cast<uint8_t>(to), m, CaseLower, table);
+        return t;
+    };
+    auto lowered = [&](std::string t) {
+        for (char& ch : t)
+            if (ClassOf(table, ch) & ClsUpper) ch = static_cast<char>(static_cast<unsigned char>(ch) + 32);
+        return t;
+    };
+    const std::string wordLower = lowered(std::string(block.Word, strnlen(block.Word, MaxWord)));
+    const std::string prefixLower = lowered(x.Prefix), suffixLower = lowered(x.Suffix);
+    const std::string prefixTyped = typed(prefixLower, prefixMask), suffixTyped = typed(suffixLower, suffixMask);
+    const std::string wordTyped = typed(wordLower, mw);
+    const std::string prefixOut = toPrefix >= 0 ? recased(prefixLower, toPrefix, prefixMask) : prefixTyped;
+    const std::string suffixOut = toSuffix >= 0 ? recased(suffixLower, toSuffix, suffixMask) : suffixTyped;
+    const std::string wordOut = toWord >= 0 ? recased(wordLower, toWord, mf) : wordTyped;
+    CopyText(x.Prefix, sizeof x.Prefix, prefixOut);
+    CopyText(x.Suffix, sizeof x.Suffix, suffixOut);
+    if (prefixOut != prefixTyped || suffixOut != suffixTyped || wordOut != wordTyped) {
+        block.Detail |= DetailCorrectionOffered;
+        ResetList(check.List);
+        AddListEntry(wordOut.c_str(), static_cast<int16_t>(wordOut.size()), check.List, DuplicatesAny);
+        s.Flags |= MarkOffered;
+        return ResultChanged;
+    }
+    if (s.Flags & MarkOffered) {
+        ResetList(check.List);
+        AddListEntry(wordOut.c_str(), static_cast<int16_t>(wordOut.size()), check.List, DuplicatesAny);
+    } else {
+        CopyText(block.Word, WordTextSize, wordOut);
+    }
+    return ResultFound;
+}
+
+}  // namespace pelmac
