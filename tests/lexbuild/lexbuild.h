@@ -28,6 +28,20 @@ enum class Corruption {
     BlockKeys, CodeTable, CodeLengths, Pairs, ElisionSize,
     PlainOutsidePool, PairChild,                      // unsound code tables
     FormZero, FormBeyond, Garbage, LongWord,          // corrupt word blocks
+    HeadLengths, ElementTable, AlternativeTable,      // unsound compound tables
+    HeadTableNoise,                                   // every head slot taken by noise
+};
+
+// The compound step: the head table (every form with a head flag), the
+// joining elements and the alternative-element groups. In a word list the
+// notes head=1 head2=1 tail=1|2 hyph=1 el=N req=1 grp=N seam=N num=1 var=1
+// run=1 stop=1 set the form-class bits of format.h.
+struct CompoundOptions {
+    bool enabled = false;
+    std::vector<std::string> elements;             // joining elements 1, 2, ... (0 is empty)
+    std::vector<std::vector<std::string>> groups;  // alternative groups 1, 2, ... (group 0 is empty)
+    int headSlots = 0;                             // 0: worked out from the heads
+    int shortestHead = 0, longestHead = 0;         // 0: from the heads
 };
 
 struct Options {
@@ -46,8 +60,19 @@ struct Options {
     std::string variantLetters;
     uint16_t tailSkip = 0;
     int elisionTableSize = 0;  // an empty elision table of this many bytes (4 * 2^k)
+    CompoundOptions compounds;
     Corruption corruption = Corruption::None;
 };
+
+struct CompoundSections {
+    std::string heads, elements, alternatives;
+    int shortest = 0, longest = 0;
+};
+// The three compound sections for these heads (lower case).
+CompoundSections MakeCompoundSections(const std::vector<std::string>& heads, const Options& options);
+bool IsHeadForm(const Form& form);
+// A compound note of a word list applied to the form; false: not one.
+bool ApplyCompoundNote(Form& form, const std::string& key, int value);
 
 // A lexicon file's bytes.
 std::string Build(std::vector<Form> forms, const Options& options);

@@ -1,0 +1,220 @@
+// German and Dutch compounds: the split into head, element and tail, the
+// corrections of whole compounds and the compound tables at open.
+#include <gtest/gtest.h>
+
+#include "spellfixture.h"
+#include "spellutil.h"
+
+using namespace spell;
+using spelltest::Speller;
+
+namespace {
+
+lexbuild::Options GermanOptions()
+{
+    lexbuild::Options o;
+    o.language = 6;
+    o.compounds.enabled = true;
+    o.compounds.groups = {{"s"}};
+    return o;
+}
+
+lexbuild::Options DutchOptions()
+{
+    lexbuild::Options o;
+    o.language = 11;
+    o.compounds.enabled = true;
+    o.compounds.elements = {"s"};
+    return o;
+}
+
+std::string Built(const char* list, const lexbuild::Options& o)
+{
+    return lexbuild::Build(lexbuild::ParseList(spelltest::ReadList(list), o.language), o);
+}
+
+struct Case {
+    const char* token;  // UTF-8
+    int result;
+    uint32_t detail;
+    const char* suggestion;
+};
+
+// The verdict of every case, as one text, so that two runs compare at once.
+std::string Verdicts(const std::string& file, int language, uint32_t hashMemory, const std::vector<Case>& cases,
+                     bool expect)
+{
+    Speller sp;
+    const int opened = sp.Open(file, language, hashMemory);
+    EXPECT_EQ(opened, ResultOk) << std::hex << sp.block().Status;
+    std::string all;
+    if (opened != ResultOk) return all;
+    for (const Case& c : cases) {
+        const std::string token = lexbuild::ToAlphabet(c.token, language);
+        const int r = sp.Check(token);
+        const auto got = sp.Suggestions();
+        const std::string first = got.empty() ? std::string() : got[0];
+        if (expect) {
+            EXPECT_EQ(r, c.result) << c.token << " memory " << hashMemory;
+            EXPECT_EQ(sp.block().Detail, c.detail) << c.token << " memory " << hashMemory;
+            EXPECT_EQ(first, lexbuild::ToAlphabet(c.suggestion, language)) << c.token << " memory " << hashMemory;
+        }
+        all += c.token + std::string(" ") + std::to_string(r) + " " + std::to_string(sp.block().Detail) + " " +
+               std::to_string(sp.block().Flags) + " " + first + "|" + std::to_string(got.size()) + "\n";
+    }
+    return all;
+}
+
+void RunCases(const std::string& file, int language, const std::vector<Case>& cases)
+{
+    const std::string plain = Verdicts(file, language, 0, cases, true);
+    for (uint32_t memory : {4096u, 32768u, 131072u}) {
+        // The hash table is a cache: it never changes a verdict, warm or cold.
+        EXPECT_EQ(Verdicts(file, language, memory, cases, true), plain) << memory;
+    }
+}
+
+const std::vector<Case> GermanCases = {
+    // Head with an empty element and a tail.
+    {"Haustür", ResultFound, 0, ""},
+    {"haustür", ResultChanged, DetailCorrectionOffered, "Haustür"},
+    {"HAUSTÜR", ResultFound, 0, ""},
+    {"Türhaus", ResultFound, 0, ""},
+    {"Hausflasche", ResultFound, 0, ""},
+    // A hyphen between a plain head and its tail: offered joined.
+    {"Haus-Tür", ResultChanged, DetailWordRule, "Haustür"},
+    // A head in capitals stands before a hyphen, and only there.
+    {"UKW-Sender", ResultFound, 0, ""},
+    {"UKWSender", ResultNotFound, 0, ""},
+    // SS for the sharp s, in a word and in a compound.
+    {"STRASSE", ResultFound, 0, ""},
+    {"HAUSSTRASSE", ResultFound, 0, ""},
+    {"Hausstrasse", ResultNotFound, 0, ""},
+    // Digits before a suffix that may follow a numeral.
+    {"3fach", ResultFound, 0, ""},
+    {"3-fach", ResultChanged, DetailWordRule | 0x400000, "3fach"},
+    {"fach", ResultFound, 0, ""},
+    {"3haus", ResultNotFound, 0, ""},
+    // The alternative joining element of a head.
+    {"Arbeitszimmer", ResultFound, 0, ""},
+    {"Arbeitzimmer", ResultChanged, DetailWordRule, "Arbeitszimmer"},
+    // Shared seam letters: kept as two before a vowel, tripled before l or r.
+    {"Schiffahrt", ResultFound, 0, ""},
+    {"Sauerstofflasche", ResultChanged, DetailWordRule, "Sauerstoffflasche"},
+    // Full stops: a form that needs one, and a short abbreviation written with it.
+    {"bzw.", ResultFound, 0, ""},
+    {"bzw", ResultWrongForm, DetailNeedsFullStop, ""},
+    {"usw.", ResultFound, 0, ""},
+    {"usw", ResultNotFound, 0, ""},
+    // Two words written as one (form flag 0x20).
+    {"zumbeispiel", ResultChanged, 0, "zum Beispiel"},
+    {"Soweit", ResultFound, 0, ""},
+    {"soweit", ResultChanged, 0, "so weit"},
+    {"und", ResultFound, 0, ""},
+    {"undhaus", ResultNotFound, 0, ""},
+};
+
+TEST(Compounds, GermanCompoundsAndCorrections)
+{
+    RunCases(Built("german_compounds.txt", GermanOptions()), 6, GermanCases);
+}
+
+TEST(Compounds, DutchCompoundsAndCorrections)
+{
+    RunCases(Built("dutch_compounds.txt", DutchOptions()), 11,
+             {
+                 {"stadsbus", ResultFound, 0, ""},
+                 {"zeebus", ResultFound, 0, ""},
+                 // The tail asks for a diaeresis on the letter after the seam.
+                 {"zeeegel", ResultChanged, DetailIgnoreMarks, "zeeëgel"},
+                 {"egel", ResultFound, 0, ""},
+                 // Outside German digits and suffix take a hyphen.
+                 {"3-jarig", ResultFound, 0, ""},
+                 {"3jarig", ResultChanged, DetailWordRule, "3-jarig"},
+                 {"busstad", ResultNotFound, 0, ""},
+             });
+}
+
+TEST(Compounds, TheSecondReadingOfTwoWordsNeedsAnInitialCapital)
+{
+    // Sorted by case class, the second reading is the one written as two words.
+    const std::string words = "wohl head=1\nSowohl run=1\nsowohl\n";
+    lexbuild::Options o = GermanOptions();
+    RunCases(lexbuild::Build(lexbuild::ParseList(words, 6), o), 6,
+             {
+                 {"Sowohl", ResultFound, 0, ""},
+                 {"SOWOHL", ResultFound, 0, ""},
+                 {"sowohl", ResultNotFound, 0, ""},
+                 {"SoWohl", ResultChanged, DetailCorrectionOffered, "Sowohl"},
+             });
+}
+
+TEST(Compounds, AtMostFifteenHeadsAreTaken)
+{
+    // Every prefix of the alphabet is a head; "yy" ends a word only after the
+    // sixteenth, "pzz" after the fifteenth.
+    const std::string alphabet = "abcdefghijklmnop";
+    std::string words;
+    for (size_t n = 1; n <= alphabet.size(); ++n) words += alphabet.substr(0, n) + " head=1\n";
+    words += "pzz tail=2\nyy tail=2\n";
+    const lexbuild::Options o = GermanOptions();
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(words, 6), o), 6), ResultOk);
+    EXPECT_EQ(sp.Check("abcdefghijklmnopzz"), ResultFound);
+    EXPECT_EQ(sp.Check("abcdefghijklmnopyy"), ResultNotFound);
+    // The same word with only the long heads is a compound.
+    Speller few;
+    ASSERT_EQ(few.Open(lexbuild::Build(lexbuild::ParseList("abcdefghijklmnop head=1\nyy tail=2\n", 6), o), 6), ResultOk);
+    EXPECT_EQ(few.Check("abcdefghijklmnopyy"), ResultFound) << few.block().Detail << " " << (few.Suggestions().empty() ? "" : few.Suggestions()[0]);
+}
+
+TEST(Compounds, AHeadWhoseSlotEqualsTheTableSizeIsFound)
+{
+    uint16_t primary = 0, secondary = 0;
+    HashWord("haus", 0, 3, primary, secondary);
+    ASSERT_GT(secondary, 4);
+    lexbuild::Options o = GermanOptions();
+    o.compounds.headSlots = secondary;
+    Speller sp;
+    ASSERT_EQ(sp.Open(Built("german_compounds.txt", o), 6), ResultOk);
+    EXPECT_EQ(sp.Check(lexbuild::ToAlphabet("Haustür", 6)), ResultFound);
+}
+
+TEST(Compounds, UnsoundCompoundTablesAreRefusedAtOpen)
+{
+    using C = lexbuild::Corruption;
+    for (C c : {C::HeadLengths, C::ElementTable, C::AlternativeTable}) {
+        lexbuild::Options o = GermanOptions();
+        o.compounds.elements = {"s"};
+        o.corruption = c;
+        Speller sp;
+        EXPECT_EQ(sp.Open(Built("german_compounds.txt", o), 6), ResultError) << static_cast<int>(c);
+        EXPECT_EQ(sp.block().Status & StatusBadHeader, StatusBadHeader) << static_cast<int>(c);
+        EXPECT_EQ(sp.block().Session, nullptr);
+    }
+    // A head table full of noise opens; every word still gets a verdict.
+    lexbuild::Options o = GermanOptions();
+    o.corruption = C::HeadTableNoise;
+    const std::string file = Built("german_compounds.txt", o);
+    Speller sp;
+    ASSERT_EQ(sp.Open(file, 6), ResultOk);
+    for (const Case& c : GermanCases) {
+        const int r = sp.Check(lexbuild::ToAlphabet(c.token, 6));
+        EXPECT_TRUE(r == ResultFound || r == ResultNotFound || r == ResultChanged || r == ResultWrongForm) << c.token;
+    }
+    EXPECT_EQ(sp.Check(lexbuild::ToAlphabet("Haus", 6)), ResultFound);
+}
+
+TEST(Compounds, LongCompoundsStayWithinTheLongestWord)
+{
+    // A correction that would grow past the longest word is not offered.
+    lexbuild::Options o = GermanOptions();
+    o.maxWordLength = 16;
+    Speller sp;
+    ASSERT_EQ(sp.Open(Built("german_compounds.txt", o), 6), ResultOk);
+    EXPECT_EQ(sp.Check("Sauerstofflasche"), ResultNotFound);
+    EXPECT_EQ(sp.Suggestions().size(), 0u);
+    EXPECT_EQ(sp.Check(std::string(64, 'a')), ResultNotFound);
+}
+
+}  // namespace
