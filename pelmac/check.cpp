@@ -378,6 +378,8 @@ char FoldLetter(unsigned char c)
     return plain ? static_cast<char>(plain + 32) : static_cast<char>(c);
 }
 
+}  // namespace
+
 // Every letter with an acute or grave accent folded.
 bool FoldAccents(char* text, int length, CharClassTable table)
 {
@@ -390,8 +392,6 @@ bool FoldAccents(char* text, int length, CharClassTable table)
         }
     return changed;
 }
-
-}  // namespace
 
 int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& s)
 {
@@ -644,7 +644,10 @@ int AcceptForm(SpellRequestBlock& block, Session& s)
                 s.Flags |= MarkOffered;
                 return ResultChanged;
             }
-            if (code != CaseAllUpper && !(block.Detail & DetailHyphenBefore)) block.Detail &= ~DetailNeedsFullStop;
+            if (code != CaseAllUpper) {
+                if (!(block.Detail & DetailHyphenBefore)) block.Detail &= ~DetailNeedsFullStop;
+                return ResultFound;
+            }
             verdict = ResultFound;
         } else {
             block.Detail |= DetailHyphenBefore;

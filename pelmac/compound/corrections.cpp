@@ -533,6 +533,25 @@ int CheckCompound(SpellRequestBlock& block, Session& s)
         }
         if (result == ResultNotFound) result = CheckNumeralHead(word, block, s);
         if (result == ResultNotFound && language == 6) result = CheckCapitalsCompound(word, block, s);
+        if (result == ResultNotFound && language == 11) {
+            // The word with its accents of emphasis folded may be a compound.
+            std::string folded = word;
+            if (!FoldAccents(folded.data(), n, s.lexicon.ClassTable)) return ResultNotFound;
+            check.Flags |= 0x10;
+            ResetWorkspace(ws, folded.c_str());
+            const int r = SplitCompound(block, s);
+            ws.Word = word;
+            if (r == ResultNotFound) {
+                check.Flags &= static_cast<uint16_t>(~0x10);
+                return ResultNotFound;
+            }
+            ws.CorrectionMark = true;
+            s.Flags |= MarkCompound;
+            check.Flags |= 0x0002;
+            ResetList(check.List);
+            OfferText(InReadingCase(ws.Corrected.empty() ? folded : ws.Corrected, s), s);
+            return ResultChanged;
+        }
         if (result == ResultNotFound) return ResultNotFound;
     }
 

@@ -521,14 +521,14 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
                     return v;
                 }
                 if (HyphenAt(w, h) && !(language == 6 && s.check.CaseCode == CaseLower)) {
-                    ws.Corrected = w;
-                    ws.Flags |= WsWholeTail | WsHyphenWritten;
+                    // The word as written is the compound: nothing to offer.
+                    ws.Flags |= WsWholeTail | WsHyphenWritten | WsHeadAccepted;
                     if (language == 6 && ws.TailKind) {
                         s.forms[0].CaseClass = CaseMixed;
                         MaskSet(s.forms[0].CapitalMask, 0);
                         MaskSet(s.forms[0].CapitalMask, h + 1);
                     }
-                    return ResultChanged;
+                    return ResultFound;
                 }
                 ws.Flags |= WsHeadAccepted;
                 return r;
@@ -552,7 +552,7 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
                 block.Detail |= DetailHyphenAfter;
                 return ResultNotFound;
             }
-            if (e > 0 && element != "-") {
+            if (element != "-") {
                 if (BuildCompoundForm(h, element, e, true, block, s) != ResultChanged) continue;
                 block.Detail |= DetailWordRule;
                 ws.Flags |= WsHeadAccepted | WsEndsAfterElement;

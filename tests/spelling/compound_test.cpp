@@ -132,6 +132,55 @@ TEST(Compounds, DutchCompoundsAndCorrections)
                  {"3-jarig", ResultFound, 0, ""},
                  {"3jarig", ResultChanged, DetailWordRule, "3-jarig"},
                  {"busstad", ResultNotFound, 0, ""},
+                 // A tail that ends a compound only after a hyphen.
+                 {"stads-ABC", ResultFound, 0, ""},
+                 {"stadsABC", ResultChanged, DetailWordRule, "stads-ABC"},
+                 // Accents of emphasis folded in a compound.
+                 {"zeebús", ResultChanged, 0, "zeebus"},
+             });
+}
+
+TEST(Compounds, HyphensNextToTheWord)
+{
+    RunCases(Built("german_compounds.txt", GermanOptions()), 6,
+             {
+                 {"-tür", ResultFound, 0, ""},
+                 {"-Tür", ResultChanged, DetailCorrectionOffered, "tür"},
+                 {"UKW-", ResultFound, 0, ""},
+                 {"Haus-", ResultChanged, DetailWordRule, "Haus"},
+                 {"Haustür-", ResultChanged, DetailWordRule, "Haustür"},
+             });
+}
+
+TEST(Compounds, AHyphenAtTheSeamStandsOnlyBetweenVowels)
+{
+    lexbuild::Options o;
+    o.language = 13;
+    o.compounds.enabled = true;
+    const std::string words = "auto head=1 tail=2\nijs tail=2\nhuis head=1 tail=2\nbus tail=2\n";
+    RunCases(lexbuild::Build(lexbuild::ParseList(words, 13), o), 13,
+             {
+                 {"autoijs", ResultFound, 0, ""},
+                 {"auto-ijs", ResultFound, 0, ""},
+                 {"huisbus", ResultFound, 0, ""},
+                 {"huis-bus", ResultChanged, DetailWordRule, "huisbus"},
+             });
+}
+
+TEST(Compounds, AlternativeElementsAreFourBytesWideInEveryLanguage)
+{
+    // Language 17 writes its joining elements five bytes wide.
+    lexbuild::Options o;
+    o.language = 17;
+    o.compounds.enabled = true;
+    o.compounds.elements = {"s"};
+    o.compounds.groups = {{"s", "e"}};
+    const std::string words = "state head=1 el=1\nman tail=2\ntown head=1 grp=1\ntownsman tail=2\n";
+    RunCases(lexbuild::Build(lexbuild::ParseList(words, 17), o), 17,
+             {
+                 {"statesman", ResultFound, 0, ""},
+                 {"townman", ResultChanged, DetailWordRule, "townsman"},
+                 {"townsman", ResultFound, 0, ""},
              });
 }
 
