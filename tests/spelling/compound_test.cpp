@@ -254,6 +254,70 @@ TEST(Compounds, UnsoundCompoundTablesAreRefusedAtOpen)
     EXPECT_EQ(sp.Check(lexbuild::ToAlphabet("Haus", 6)), ResultFound);
 }
 
+// Every pair and many triples of the fixture's words, joined plainly, with a
+// hyphen or with "s", in three capitalisations.
+std::vector<std::string> JoinedTokens()
+{
+    const std::vector<std::string> parts = {"haus", "tür", "straße", "arbeit", "zimmer", "schiff", "fahrt", "sauerstoff",
+                                            "flasche", "ukw", "sender", "fach", "und", "3", "ss", "bzw"};
+    std::vector<std::string> out;
+    auto cased = [&](const std::string& t) {
+        std::string initial = t, upper = t;
+        if (!initial.empty() && initial[0] >= 'a' && initial[0] <= 'z') initial[0] = static_cast<char>(initial[0] - 32);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        out.push_back(t);
+        out.push_back(initial);
+        out.push_back(upper);
+    };
+    for (const auto& a : parts)
+        for (const auto& b : parts)
+            for (const char* joint : {"", "-", "s"}) {
+                cased(a + joint + b);
+                if (a.size() + b.size() < 10) cased(a + joint + b + parts[(a.size() + b.size()) % parts.size()]);
+            }
+    out.push_back(std::string(64, 's'));
+    out.push_back(std::string(30, 'a') + "-" + std::string(33, 'b'));
+    return out;
+}
+
+TEST(Compounds, HashMemoryNeverChangesAVerdict)
+{
+    const std::string file = Built("german_compounds.txt", GermanOptions());
+    const auto tokens = JoinedTokens();
+    for (int aux : {0, 1}) {
+        auto run = [&](uint32_t memory) {
+            Speller sp;
+            EXPECT_EQ(sp.Open(file, 6, memory), ResultOk);
+            sp.block().AuxSwitch = aux;
+            std::string all;
+            for (const auto& t : tokens) {
+                const int r = sp.Check(lexbuild::ToAlphabet(t, 6));
+                const auto got = sp.Suggestions();
+                all += t + " " + std::to_string(r) + " " + std::to_string(sp.block().Detail) + " " +
+                       std::to_string(sp.block().Flags) + " " + (got.empty() ? "" : got[0]) + "\n";
+            }
+            return all;
+        };
+        const std::string plain = run(0);
+        EXPECT_NE(plain.find("haustür 2"), std::string::npos);
+        for (uint32_t memory : {4096u, 32768u, 131072u}) EXPECT_EQ(run(memory), plain) << memory << " aux " << aux;
+    }
+}
+
+TEST(Compounds, ATruncatedCompoundLexiconIsRefused)
+{
+    lexbuild::Options o = GermanOptions();
+    o.compounds.elements = {"s", "es"};
+    const std::string file = Built("german_compounds.txt", o);
+    for (size_t cut : lexbuild::SectionBoundaries(file)) {
+        Speller sp;
+        EXPECT_EQ(sp.Open(file.substr(0, cut), 6, 4096), ResultError) << cut;
+        EXPECT_NE(sp.block().Status & (StatusReadFailed | StatusSeekFailed), 0) << cut;
+        EXPECT_EQ(sp.block().Session, nullptr);
+    }
+}
+
 TEST(Compounds, LongCompoundsStayWithinTheLongestWord)
 {
     // A correction that would grow past the longest word is not offered.
