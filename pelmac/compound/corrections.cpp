@@ -144,41 +144,18 @@ int CheckHyphenatedWord(SpellRequestBlock& block, Session& s)
                 if (s.forms[k].FormFlags & (RfTail | RfTailToo)) chosen = k;
         if (chosen < 0) continue;
         const FoundForm tr = s.forms[chosen];
-        uint32_t headMask[2] = {0, 0}, tailMask[2] = {0, 0}, merged[2];
-        if (hr.CaseClass == CaseInitial) MaskSet(headMask, 0);
-        else if (hr.CaseClass == CaseAllUpper)
-            for (int k = 0; k < p; ++k) MaskSet(headMask, k);
-        else if (hr.CaseClass == CaseMixed) {
-            headMask[0] = hr.CapitalMask[0];
-            headMask[1] = hr.CapitalMask[1];
-        }
+        uint32_t headMask[2], tailMask[2], merged[2];
+        const uint8_t hk = hr.CaseClass == 4 ? 0 : hr.CaseClass;
         const uint8_t tk = tr.CaseClass == 4 ? 0 : tr.CaseClass;
-        if (tk == CaseInitial) MaskSet(tailMask, 0);
-        else if (tk == CaseAllUpper)
-            for (int k = 0; k < n - p - 1; ++k) MaskSet(tailMask, k);
-        else if (tk == CaseMixed) {
-            tailMask[0] = tr.CapitalMask[0];
-            tailMask[1] = tr.CapitalMask[1];
-        }
-        const uint8_t kind = MergeCaseMasks(hr.CaseClass == 4 ? 0 : hr.CaseClass, headMask, p + 1, tk, tailMask, merged);
-        FoundForm compound = tr;
-        compound.CaseClass = kind;
-        MaskClear(compound.CapitalMask);
-        if (kind == CaseInitial) MaskSet(compound.CapitalMask, 0);
-        else if (kind == CaseAllUpper)
-            for (int k = 0; k < n; ++k) MaskSet(compound.CapitalMask, k);
-        else if (kind == CaseMixed) {
-            compound.CapitalMask[0] = merged[0];
-            compound.CapitalMask[1] = merged[1];
-        }
-        s.forms[0] = compound;
-        s.check.FormCount = 1;
-        s.check.SelectedFormFlags = compound.FormFlags;
+        MaskOfClass(hk, hr.CapitalMask, p, headMask);
+        MaskOfClass(tk, tr.CapitalMask, n - p - 1, tailMask);
+        const uint8_t kind = MergeCaseMasks(hk, headMask, p + 1, tk, tailMask, merged);
+        KeepCompoundReading(s, tr, kind, merged, n);
         ws.HeadFlags = static_cast<int16_t>(hr.FormFlags);
         ws.TailFlags = static_cast<int16_t>(tr.FormFlags);
         accepted = true;
         if (CaseCompatible(word.c_str(), static_cast<int16_t>(n), s.check.CaseCode, s.check.CaseMask, kind,
-                           compound.CapitalMask) == 0)
+                           s.forms[0].CapitalMask) == 0)
             break;
     }
     if (accepted) {

@@ -22,6 +22,10 @@ int LookupWithCase(const std::string& text, uint8_t caseCode, spell::SpellReques
 // The text written in a case class (3: by the mask).
 std::string Recased(const std::string& text, uint8_t caseClass, const uint32_t mask[2], const Session& s);
 int OfferText(const std::string& text, Session& s);
+// The capital mask that a case class gives a text of length letters (3: its own).
+void MaskOfClass(uint8_t caseClass, const uint32_t own[2], int length, uint32_t out[2]);
+// The one reading a split leaves: the tail's flags in the compound's case.
+void KeepCompoundReading(Session& s, const spell::FoundForm& tail, uint8_t caseClass, const uint32_t mask[2], int length);
 // count > 0: count zero bits inserted at position; count < 0: -count bits
 // from position on removed.
 void ShiftMask(uint32_t mask[2], int position, int count);

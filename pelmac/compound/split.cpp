@@ -15,25 +15,6 @@ CompoundWorkspace& Ws(Session& s) { return s.compound; }
 
 bool HyphenAt(const std::string& w, int p) { return p >= 0 && p < static_cast<int>(w.size()) && w[static_cast<size_t>(p)] == '-'; }
 
-// The one reading a split leaves: the compound's case and the tail's flags.
-void KeepCompoundReading(Session& s, const FoundForm& tail, uint8_t caseClass, const uint32_t mask[2], int length)
-{
-    FoundForm f = tail;
-    f.CaseClass = caseClass;
-    MaskClear(f.CapitalMask);
-    if (caseClass == CaseInitial) MaskSet(f.CapitalMask, 0);
-    else if (caseClass == CaseAllUpper)
-        for (int p = 0; p < length; ++p) MaskSet(f.CapitalMask, p);
-    else if (caseClass == CaseMixed) {
-        f.CapitalMask[0] = mask[0];
-        f.CapitalMask[1] = mask[1];
-    }
-    s.forms[0] = f;
-    for (int i = 1; i < MaxForms; ++i) s.forms[i] = FoundForm{};
-    s.check.FormCount = 1;
-    s.check.SelectedFormFlags = f.FormFlags;
-}
-
 // A head that stands alone before a hyphen: its reading is the word's.
 void AcceptHead(SpellRequestBlock& block, Session& s, const CompoundCandidate& c)
 {
@@ -134,26 +115,13 @@ int CheckTail(SpellRequestBlock& block, Session& s, int first, int last)
     ws.TailFlags = static_cast<int16_t>(tailForm.FormFlags);
     ws.TailExtra = tailForm.Extra;
     ws.TailStart = static_cast<int16_t>(first);
-    MaskClear(ws.TailMask);
-    if (ws.TailKind == CaseInitial) MaskSet(ws.TailMask, 0);
-    else if (ws.TailKind == CaseAllUpper)
-        for (int p = 0; p <= last - first; ++p) MaskSet(ws.TailMask, p);
-    else if (ws.TailKind == CaseMixed) {
-        ws.TailMask[0] = tailForm.CapitalMask[0];
-        ws.TailMask[1] = tailForm.CapitalMask[1];
-    }
+    MaskOfClass(ws.TailKind, tailForm.CapitalMask, last - first + 1, ws.TailMask);
     const int result = mark ? ResultChanged : ResultFound;
     uint32_t merged[2] = {0, 0};
     uint8_t caseClass = ws.TailKind;
     if (result == ResultChanged || ws.HeadKind == CaseAllUpper || ws.HeadKind == CaseMixed || HyphenAt(w, ws.HeadLength)) {
-        uint32_t headMask[2] = {0, 0};
-        if (ws.HeadKind == CaseInitial) MaskSet(headMask, 0);
-        else if (ws.HeadKind == CaseAllUpper)
-            for (int p = 0; p < ws.HeadLength; ++p) MaskSet(headMask, p);
-        else if (ws.HeadKind == CaseMixed) {
-            headMask[0] = ws.HeadMask[0];
-            headMask[1] = ws.HeadMask[1];
-        }
+        uint32_t headMask[2];
+        MaskOfClass(ws.HeadKind, ws.HeadMask, ws.HeadLength, headMask);
         caseClass = MergeCaseMasks(ws.HeadKind, headMask, first, ws.TailKind, ws.TailMask, merged);
     } else if (caseClass == 4) {
         caseClass = CaseLower;

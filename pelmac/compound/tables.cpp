@@ -177,6 +177,29 @@ std::string Recased(const std::string& text, uint8_t caseClass, const uint32_t m
     return out;
 }
 
+void MaskOfClass(uint8_t caseClass, const uint32_t own[2], int length, uint32_t out[2])
+{
+    MaskClear(out);
+    if (caseClass == CaseInitial) MaskSet(out, 0);
+    else if (caseClass == CaseAllUpper)
+        for (int p = 0; p < length; ++p) MaskSet(out, p);
+    else if (caseClass == CaseMixed) {
+        out[0] = own[0];
+        out[1] = own[1];
+    }
+}
+
+void KeepCompoundReading(Session& s, const FoundForm& tail, uint8_t caseClass, const uint32_t mask[2], int length)
+{
+    FoundForm f = tail;
+    f.CaseClass = caseClass;
+    MaskOfClass(caseClass, mask, length, f.CapitalMask);
+    s.forms[0] = f;
+    for (int i = 1; i < MaxForms; ++i) s.forms[i] = FoundForm{};
+    s.check.FormCount = 1;
+    s.check.SelectedFormFlags = f.FormFlags;
+}
+
 int OfferText(const std::string& text, Session& s)
 {
     return AddListEntry(text.c_str(), static_cast<int16_t>(text.size()), s.check.List, DuplicatesAny);
