@@ -259,8 +259,27 @@ int CheckSharpS(const std::string& word, SpellRequestBlock& block, Session& s)
         if (ReadingFlag(s, RfRunTogether)) return SplitRunTogether(word, block, s);
         ws.Word = form;
         int split = SplitCompound(block, s);
+        const int head = ws.HeadLength;
         if (split == ResultNotFound && form.find('-') != std::string::npos) split = CheckHyphenatedWord(block, s);
         ws.Word = saved;
+        if (split == ResultFound && s.check.CaseCode == CaseAllUpper && head > 0 && head < static_cast<int>(form.size()) &&
+            static_cast<unsigned char>(form[static_cast<size_t>(head - 1)]) == 0xDF &&
+            form[static_cast<size_t>(head)] == 's') {
+            // "SSS" at a seam reads badly in capitals: the seam gets a hyphen.
+            std::string offered;
+            for (size_t k = 0; k < form.size(); ++k) {
+                if (static_cast<int>(k) == head) offered += '-';
+                offered += static_cast<unsigned char>(form[k]) == 0xDF ? std::string("ss") : std::string(1, form[k]);
+            }
+            if (static_cast<int>(offered.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
+            uint32_t none[2] = {0, 0};
+            ResetList(s.check.List);
+            OfferText(Recased(offered, CaseAllUpper, none, s), s);
+            block.Detail |= DetailWordRule;
+            ws.CorrectionMark = true;
+            s.Flags |= MarkCompound;
+            return ResultChanged;
+        }
         if (split != ResultNotFound) {
             s.Flags |= MarkCompound;
             return split;

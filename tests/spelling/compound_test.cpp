@@ -2,8 +2,10 @@
 // corrections of whole compounds and the compound tables at open.
 #include <gtest/gtest.h>
 
-#include "spellfixture.h"
+#include "speller.h"
 #include "spellutil.h"
+// After the checker: the fixture brings in Qt and its "slots".
+#include "spellfixture.h"
 
 using namespace spell;
 using spelltest::Speller;
@@ -89,6 +91,8 @@ const std::vector<Case> GermanCases = {
     // SS for the sharp s, in a word and in a compound.
     {"STRASSE", ResultFound, 0, ""},
     {"HAUSSTRASSE", ResultFound, 0, ""},
+    {"Fußsohle", ResultFound, 0, ""},
+    {"FUSSSOHLE", ResultChanged, DetailWordRule, "FUSS-SOHLE"},
     {"Hausstrasse", ResultNotFound, 0, ""},
     // Digits before a suffix that may follow a numeral.
     {"3fach", ResultFound, 0, ""},
@@ -137,6 +141,9 @@ TEST(Compounds, DutchCompoundsAndCorrections)
                  {"stadsABC", ResultChanged, DetailWordRule, "stads-ABC"},
                  // Accents of emphasis folded in a compound.
                  {"zeebús", ResultChanged, 0, "zeebus"},
+                 // Before a hyphen: the head with its element stands; a whole compound does not.
+                 {"stads-", ResultFound, 0, ""},
+                 {"stadsbus-", ResultWrongForm, DetailHyphenAfter, ""},
              });
 }
 
@@ -196,6 +203,56 @@ TEST(Compounds, TheSecondReadingOfTwoWordsNeedsAnInitialCapital)
                  {"sowohl", ResultNotFound, 0, ""},
                  {"SoWohl", ResultChanged, DetailCorrectionOffered, "Sowohl"},
              });
+}
+
+TEST(Compounds, CapitalsWithSSAtAHyphenedSeam)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(Built("german_compounds.txt", GermanOptions()), 6), ResultOk);
+    const std::string token = "FUSS-SOHLE";
+    EXPECT_NE(sp.Check(token), ResultFound);
+    sp.block().Options = 0x80;  // the hyphen may stand after a sharp s written "SS"
+    EXPECT_EQ(sp.Check(token), ResultFound);
+}
+
+TEST(Compounds, AnElementIndexBeyondTheTableIsNoElement)
+{
+    lexbuild::Options o = GermanOptions();
+    o.compounds.elements = {"s"};
+    RunCases(lexbuild::Build(lexbuild::ParseList("haus head=1 el=40 req=1\ntür tail=2\n", 6), o), 6,
+             {
+                 {"haustür", ResultFound, 0, ""},
+                 {"haustürtür", ResultNotFound, 0, ""},
+             });
+}
+
+TEST(Compounds, LetterVariantsRestoreASeamLetter)
+{
+    Speller sp;
+    const std::string words = "schifffahrt\nzukker\n";
+    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(words, 6), GermanOptions()), 6), ResultOk);
+    ASSERT_EQ(sp.Check("und"), ResultNotFound);  // a check sets the session up for the word rules
+    pelmac::Session* s = pelmac::SessionOf(sp.block());
+    ASSERT_NE(s, nullptr);
+    const uint32_t none[2] = {0, 0};
+    struct Variant {
+        const char* part;
+        bool restore;
+        int result;
+        const char* after;
+    };
+    for (const Variant& v : std::vector<Variant>{
+             {"schiffahrt", true, ResultChanged, "schifffahrt"},
+             {"zucker", true, ResultChanged, "zukker"},
+             {"zucher", true, ResultNotFound, "zucher"},
+             {"schifffahrt", false, ResultFound, "schiffahrt"},
+             {"zukker", false, ResultFound, "zucker"},
+             {"haus", false, ResultNotFound, "haus"},
+         }) {
+        std::string part = v.part;
+        EXPECT_EQ(pelmac::TryLetterVariants(part, none, v.restore, sp.block(), *s), v.result) << v.part;
+        EXPECT_EQ(part, v.after) << v.part;
+    }
 }
 
 TEST(Compounds, AtMostFifteenHeadsAreTaken)
