@@ -50,7 +50,20 @@ int FindCompoundHeads(SpellRequestBlock& block, Session& s)
         if (!HeadTableHit(s, w, length)) continue;
         const std::string prefix = w.substr(0, static_cast<size_t>(length));
         const uint8_t code = block.Language == 6 ? CaseInitial : s.check.CaseCode;
-        if (LookupWithCase(prefix, code, block, s) != ResultFound) continue;
+        const int16_t marks = s.Flags;
+        s.Flags &= static_cast<int16_t>(~0x20);
+        const int found = LookupWithCase(prefix, code, block, s);
+        const bool fromHash = (s.Flags & 0x20) != 0;
+        s.Flags |= static_cast<int16_t>(marks & 0x20);
+        if (found != ResultFound) continue;
+        if (block.Language == 6 && fromHash && s.check.FormCount == 1 && !(s.forms[0].FormFlags & RfHead)) {
+            // The cache may hold one reading of several: the blocks give them all.
+            const uint8_t typed = s.check.CaseCode;
+            s.check.CaseCode = code;
+            const int again = SearchWord(s, prefix.c_str(), length);
+            s.check.CaseCode = typed;
+            if (again != ResultFound) continue;
+        }
         for (int i = 0; i < s.check.FormCount; ++i) {
             const FoundForm& f = s.forms[i];
             if (!(f.FormFlags & (RfHead | RfHeadToo))) continue;
