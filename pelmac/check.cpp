@@ -381,6 +381,8 @@ char FoldLetter(unsigned char c)
     return plain ? static_cast<char>(plain + 32) : static_cast<char>(c);
 }
 
+}  // namespace
+
 // Every letter with an acute or grave accent folded.
 bool FoldAccents(char* text, int length, CharClassTable table)
 {
@@ -393,8 +395,6 @@ bool FoldAccents(char* text, int length, CharClassTable table)
         }
     return changed;
 }
-
-}  // namespace
 
 int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& s)
 {
@@ -483,6 +483,21 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
         std::stable_sort(s.forms, s.forms + check.FormCount,
                          [](const FoundForm& a, const FoundForm& b) { return a.CaseClass < b.CaseClass; });
     int result = found ? ResultFound : ResultNotFound;
+    if (found && language == 6 && check.FormCount && s.lexicon.CompoundTableSize) {
+        // Two words written as one: the readings stay for the compound rules.
+        if (s.forms[0].FormFlags & 0x20) {
+            result = ResultNotFound;
+        } else if (check.FormCount > 1 && (s.forms[1].FormFlags & 0x20)) {
+            if (!MaskTest(check.CaseMask, 0)) {
+                result = ResultNotFound;
+            } else if (check.CaseCode == CaseMixed) {
+                check.FormCount = 1;
+                s.forms[0].CaseClass = CaseInitial;
+                MaskClear(s.forms[0].CapitalMask);
+                MaskSet(s.forms[0].CapitalMask, 0);
+            }
+        }
+    }
     if (language == 2) {
         const int n = s.forms[0].Extra;
         if (found && (block.Options & 64) && n > 0 && n <= length) {
@@ -625,21 +640,48 @@ int AcceptForm(SpellRequestBlock& block, Session& s)
         (check.IgnoreMask[0] != check.MarkMask[0] || check.IgnoreMask[1] != check.MarkMask[1]))
         block.Detail |= DetailIgnoreMarks;
     int verdict = ResultFound;
-    if ((check.SelectedFormFlags & 1) && !block.WordFlags[0] && !(s.Flags & 0x8) && !(check.Flags & 0x180)) {
+    // German checks the full stop after the word once more (CheckWord).
+    const bool stopAfter = block.WordFlags[0] && !(block.Language == 6 && s.lexicon.CompoundTableSize);
+    if ((check.SelectedFormFlags & 1) && !stopAfter && !(s.Flags & 0x8) && !(check.Flags & 0x180)) {
         block.Detail |= DetailNeedsFullStop;
         s.Flags |= MarkNeedsStop;
         verdict = ResultWrongForm;
     }
+    const bool compounds = s.lexicon.CompoundTableSize != 0;
     if (block.WordFlags[2]) {
-        block.Detail |= DetailHyphenBefore;
-        verdict = ResultWrongForm;
+        const uint16_t firstTwo = static_cast<uint16_t>(s.forms[0].FormFlags | s.forms[1].FormFlags);
+        if (compounds && ((s.Flags & 0x8) || (firstTwo & 0x40A))) {
+            const uint8_t code = check.CaseCode;
+            if ((code == CaseInitial || code == CaseMixed) && s.forms[0].CaseClass != CaseMixed) {
+                block.Detail |= DetailCorrectionOffered;
+                Offer(s, block.Word);
+                s.Flags |= MarkOffered;
+                return ResultChanged;
+            }
+            if (code != CaseAllUpper) {
+                if (!(block.Detail & DetailHyphenBefore)) block.Detail &= ~DetailNeedsFullStop;
+                return ResultFound;
+            }
+            verdict = ResultFound;
+        } else {
+            block.Detail |= DetailHyphenBefore;
+            verdict = ResultWrongForm;
+        }
     }
     if (block.WordFlags[1]) {
-        if (s.affix.TableSize || block.Language == 2) {
+        if (compounds && (s.Flags & 0x8) && !s.affix.TableSize) {
+            if ((block.Detail & DetailHyphenAfter) && verdict == ResultFound) verdict = ResultWrongForm;
+        } else if (s.affix.TableSize || block.Language == 2) {
             block.Detail |= DetailHyphenAfter;
             verdict = ResultWrongForm;
         }
         if (!(block.Detail & DetailHyphenAfter)) block.Detail &= ~DetailNeedsFullStop;
+    }
+    if (block.Language == 6 && (s.Flags & 0x8) && check.FormCount && (block.TokenInfo[6] || block.TokenInfo[7]) &&
+        s.compound.SeamAfter > 0) {
+        // A hyphenated compound: the part after the hyphen keeps its capital.
+        MaskSet(s.forms[0].CapitalMask, s.compound.SeamAfter);
+        s.forms[0].CaseClass = CaseMixed;
     }
     if (block.Language == 11 && block.Word[0] == 'i' && block.Word[1] == 'j') {
         const int ij = CheckDutchIj(block, s);
@@ -848,6 +890,11 @@ int CheckWord(SpellRequestBlock& block, Session& s)
         // A correction already in the list is the answer.
         if (lookup == ResultChanged && check.List.Count) return ResultChanged;
         length = static_cast<int>(std::strlen(block.Word));
+    } else if (s.lexicon.CompoundTableSize) {
+        lookup = CheckCompound(block, s);
+        // A corrected compound carries its own case; a refused form is a verdict.
+        if (lookup == ResultChanged || lookup == ResultWrongForm) return lookup;
+        length = static_cast<int>(std::strlen(block.Word));
     } else {
         lookup = LookupForm(block.Word, length, block, s);
     }
@@ -866,6 +913,18 @@ int CheckWord(SpellRequestBlock& block, Session& s)
             if (TryFullStop(block, s, stopVerdict) == ResultFound) return stopVerdict;
             aside.Restore(block, s);
             return (aside.detail & DetailCorrectionOffered) ? ResultChanged : ResultWrongForm;
+        }
+        if (block.Language == 6 && block.WordFlags[0] && (block.Detail & DetailNeedsFullStop) && !s.affix.Suffix[0]) {
+            // The full stop after the word may belong to it.
+            char kept[WordTextSize];
+            std::memcpy(kept, block.Word, sizeof kept);
+            const uint32_t detail = block.Detail;
+            block.Detail &= ~DetailNeedsFullStop;
+            int stopVerdict = ResultNotFound;
+            if (TryFullStop(block, s, stopVerdict) == ResultFound) return stopVerdict;
+            std::memcpy(block.Word, kept, sizeof kept);
+            block.Detail = detail & ~DetailNeedsFullStop;
+            return ResultFound;
         }
         if ((block.Detail & DetailCorrectionOffered) && block.WordFlags[4] && KeepsApostropheBefore(block.Language) &&
             !(check.Flags & CheckOrdinal)) {

@@ -79,6 +79,7 @@ Session* CreateSession(SpellRequestBlock& block)
     s->Check = &s->check;
     s->check.Affix = &s->affix;
     s->check.Forms = s->forms;
+    s->CompoundWork = &s->compound;
     if (block.Language == 4 || block.Language == 18) s->LanguageModule = &s->module;
     s->lexicon.FileHandle = -1;
     s->lexicon.BodyOffset = HeaderSize;

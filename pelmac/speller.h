@@ -28,6 +28,8 @@ int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, i
 // bare and the corrected form (65 bytes each).
 uint32_t CheckMarkBalance(char* bare, char* corrected, const spell::SpellRequestBlock& block,
                           spell::CharClassTable table);
+// Every letter with an acute or grave accent folded; true when one changed.
+bool FoldAccents(char* text, int length, spell::CharClassTable table);
 // Inserts a bit at a mask position; later positions move one place on.
 void InsertMaskBit(uint32_t mask[2], int position, bool bit);
 

@@ -125,6 +125,36 @@
 // HashMemory (block field): 0, or 4 * 2^k up to 131,072; anything else is
 // refused at open before the file is opened (result 8, Status 0x4). The slots
 // are one vector of HashMemory / 4 entries.
+// Compounds (a lexicon with a CompoundTable)
+//   CompoundTable (size at 496): one signature byte per slot, as many slots as
+//             bytes. A head of length L (a form whose flags have 0x4 or 0x1000,
+//             ShortestHead <= L <= LongestHead) is found by HashWord over its L
+//             characters: slot = secondary % slots; signature = primary & 0xFF,
+//             written 1 when that is 0 (0 marks an empty slot); the step starts
+//             at 3 - (primary & 0xFF), grows by twice that before each next probe
+//             and the slot moves on by it, modulo slots, at most 50 probes. A
+//             matching signature ends the probing of that length.
+//   CompoundParts (size at 498): the joining-element table, entries of 4
+//             bytes (5 in language 17), NUL-padded; entry 0 is empty. Its size
+//             must be a multiple of the entry width.
+//   CompoundJoins (size at 506): the alternative-element table, groups of
+//             three 4-byte NUL-padded entries (an empty entry ends a group), in
+//             every language; its size must be a multiple of 12.
+//   CompoundLinks (size at 508) is not used and should be 0.
+//   Header 712 / 714 (16 bits each): the longest and the shortest head. With a
+//             compound table the shortest must be 1..64 and the longest at most
+//             64; a longest not above the shortest means 64.
+//   The head record lives in the form class, read into the form's attributes:
+//     element index     attribute A = b4 bits 6-1 (0..63)
+//     element required  attribute B 0x80 = b4 bit 0
+//     alternative group attribute B bits 6-2 = b5 bits 7-3 (31: none)
+//     seam class        attribute B bits 1-0 = b5 bits 2-1
+//     kind              the case class, b2 >> 5 (a numeral head is kind 5)
+//   and the reading flags: b1 >= 64 head (0x4); b6 & 3 = 1 head too (0x1000);
+//   (b1 >> 3) & 3 = 1 tail (0x8), 2 tail (0x2); b3 & 3 = 2 tail after a hyphen
+//   only (0x400); b6 & 4 may follow a numeral (0x10); b4 bit 7 letter variants
+//   (0x40); b5 bit 0 two words written as one (0x20, language 6); b1 & 1 needs a
+//   full stop (0x1).
 #pragma once
 
 #include <cstdint>
@@ -164,6 +194,8 @@ enum HeaderField : int {
     HdrCodeWidth = 524,
     HdrRecordBytes = 526,  // 4 bytes
     HdrFormatLevel = 700,
+    HdrLongestHead = 712,
+    HdrShortestHead = 714,
 };
 
 inline constexpr uint8_t MagicLetter = 'C';

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compound/compound.h"
 #include "format.h"
 #include "spellblock.h"
 #include "suggest/work.h"
@@ -60,6 +61,8 @@ struct Session : spell::SpellContext {
     spell::AffixRecord affix{};
     spell::FoundForm forms[spell::MaxForms]{};
     spell::LanguageModuleRecord module{};  // languages 4 and 18
+    spell::CompoundWorkspace compound{};
+    spell::CompoundTables compoundTables{};
     std::vector<uint8_t> sections[spell::SectionCount];
     std::vector<uint32_t> slots;        // the hash table, HashMemory / 4 slots
     std::vector<uint32_t> prints;       // per slot: the word's fingerprint, 0 while unconfirmed

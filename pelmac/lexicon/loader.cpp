@@ -209,6 +209,7 @@ int LoadLexicon(Session& s, const uint8_t* h, SpellRequestBlock& block)
     lex.CodeSplit = static_cast<int16_t>((1 << lex.CodeWidth) - Be16(table.data()) - 1);
     if (lex.CodeSplit < 1 || !CodesAreSound(s)) return fail(StatusBadHeader);
     if (!ExpandCodes(s)) return fail(StatusNoMemory);
+    if (!LoadCompoundTables(s, h)) return fail(StatusBadHeader);
     lex.StrategyCount = static_cast<uint8_t>(lex.StrategyTableSize / 13);
     const int pairs = lex.PairsSize / 8;
     const uint8_t* pairText = s.sections[SecSubstitutionPairs].data();

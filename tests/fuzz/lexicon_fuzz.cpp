@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Lxspl("", &b) == 0) {
         b.Command = spell::CmdCheck;
         b.SplitSwitch = 1;
-        for (const char* w : {"hello", "Paris", "(Hello).", "u.s.a.", "a", "zzzz", "o''clock"}) Lxspl(w, &b);
+        for (const char* w : {"hello", "Paris", "(Hello).", "u.s.a.", "a", "zzzz", "o''clock", "haust\xFCr", "Haus-T\xFCr",
+                              "STRASSE", "3fach", "3-fach", "bzw.", "zumbeispiel", "haus-", "-t\xFCr"})
+            Lxspl(w, &b);
         b.Command = spell::CmdClose;
         Lxspl("", &b);
     }

@@ -309,7 +309,9 @@ std::string Build(std::vector<Form> forms, const Options& o)
     std::map<std::string, int> classIndex;
     std::string classes;
     std::vector<Record> records;
+    std::vector<std::string> heads;
     for (Form& f : forms) {
+        if (o.compounds.enabled && IsHeadForm(f)) heads.push_back(Lower(f.text, language));
         const int cc = f.caseClass >= 0 ? f.caseClass : CaseClassOf(f.text, language);
         std::string fc(7, '\0');
         fc[0] = static_cast<char>((f.subsets & 3) << 3);
@@ -494,6 +496,13 @@ std::string Build(std::vector<Form> forms, const Options& o)
         if (o.corruption == C::SuggestListUnterminated && !list.empty()) list.pop_back();
         if (!list.empty()) sections[spell::SecSuggestList] = list;
     }
+    CompoundSections compound;
+    if (o.compounds.enabled) {
+        compound = MakeCompoundSections(heads, o);
+        sections[spell::SecCompoundTable] = compound.heads;
+        sections[spell::SecCompoundParts] = compound.elements;
+        if (!compound.alternatives.empty()) sections[spell::SecCompoundJoins] = compound.alternatives;
+    }
 
     // Header.
     std::string f(1024, '\0');
@@ -518,6 +527,10 @@ std::string Build(std::vector<Form> forms, const Options& o)
     Put16(f, 700, o.corruption == C::FormatLevel ? 305 : static_cast<unsigned>(o.formatLevel));
     for (const auto& [sec, bytes] : sections) Put16(f, static_cast<size_t>(sizeField[sec]), static_cast<unsigned>(bytes.size()));
     if (o.corruption == C::ElisionSize) Put16(f, 494, 12);
+    if (o.compounds.enabled) {
+        Put16(f, 712, static_cast<unsigned>(compound.longest));
+        Put16(f, 714, static_cast<unsigned>(compound.shortest));
+    }
 
     f += body;
     f += hashes;
@@ -634,6 +647,7 @@ std::vector<Form> ParseList(std::string_view text, int language)
             else if (key == "b5") f.b5 = static_cast<uint8_t>(v);
             else if (key == "b6") f.b6 = static_cast<uint8_t>(v);
             else if (key == "e") f.elision = v;
+            else ApplyCompoundNote(f, key, v);
         }
         out.push_back(f);
     });

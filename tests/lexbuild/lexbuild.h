@@ -40,6 +40,20 @@ enum class Corruption {
     PrefixStart, GroupStartZero, GroupStartBeyond,    // unsound prefix tables
     PairCodeBeyond, PairsUnsorted,                    // unsound pair codes and pairs
     StrategyGarbage, SuggestListUnterminated,         // tables read as they come
+    HeadLengths, ElementTable, AlternativeTable,      // unsound compound tables
+    HeadTableNoise,                                   // every head slot taken by noise
+};
+
+// The compound step: the head table (every form with a head flag), the
+// joining elements and the alternative-element groups. In a word list the
+// notes head=1 head2=1 tail=1|2 hyph=1 el=N req=1 grp=N seam=N num=1 var=1
+// run=1 stop=1 set the form-class bits of format.h.
+struct CompoundOptions {
+    bool enabled = false;
+    std::vector<std::string> elements;             // joining elements 1, 2, ... (0 is empty)
+    std::vector<std::vector<std::string>> groups;  // alternative groups 1, 2, ... (group 0 is empty)
+    int headSlots = 0;                             // 0: worked out from the heads
+    int shortestHead = 0, longestHead = 0;         // 0: from the heads
 };
 
 // A substitution pair: text `from` in a wrong word stands for `to` in the
@@ -78,8 +92,19 @@ struct Options {
     std::vector<Pair> pairs;   // empty: one pair "a" -> "e"
     std::vector<Strategy> strategies;
     std::vector<std::pair<std::string, std::string>> suggestList;  // wrong word, right word
+    CompoundOptions compounds;
     Corruption corruption = Corruption::None;
 };
+
+struct CompoundSections {
+    std::string heads, elements, alternatives;
+    int shortest = 0, longest = 0;
+};
+// The three compound sections for these heads (lower case).
+CompoundSections MakeCompoundSections(const std::vector<std::string>& heads, const Options& options);
+bool IsHeadForm(const Form& form);
+// A compound note of a word list applied to the form; false: not one.
+bool ApplyCompoundNote(Form& form, const std::string& key, int value);
 
 // A lexicon file's bytes.
 std::string Build(std::vector<Form> forms, const Options& options);
