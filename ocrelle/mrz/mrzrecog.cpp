@@ -135,6 +135,37 @@ int RecogniseMrzLine(const MrzLineRequest& q)
         heights.push_back(b.height());
     const double tall = Median(heights);
     std::erase_if(boxes, [&](const ComponentBox& b) { return b.height() < tall * 0.2 && b.width() < tall * 0.2; });
+    // A generous rectangle may reach into a neighbouring line: the boxes
+    // fall into bands by their middle row; the line is the fullest band,
+    // among nearly as full ones the one nearest the rectangle's middle.
+    std::sort(boxes.begin(), boxes.end(), [](const ComponentBox& a, const ComponentBox& b) {
+        return a.Top + a.Bottom < b.Top + b.Bottom;
+    });
+    struct Band {
+        std::size_t from, to;
+        double start, sum; // middle row of its first box, sum of its boxes' middles
+        double middle() const { return sum / double(to - from); }
+    };
+    std::vector<Band> bands;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const double m = (boxes[i].Top + boxes[i].Bottom) / 2.0;
+        if (bands.empty() || m - bands.back().start > tall * 0.6) {
+            bands.push_back({i, i + 1, m, m});
+        } else {
+            bands.back().to = i + 1;
+            bands.back().sum += m;
+        }
+    }
+    std::size_t fullest = 0;
+    for (const Band& b : bands)
+        fullest = std::max(fullest, b.to - b.from);
+    const double centre = bm.height / 2.0;
+    const Band* chosen = nullptr;
+    for (const Band& b : bands)
+        if ((b.to - b.from) * 5 >= fullest * 4
+            && (!chosen || std::abs(b.middle() - centre) < std::abs(chosen->middle() - centre)))
+            chosen = &b;
+    boxes = CharBoxes(boxes.begin() + std::ptrdiff_t(chosen->from), boxes.begin() + std::ptrdiff_t(chosen->to));
     if (boxes.empty())
         return 0;
 

@@ -28,6 +28,11 @@ struct GlyphImage {
     bool empty() const { return right < left; }
 };
 
+// The renderings the template tool averages into one template per font,
+// and those of the line alphabet (one template each).
+inline constexpr Degradation CharRenderings[] = {{30, 0.0, 0, 1}, {40, 0.7, 3, 2}, {56, 0.0, 0, 3}, {36, 0.5, 4, 4}};
+inline constexpr Degradation MrzRenderings[] = {{40, 0.0, 0, 1}, {40, 0.8, 4, 2}, {34, 0.4, 3, 3}, {46, 0.6, 0, 4}};
+
 class Renderer {
 public:
     Renderer();

@@ -17,8 +17,6 @@ using namespace ocrelle::glyphs;
 
 namespace {
 
-const Degradation CharRenderings[] = {{30, 0.0, 0, 1}, {40, 0.7, 3, 2}, {56, 0.0, 0, 3}, {36, 0.5, 4, 4}};
-const Degradation MrzRenderings[] = {{40, 0.0, 0, 1}, {40, 0.8, 4, 2}, {34, 0.4, 3, 3}, {46, 0.6, 0, 4}};
 const char MrzAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
 
 std::string ReadAll(const char* path)
