@@ -64,6 +64,28 @@ LayoutRect Around(const docgen::Box& b, int margin, int width, int height)
             std::min(b.bottom + margin, height - 1)};
 }
 
+// A zone image as the working image.
+docgen::Document Zone(uint32_t seed, double noise, WorkImage& image)
+{
+    docgen::Options o;
+    o.type = docgen::DocType::PassportZone;
+    o.seed = seed;
+    o.noise = noise;
+    docgen::Document doc = docgen::Generate(o);
+    CardLayout layout;
+    EXPECT_EQ(LoadWorkImage(image, layout, doc.page), 1);
+    return doc;
+}
+
+LayoutRect LineRect(const docgen::Document& doc, const std::string& role, const WorkImage& image)
+{
+    for (const auto& l : doc.truth.lines)
+        if (l.role == role)
+            return Around(l.box, 4, image.width(), image.height());
+    ADD_FAILURE() << "no " << role;
+    return {};
+}
+
 TEST_F(MrzRecogTest, ReadsBothLinesWithFillersAcrossTheEnvelope)
 {
     const struct {
@@ -127,16 +149,9 @@ TEST_F(MrzRecogTest, ReadsBothLinesWithFillersAcrossTheEnvelope)
 // gives a small one, an alphabet without it a large one.
 TEST_F(MrzRecogTest, DistancesFollowTheAlphabet)
 {
-    docgen::Options o;
-    o.type = docgen::DocType::PassportZone;
-    o.seed = 11;
-    o.noise = 3;
-    const docgen::Document doc = docgen::Generate(o);
     WorkImage image;
-    CardLayout layout;
-    ASSERT_EQ(LoadWorkImage(image, layout, doc.page), 1);
-    const auto& line2 = *std::find_if(doc.truth.lines.begin(), doc.truth.lines.end(), [](auto& l) { return l.role == "mrz2"; });
-    const LayoutRect rect = Around(line2.box, 4, image.width(), image.height());
+    const docgen::Document doc = Zone(11, 3, image);
+    const LayoutRect rect = LineRect(doc, "mrz2", image);
     Read own, letters;
     ReadLine(image, rect, Line2Alphabet, own);
     ReadLine(image, rect, Line1Alphabet, letters);
@@ -154,15 +169,9 @@ TEST_F(MrzRecogTest, DistancesFollowTheAlphabet)
 
 TEST_F(MrzRecogTest, CallbacksEndTheLineAndEmptyRectanglesGiveNothing)
 {
-    docgen::Options o;
-    o.type = docgen::DocType::PassportZone;
-    o.seed = 12;
-    const docgen::Document doc = docgen::Generate(o);
     WorkImage image;
-    CardLayout layout;
-    ASSERT_EQ(LoadWorkImage(image, layout, doc.page), 1);
-    const auto& line1 = *std::find_if(doc.truth.lines.begin(), doc.truth.lines.end(), [](auto& l) { return l.role == "mrz1"; });
-    const LayoutRect rect = Around(line1.box, 4, image.width(), image.height());
+    const docgen::Document doc = Zone(12, 0, image);
+    const LayoutRect rect = LineRect(doc, "mrz1", image);
     Read stop;
     stop.stopAfter = 10;
     EXPECT_EQ(ReadLine(image, rect, Line1Alphabet, stop), 10);
