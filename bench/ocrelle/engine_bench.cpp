@@ -3,7 +3,11 @@
 // engine_bench [class step, default 3]
 #include "engine/engine.h"
 #include "engine/templates.h"
+#include "docgen.h"
 #include "glyphs.h"
+#include "layout.h"
+#include "mrz/mrzrecog.h"
+#include "workimage.h"
 
 #include <chrono>
 #include <cstdio>
@@ -73,5 +77,50 @@ int main(int argc, char** argv)
                     right ? runner / right : 0, 1000 * seconds / calls);
     }
     FreeGrayChineseLibrary(nullptr);
+
+    // Machine-readable lines of generated pages across the envelope.
+    if (StartMrzRecogniser() != 0)
+        return 1;
+    int lines = 0, exact = 0;
+    long chars = 0, wrong = 0;
+    double lineSeconds = 0;
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+        docgen::Options o;
+        o.type = seed % 2 ? docgen::DocType::Passport : docgen::DocType::PassportZone;
+        o.seed = seed;
+        o.offsetX = int(seed * 7 % 31) - 15;
+        o.offsetY = int(seed * 11 % 31) - 15;
+        o.noise = double(seed % 7);
+        o.blur = 0.1 * double(seed % 9);
+        const docgen::Document doc = docgen::Generate(o);
+        WorkImage image;
+        CardLayout layout;
+        LoadWorkImage(image, layout, doc.page);
+        for (const auto& line : doc.truth.lines) {
+            if (line.role != "mrz1" && line.role != "mrz2")
+                continue;
+            const std::string& truth = line.role == "mrz1" ? doc.truth.holder.mrz1 : doc.truth.holder.mrz2;
+            std::string text;
+            MrzLineRequest q;
+            q.gray = grayView(image);
+            q.line = {line.box.left - 5, line.box.top - 5, line.box.right + 5, line.box.bottom + 5};
+            q.alphabet = line.role == "mrz1" ? "ABCDEFGHIJKLMNOPQRSTUVWXYZ<" : "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+            q.context = &text;
+            q.onChar = [](void* c, char ch, uint8_t, const MrzCharBox&) {
+                *static_cast<std::string*>(c) += ch;
+                return true;
+            };
+            const auto t0 = std::chrono::steady_clock::now();
+            RecogniseMrzLine(q);
+            lineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ++lines;
+            exact += text == truth;
+            for (std::size_t i = 0; i < truth.size(); ++i, ++chars)
+                wrong += i >= text.size() || text[i] != truth[i];
+        }
+    }
+    std::printf("MRZ lines: %d/%d exact, %ld of %ld characters wrong, %.2f ms per line\n", exact, lines, wrong, chars,
+                1000 * lineSeconds / lines);
+    StopMrzRecogniser();
     return 0;
 }
