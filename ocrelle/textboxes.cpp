@@ -218,7 +218,9 @@ int RefinePermitAddressBoxes(CharBoxes& b)
         for (int i = 1; i < n; ++i)
             if (L.blank(i) > 0 && L.blank(i) > G)
                 G = L.blank(i), kG = i;
-        if (kG > 0 && G > 3 * mb && G > 3 * w && n > 2) {
+        // Only a blank in the second half sets a tail apart: the blank after
+        // the label must not take the whole address with it.
+        if (kG > 0 && 2 * kG >= n && G > 3 * mb && G > 3 * w && n > 2) {
             g = ((n - 1) * g - G) / (n - 2);
             DeleteCharBoxes(b, kG, n - 1);
         }

@@ -235,6 +235,9 @@ void degrade(ocrelle::Bitmap& page, Rng& rng, double blur, double noise)
 
 // ---- holders ----
 
+// Characters per address line at the spacing below.
+int AddressPerLine(DocType t) { return t == DocType::DrivePermit ? 16 : t == DocType::SecondGeneration ? 9 : 11; }
+
 Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addressLines)
 {
     Holder h;
@@ -259,7 +262,7 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
     // the width their value column leaves.
     const bool permit = o.type == DocType::DrivePermit;
     const int lines = permit ? 1 : o.addressLines ? std::clamp(o.addressLines, 1, 3) : rng.range(1, 3);
-    const std::size_t perLine = permit ? 18 : o.type == DocType::SecondGeneration ? 10 : 13;
+    const std::size_t perLine = std::size_t(AddressPerLine(o.type));
     for (int extra = 0; address.size() <= perLine * std::size_t(lines - 1); ++extra)
         address += extra % 2 == 0 ? num(rng.range(1, 30)) + u"栋" + num(rng.range(1, 6)) + u"-" + num(rng.range(1, 12)) + u"室"
                                   : u"第" + num(rng.range(1, 9)) + u"单元";
@@ -284,6 +287,10 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
     }
     return h;
 }
+
+// Extra columns between address characters: cards print their addresses
+// with some tracking, as far as the value column leaves room.
+int AddressSpacing(DocType t) { return t == DocType::DrivePermit ? 3 : t == DocType::SecondGeneration ? 6 : 8; }
 
 std::u16string plainDate(const Holder& h, bool withDay = true)
 {
@@ -444,12 +451,19 @@ Document Generate(const Options& o)
         for (std::size_t k = 0; k < addressLines.size(); ++k) {
             if (k > 0 && k + 1 == addressLines.size())
                 base += std::clamp(o.lastAddressGap, 0, 40);
-            add(print(cv, cjk, em, X + 420, base, addressLines[k], Black, "address"));
+            add(print(cv, cjk, em, X + 420, base, addressLines[k], Black, "address", AddressSpacing(o.type)));
             base += pitch;
         }
         base = Y + 580;
         add(print(cv, cjk, em, X + 300, base, h.issueDate + u"签发  有效期限" + h.validity, Black, "issue_validity"));
-        add(print(cv, cjk, em, X + 300, Y + 660, u"编号" + h.number, Black, "number"));
+        // The label and the number on one line, the number in the value column.
+        LineTruth number = print(cv, cjk, em, X + 300, Y + 660, u"编号", Black, "number");
+        const LineTruth digits = print(cv, cjk, em, X + 420, Y + 660, h.number, Black, "number");
+        number.text += digits.text;
+        number.chars.insert(number.chars.end(), digits.chars.begin(), digits.chars.end());
+        number.box = {std::min(number.box.left, digits.box.left), std::min(number.box.top, digits.box.top),
+                      std::max(number.box.right, digits.box.right), std::max(number.box.bottom, digits.box.bottom)};
+        add(number);
         t.expectedSlots = {{"Name", h.name}, {"Sex", h.sex}, {"Nation", h.nation}, {"Birth", plainDate(h)},
                    {"Address", h.address}, {"IssueDate", h.issueDate}, {"Validity", h.validity}, {"Number", h.number}};
         break;
@@ -479,7 +493,7 @@ Document Generate(const Options& o)
         row(u"出生", num(h.birthYear) + u" 年 " + num(h.birthMonth) + u" 月 " + num(h.birthDay) + u" 日", "birth");
         add(print(cv, cjk, lem, 50 + dx, base, u"住址", LabelBlue, "label"));
         for (const auto& a : addressLines) {
-            add(print(cv, cjk, em, 160 + dx, base, a, Black, "address"));
+            add(print(cv, cjk, em, 160 + dx, base, a, Black, "address", AddressSpacing(o.type)));
             base += 52;
         }
         add(print(cv, cjk, lem, 50 + dx, 540 + dy + em - 4, u"公民身份号码", LabelBlue, "label"));
@@ -510,7 +524,7 @@ Document Generate(const Options& o)
         add(print(cv, cjk, 32, X + 500, nb, u"国籍", Black, "label"));
         add(print(cv, cjk, em, X + 590, nb, u"中国", Black, "nationality"));
         add(print(cv, cjk, 32, X + 30, Y + 215 + em - 4, u"住址", Black, "label"));
-        add(print(cv, cjk, 30, X + 140, Y + 215 + em - 4, h.address, Black, "address"));
+        add(print(cv, cjk, 30, X + 140, Y + 215 + em - 4, h.address, Black, "address", AddressSpacing(o.type)));
         add(print(cv, cjk, 32, X + 30, Y + 345 + 30, u"出生日期", Black, "label"));
         add(print(cv, cjk, 32, X + 220, Y + 345 + 30,
                   num(h.birthYear) + u"-" + num(h.birthMonth, 2) + u"-" + num(h.birthDay, 2), Black, "birth"));
