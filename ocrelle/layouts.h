@@ -45,6 +45,10 @@ bool FindOldIdTextLeft(RowsView gray, LayoutRect& area);
 // The photo left of textLeft, by texture edges; false when the box is much
 // brighter than the opposite corner (a card upside down) or both are blank.
 bool FindOldIdPhoto(RowsView gray, int textLeft, LayoutRect& photo);
+// A stray line 1 out when lines 2 and 3 stand beside the upper photo, and
+// surplus lines after the birth line out when more than nine were found;
+// the new line count.
+int ArrangeOldIdLines(CardLayout& layout, int lineCount);
 // Field rectangles of a first-generation card from its line boxes; 3 when
 // the address would need a fifth line.
 int SetOldIdFields(CardLayout& layout, int lineCount, int width, int height);

@@ -137,12 +137,16 @@ int LayoutOldIdCard(WorkImage& image, CardLayout& Lay)
     for (LayoutRect& a : Lay.AddressLines)
         a = {};
 
-    int N = FindOldIdTextLines(g, area, Lay.TextLines, H / 30);
+    const int N = FindOldIdTextLines(g, area, Lay.TextLines, H / 30);
     Lay.TextLineCount = N;
     if (N < 5)
         return 3;
-    LayoutRect* L = Lay.TextLines;
+    return SetOldIdFields(Lay, ArrangeOldIdLines(Lay, N), W, H);
+}
 
+int ArrangeOldIdLines(CardLayout& Lay, int N)
+{
+    LayoutRect* L = Lay.TextLines;
     // Lines 2 and 3 both beside the upper photo: line 1 is a stray line.
     int i = 2;
     while (i <= 4 && !(L[i].Bottom > 3 * Lay.PhotoRect.Bottom / 4))
@@ -160,7 +164,7 @@ int LayoutOldIdCard(WorkImage& image, CardLayout& Lay)
         Lay.LinesCompacted = 1;
     }
     Lay.TextLineCount = N;
-    return SetOldIdFields(Lay, N, W, H);
+    return N;
 }
 
 } // namespace ocrelle
