@@ -516,13 +516,15 @@ Document Generate(const Options& o)
         add(print(cv, cjk, em, X + 120, Y + 22 + em - 4, u"中华人民共和国机动车驾驶证", Black, "title"));
         add(print(cv, cjk, 32, X + 30, Y + 95 + 30, u"证号", Black, "label"));
         add(print(cv, cjk, 32, X + 140, Y + 95 + 30, h.number, Black, "number", 2));
+        // The name line in one size: values as high as their labels, so its
+        // first rows carry the ink the line finder measures.
         const int nb = Y + 155 + em - 4;
         add(print(cv, cjk, 32, X + 30, nb, u"姓名", Black, "label"));
-        add(print(cv, cjk, em, X + 140, nb, h.name, Black, "name"));
+        add(print(cv, cjk, 32, X + 140, nb, h.name, Black, "name"));
         add(print(cv, cjk, 32, X + 340, nb, u"性别", Black, "label"));
-        add(print(cv, cjk, em, X + 430, nb, h.sex, Black, "sex"));
+        add(print(cv, cjk, 32, X + 430, nb, h.sex, Black, "sex"));
         add(print(cv, cjk, 32, X + 500, nb, u"国籍", Black, "label"));
-        add(print(cv, cjk, em, X + 590, nb, u"中国", Black, "nationality"));
+        add(print(cv, cjk, 32, X + 590, nb, u"中国", Black, "nationality"));
         add(print(cv, cjk, 32, X + 30, Y + 215 + em - 4, u"住址", Black, "label"));
         add(print(cv, cjk, 30, X + 140, Y + 215 + em - 4, h.address, Black, "address", AddressSpacing(o.type)));
         add(print(cv, cjk, 32, X + 30, Y + 345 + 30, u"出生日期", Black, "label"));
