@@ -4,6 +4,7 @@
 #include "ocrelle.h"
 
 #include "results.h"
+#include "scanner/scan.h"
 #include "setup.h"
 #include "state.h"
 
@@ -65,16 +66,17 @@ void GetIDInfo(RecogTextBlock* out, const RecogDetailRecord* rec)
 
 void GetPassPortInfo(RecogTextBlock*, const RecogDetailRecord*) {}
 
-void CalibrateScanner(void) {}
+void CalibrateScanner(void) { guardedVoid([] { DeleteShadingFile(); }); }
+// The scanner's driver needs nothing after a scan.
 void FeedBackScanner(void) {}
 
-int GetButtonDownType(void) { return 0; }
-unsigned char Scan_IsButtonDown(void) { return guardedAs(static_cast<unsigned char>(0), [] { return static_cast<unsigned char>(GetButtonDownType() != 0); }); }
+int GetButtonDownType(void) { return guarded(0, [] { return PressedButton(); }); }
+unsigned char Scan_IsButtonDown(void) { return guardedAs(static_cast<unsigned char>(0), [] { return static_cast<unsigned char>(PressedButton() != 0); }); }
 
-int ScanImage(const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int ScanImageEx(const char*, int) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int ScanImageEx_NoBack(const char*, int) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int ScanImageOther(const char*, const ScanSettings*) { return guarded(OCRELLE_SCAN_FILE_ERROR, [] { return OCRELLE_SCAN_FAILED; }); }
+int ScanImage(const char* path) { return ScanImageEx(path, 3); }
+int ScanImageEx(const char* path, int docType) { return guarded(OCRELLE_FILE_ERROR, [&] { return ScanPageTo(path, docType); }); }
+int ScanImageEx_NoBack(const char* path, int docType) { return ScanImageEx(path, docType); }
+int ScanImageOther(const char* path, const ScanSettings* settings) { return guarded(OCRELLE_SCAN_FILE_ERROR, [&] { return ScanPageWithSettings(path, settings); }); }
 
 int RecogDPALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
 int RecogDPOnlyALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }

@@ -1,19 +1,13 @@
 #include "layers.h"
 
 #include "imagefile.h"
+#include "scanner/sanescanner.h"
 #include "setup.h"
 
 #include <dlfcn.h>
 
 namespace ocrelle {
 namespace {
-
-// No scanner layer stands on this machine yet: opening finds none.
-class NoScanner : public Scanner {
-public:
-    bool open() override { return false; }
-    void close() override {}
-};
 
 // The character engine lives inside the library; starting it needs nothing.
 class BuiltInGrayEngine : public GrayEngine {
@@ -54,7 +48,7 @@ std::optional<std::string> LibraryFolder()
 Layers ProductionLayers()
 {
     Layers l;
-    l.scanner = std::make_unique<NoScanner>();
+    l.scanner = MakeSystemScanner();
     l.grayEngine = std::make_unique<BuiltInGrayEngine>();
     l.converter = std::make_unique<FileConverter>();
     l.lineRecogniser = std::make_unique<BuiltInLineRecogniser>();

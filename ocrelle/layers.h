@@ -9,11 +9,19 @@
 
 namespace ocrelle {
 
+struct Bitmap;
+struct ScanParams;
+
 class Scanner {
 public:
     virtual ~Scanner() = default;
     virtual bool open() = 0;
     virtual void close() = 0;
+    // One page with these settings as a 24-bit landscape image; false on any
+    // device error.
+    virtual bool scan(const ScanParams&, Bitmap&) { return false; }
+    // 0 when no front button is down, else the code of the first one down.
+    virtual int pressedButton() { return 0; }
 };
 
 class GrayEngine {

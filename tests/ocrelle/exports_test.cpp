@@ -75,8 +75,14 @@ TEST_F(ShippedLibrary, BannerIsOneConstantText)
     auto unload = entry<void (*)()>("FreeIdcardLibrary");
     const char* before = version();
     EXPECT_STREQ(before, "Pellaro ID card SDK 2.0");
-    // No scanner stands on this machine yet: set-up answers "no scanner".
+    // A SANE configuration that lists no device: set-up answers "no scanner".
+    testsupport::TempDir sane;
+    std::FILE* conf = std::fopen(sane.file("dll.conf").toStdString().c_str(), "w");
+    ASSERT_NE(conf, nullptr);
+    std::fclose(conf);
+    ::setenv("SANE_CONFIG_DIR", sane.path().toStdString().c_str(), 1);
     EXPECT_EQ(load(), OCRELLE_SETUP_NO_SCANNER);
+    ::unsetenv("SANE_CONFIG_DIR");
     EXPECT_EQ(version(), before);
     unload();
     unload();
