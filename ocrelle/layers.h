@@ -11,6 +11,7 @@ namespace ocrelle {
 
 struct Bitmap;
 struct ScanParams;
+struct MrzRegion;
 
 class Scanner {
 public:
@@ -47,6 +48,8 @@ public:
     virtual bool acquire() = 0;      // present, with its start, end and line entries
     virtual int start() = 0;         // 0 = started
     virtual bool bindCharset() = 0;  // its alphabet entry
+    // Reads one line, calling the region's character callback per position.
+    virtual void recogniseRegion(const MrzRegion&) {}
     virtual void end() = 0;
     virtual void release() = 0;
 };
