@@ -82,6 +82,19 @@ int finish(int result)
     return result;
 }
 
+// The lines of a page or zone image into the state; 0, or the result to
+// return (the working image is then released).
+int readLinesOf(const char* path, int (*layout)(WorkImage&, CardLayout&))
+{
+    RecognitionState& s = State();
+    if (const int r = loadPage(path))
+        return r;
+    if (layout(s.Image, s.Layout) != 0)
+        return finish(OCRELLE_NOT_FOUND);
+    ReadMrzLines();
+    return OCRELLE_OK;
+}
+
 } // namespace
 
 void ReadMrzLines()
@@ -99,11 +112,8 @@ int ReadPassportToRecord(const char* path, RecogDetailRecord* rec, char writeRes
         return OCRELLE_NO_FILE;
     RecognitionState& s = State();
     s.ActiveFieldMask |= OCRELLE_FIELD_NAME | OCRELLE_FIELD_NUMBER;
-    if (const int r = loadPage(path))
+    if (const int r = readLinesOf(path, LayoutPassport))
         return r;
-    if (LayoutPassport(s.Image, s.Layout) != 0)
-        return finish(OCRELLE_NOT_FOUND);
-    ReadMrzLines();
     std::memset(rec, 0, sizeof *rec);
     const LayoutRect& card = s.Layout.CardRect;
     rec->PhotoRect = onPage(s.Layout.PhotoRect, card);
@@ -151,11 +161,8 @@ int ReadMrzZoneToBlock(const char* path, RecogTextBlock* out, int fieldMask)
         return OCRELLE_NO_FILE;
     RecognitionState& s = State();
     s.ActiveFieldMask = fieldMask;
-    if (const int r = loadPage(path))
+    if (const int r = readLinesOf(path, LayoutMrzRegion))
         return r;
-    if (LayoutMrzRegion(s.Image, s.Layout) != 0)
-        return finish(OCRELLE_NOT_FOUND);
-    ReadMrzLines();
     std::memset(out, 0, sizeof *out);
     CopySlot(out->Address, sizeof out->Address, LineText(s.NameChars));
     CopySlot(out->DocCode, sizeof out->DocCode, LineText(s.NumberChars));
