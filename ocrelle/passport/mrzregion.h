@@ -9,7 +9,7 @@ namespace ocrelle {
 
 struct MrzRegion {
     const WorkImage* image = nullptr;
-    LayoutRect rect;                // the line grown by one pixel, inside the image
+    LayoutRect rect;                // the line as the layout found it; read grown by one pixel
     const char* alphabet = nullptr; // the characters it may read
     void* context = nullptr;
     // Called once per printed position, left to right; code = the ASCII

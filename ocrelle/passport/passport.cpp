@@ -30,15 +30,13 @@ void readLine(const char* alphabet, const LayoutRect& rect, RecogCharLine& chars
     RecognitionState& s = State();
     s.LineChars.clear();
     s.LineCells.clear();
-    const int W = s.Image.width(), H = s.Image.height();
     MrzRegion r;
     r.image = &s.Image;
-    r.rect = {std::max(rect.Left - 1, 0), std::max(rect.Top - 1, 0), std::min(rect.Right + 1, W - 1),
-              std::min(rect.Bottom + 1, H - 1)};
+    r.rect = rect;
     r.alphabet = alphabet;
     r.context = &s.LineChars;
     r.onChar = appendChar;
-    if (s.Image.loaded && W > 0 && H > 0)
+    if (s.Image.loaded && s.Image.width() > 0 && s.Image.height() > 0)
         CurrentLayers().lineRecogniser->recogniseRegion(r);
     chars = s.LineChars;
     cells = s.LineCells;

@@ -130,12 +130,12 @@ TEST_F(Passports, ExamplePageIntoTheTextBlockWithResultFileAndHeadPhoto)
     expectExampleSlots(out);
     EXPECT_EQ(ReadFile(dir.file("page_result.txt").toStdString()), expectedFieldsFile());
 
-    // Each line with its alphabet, the rectangle grown by one around the line.
+    // Each line with its alphabet and its rectangle.
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].alphabet, "ABCDEFGHIJKLMNOPQRSTUVWXYZ<");
     EXPECT_EQ(asked[1].alphabet, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<");
-    const ocrelle::LayoutRect name = ocrelle::State().Layout.NameRect;
-    EXPECT_EQ(asked[0].rect, (ocrelle::LayoutRect{name.Left - 1, name.Top - 1, name.Right + 1, name.Bottom + 1}));
+    EXPECT_EQ(asked[0].rect, ocrelle::State().Layout.NameRect);
+    EXPECT_EQ(asked[1].rect, ocrelle::State().Layout.NumberRect);
 
     // The head photo is the page inside the photo box the layout found.
     ocrelle::Bitmap photo;
@@ -153,6 +153,11 @@ TEST_F(Passports, ExamplePageIntoTheTextBlockWithResultFileAndHeadPhoto)
     ASSERT_EQ(RecogPassPortOnlyALL(page.c_str(), &out, 1, 0x01 | 0x10, nullptr), 0);
     EXPECT_EQ(ReadFile(dir.file("page_result.txt").toStdString()),
               G(u"姓名:ERIKSSON ANNA MARIA\r\n性别:\r\n生日:\r\n国籍:\r\n编号:L898902C3\r\n有效期至:"));
+    // A mask without the number bit reads line 1 alone.
+    asked.clear();
+    ASSERT_EQ(RecogPassPortOnlyALL(page.c_str(), &out, 0, 0x01, nullptr), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].alphabet, ocrelle::MrzLine1Alphabet);
 }
 
 TEST_F(Passports, RecordHoldsTheTwoLinesOnlyAndRoundTripsToTheBlock)
