@@ -4,6 +4,7 @@
 #include <sane/sane.h>
 
 #include <cmath>
+#include <dlfcn.h>
 #include <cstring>
 
 namespace ocrelle::sane {
@@ -166,10 +167,24 @@ private:
     SANE_Handle handle_;
 };
 
+// libsane keeps its configuration paths until the process ends; unloaded
+// together with this library, that memory would be lost. Keep it loaded.
+void keepLibsaneLoaded()
+{
+    static const bool kept = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&sane_init), &info) && info.dli_fname)
+            return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+        return false;
+    }();
+    (void)kept;
+}
+
 class SystemBackendImpl : public Backend {
 public:
     bool init() override
     {
+        keepLibsaneLoaded();
         SANE_Int version = 0;
         return sane_init(&version, nullptr) == SANE_STATUS_GOOD;
     }

@@ -80,9 +80,10 @@ TEST_F(ShippedLibrary, BannerIsOneConstantText)
     std::FILE* conf = std::fopen(sane.file("dll.conf").toStdString().c_str(), "w");
     ASSERT_NE(conf, nullptr);
     std::fclose(conf);
-    ::setenv("SANE_CONFIG_DIR", sane.path().toStdString().c_str(), 1);
-    EXPECT_EQ(load(), OCRELLE_SETUP_NO_SCANNER);
-    ::unsetenv("SANE_CONFIG_DIR");
+    {
+        ocrtest::ScopedEnv config("SANE_CONFIG_DIR", sane.path().toStdString());
+        EXPECT_EQ(load(), OCRELLE_SETUP_NO_SCANNER);
+    }
     EXPECT_EQ(version(), before);
     unload();
     unload();

@@ -261,9 +261,8 @@ TEST_F(Passports, ScannedPageIsReadThroughTheSaneDevice)
     fs::create_directories(config);
     std::ofstream(config + "/dll.conf") << "pnm\n";
     ASSERT_TRUE(docgen::WritePpm(d.page, input.c_str()));
-    ::setenv("SANE_CONFIG_DIR", config.c_str(), 1);
-    ::setenv("OCRELLE_SCANNER", "pnm:0", 1);
-    ::setenv("OCRELLE_SCANNER_OPTIONS", ("filename=" + input).c_str(), 1);
+    ScopedEnv saneConfig("SANE_CONFIG_DIR", config), device("OCRELLE_SCANNER", "pnm:0"),
+        options("OCRELLE_SCANNER_OPTIONS", "filename=" + input);
     setUp(d.truth, ocrelle::MakeSystemScanner());
     const std::string page = dir.file("scan.bmp").toStdString(), head = dir.file("scanhead.bmp").toStdString();
     RecogTextBlock out;
@@ -276,9 +275,6 @@ TEST_F(Passports, ScannedPageIsReadThroughTheSaneDevice)
     EXPECT_EQ(RecogPassPort(dir.file("scan2.jpg").toStdString().c_str(), rec, 0, nullptr), 0);
     EXPECT_EQ(LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
     FreeIdcardLibrary();
-    ::unsetenv("SANE_CONFIG_DIR");
-    ::unsetenv("OCRELLE_SCANNER");
-    ::unsetenv("OCRELLE_SCANNER_OPTIONS");
 }
 
 } // namespace

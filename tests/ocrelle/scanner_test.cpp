@@ -550,8 +550,7 @@ TEST(ScanSettingsRange, EachFieldAtAndBeyondItsBounds)
 TEST(Shading, CalibrationRemovesTheShadingFileInTheTemporaryFolder)
 {
     testsupport::TempDir dir;
-    const std::string old = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    ::setenv("TMPDIR", dir.path().toStdString().c_str(), 1);
+    ScopedEnv tmp("TMPDIR", dir.path().toStdString());
     const fs::path shd = fs::path(dir.path().toStdString()) / "A6P.shd";
     EXPECT_EQ(ocrelle::ShadingFilePath(), shd);
     std::ofstream(shd) << "x";
@@ -559,10 +558,6 @@ TEST(Shading, CalibrationRemovesTheShadingFileInTheTemporaryFolder)
     EXPECT_FALSE(fs::exists(shd));
     CalibrateScanner(); // none there: nothing happens
     FeedBackScanner();
-    if (old.empty())
-        ::unsetenv("TMPDIR");
-    else
-        ::setenv("TMPDIR", old.c_str(), 1);
 }
 
 // ---------------------------------------------------------------- pnm
@@ -572,28 +567,14 @@ class PnmScanner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        config = dir.path().toStdString() + "/sane";
         out = dir.path().toStdString() + "/out";
         fs::create_directories(config);
         fs::create_directories(out);
         std::ofstream(config + "/dll.conf") << "pnm\n";
-        ::setenv("SANE_CONFIG_DIR", config.c_str(), 1);
-        ::setenv("OCRELLE_SCANNER", "pnm:0", 1);
-        input = dir.path().toStdString() + "/input.ppm";
-        useOptions("");
         ocrelle::InstallLayers(ocrelle::ProductionLayers());
     }
-    void TearDown() override
-    {
-        FreeIdcardLibrary();
-        ::unsetenv("SANE_CONFIG_DIR");
-        ::unsetenv("OCRELLE_SCANNER");
-        ::unsetenv("OCRELLE_SCANNER_OPTIONS");
-    }
-    void useOptions(const std::string& more)
-    {
-        ::setenv("OCRELLE_SCANNER_OPTIONS", ("filename=" + input + more).c_str(), 1);
-    }
+    void TearDown() override { FreeIdcardLibrary(); }
+    void useOptions(const std::string& more) { ::setenv("OCRELLE_SCANNER_OPTIONS", ("filename=" + input + more).c_str(), 1); }
     void serve(const ocrelle::Bitmap& image) { ASSERT_TRUE(docgen::WritePpm(image, input.c_str())); }
     std::vector<std::string> outFiles() const
     {
@@ -604,7 +585,10 @@ protected:
         return names;
     }
     testsupport::TempDir dir;
-    std::string config, out, input;
+    std::string config = dir.path().toStdString() + "/sane", out, input = dir.path().toStdString() + "/input.ppm";
+    ScopedEnv saneConfig{"SANE_CONFIG_DIR", config};
+    ScopedEnv device{"OCRELLE_SCANNER", "pnm:0"};
+    ScopedEnv options{"OCRELLE_SCANNER_OPTIONS", "filename=" + input};
 };
 
 ocrelle::Bitmap smallPage()
@@ -699,7 +683,7 @@ TEST_F(PnmScanner, ScanWithSettingsAndThePlainScan)
 TEST_F(PnmScanner, EmptyDeviceListGivesNoScannerAndStartsNothingElse)
 {
     std::ofstream(config + "/dll.conf", std::ios::trunc) << "";
-    ::unsetenv("OCRELLE_SCANNER");
+    ::setenv("OCRELLE_SCANNER", "", 1);
     LayerLog log;
     ocrelle::Layers l = DoubleLayers(log);
     l.scanner = ocrelle::MakeSystemScanner();
