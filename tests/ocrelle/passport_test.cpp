@@ -72,11 +72,18 @@ protected:
         ocrelle::InstallLayers(ocrelle::ProductionLayers());
         ocrelle::SetCurrentYear(0);
     }
-    // Set up over layer doubles with the printed-line recogniser.
-    void setUp(const docgen::Truth& truth, std::unique_ptr<ocrelle::Scanner> scanner = nullptr)
+    // Set up over layer doubles with the printed-line recogniser, or with
+    // the library's own engine and recogniser when no truth is given.
+    void setUp(const docgen::Truth* truth, std::unique_ptr<ocrelle::Scanner> scanner = nullptr)
     {
         ocrelle::Layers l = DoubleLayers(log);
-        l.lineRecogniser = std::make_unique<PrintedLines>(truth, asked);
+        if (truth) {
+            l.lineRecogniser = std::make_unique<PrintedLines>(*truth, asked);
+        } else {
+            ocrelle::Layers own = ocrelle::ProductionLayers();
+            l.grayEngine = std::move(own.grayEngine);
+            l.lineRecogniser = std::move(own.lineRecogniser);
+        }
         if (scanner)
             l.scanner = std::move(scanner);
         ocrelle::InstallLayers(std::move(l));
@@ -122,7 +129,7 @@ void expectExampleSlots(const RecogTextBlock& out)
 TEST_F(Passports, ExamplePageIntoTheTextBlockWithResultFileAndHeadPhoto)
 {
     const docgen::Document d = example();
-    setUp(d.truth);
+    setUp(&d.truth);
     const std::string page = save(d, "page.bmp"), head = dir.file("head.bmp").toStdString();
     RecogTextBlock out;
     std::memset(&out, 0x5A, sizeof out);
@@ -160,10 +167,30 @@ TEST_F(Passports, ExamplePageIntoTheTextBlockWithResultFileAndHeadPhoto)
     EXPECT_EQ(asked[0].alphabet, ocrelle::MrzLine1Alphabet);
 }
 
+TEST_F(Passports, ExamplePageThroughTheLibrarysOwnRecogniser)
+{
+    const docgen::Document d = example();
+    setUp(nullptr);
+    const std::string page = save(d, "page.tif");
+    RecogTextBlock out;
+    std::memset(&out, 0x5A, sizeof out);
+    ASSERT_EQ(RecogPassPortOnlyALL(page.c_str(), &out, 1, 63, nullptr), 0);
+    expectExampleSlots(out);
+    EXPECT_EQ(ReadFile(dir.file("page_result.txt").toStdString()), expectedFieldsFile());
+    std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0);
+    auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
+    ASSERT_EQ(RecogPassPortOnly(page.c_str(), rec, 0, nullptr), 0);
+    EXPECT_EQ(LineText(rec->Fields[0].Chars, rec->Fields[0].CharCount), d.truth.holder.mrz1);
+    EXPECT_EQ(LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
+    // Distances are the recogniser's, within a byte.
+    for (int i = 0; i < rec->Fields[11].CharCount; ++i)
+        EXPECT_LE(rec->Fields[11].Chars[i].Distances[0], 255);
+}
+
 TEST_F(Passports, RecordHoldsTheTwoLinesOnlyAndRoundTripsToTheBlock)
 {
     const docgen::Document d = example();
-    setUp(d.truth);
+    setUp(&d.truth);
     const std::string page = save(d, "page.jpg");
     std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0x5A);
     auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
@@ -202,7 +229,7 @@ TEST_F(Passports, RecordHoldsTheTwoLinesOnlyAndRoundTripsToTheBlock)
 TEST_F(Passports, ZoneImageGivesTheRawLines)
 {
     const docgen::Document d = example(docgen::DocType::PassportZone);
-    setUp(d.truth);
+    setUp(&d.truth);
     const std::string page = save(d, "zone.tif");
     RecogTextBlock out;
     std::memset(&out, 0x5A, sizeof out);
@@ -216,7 +243,7 @@ TEST_F(Passports, ZoneImageGivesTheRawLines)
 TEST_F(Passports, FailuresByStep)
 {
     const docgen::Document d = example();
-    setUp(d.truth);
+    setUp(&d.truth);
     const std::string head = dir.file("head.bmp").toStdString();
     const std::string bad = dir.file("bad.bmp").toStdString();
     std::ofstream(bad) << "not an image";
@@ -263,7 +290,7 @@ TEST_F(Passports, ScannedPageIsReadThroughTheSaneDevice)
     ASSERT_TRUE(docgen::WritePpm(d.page, input.c_str()));
     ScopedEnv saneConfig("SANE_CONFIG_DIR", config), device("OCRELLE_SCANNER", "pnm:0"),
         options("OCRELLE_SCANNER_OPTIONS", "filename=" + input);
-    setUp(d.truth, ocrelle::MakeSystemScanner());
+    setUp(nullptr, ocrelle::MakeSystemScanner());
     const std::string page = dir.file("scan.bmp").toStdString(), head = dir.file("scanhead.bmp").toStdString();
     RecogTextBlock out;
     EXPECT_EQ(RecogPassPortALL(page.c_str(), &out, 1, 63, head.c_str()), 0);
