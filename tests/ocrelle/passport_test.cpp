@@ -185,6 +185,12 @@ TEST_F(Passports, ExamplePageThroughTheLibrarysOwnRecogniser)
     // Distances are the recogniser's, within a byte.
     for (int i = 0; i < rec->Fields[11].CharCount; ++i)
         EXPECT_LE(rec->Fields[11].Chars[i].Distances[0], 255);
+    // The zone alone gives the raw lines.
+    const docgen::Document zone = example(docgen::DocType::PassportZone);
+    const std::string zonePath = save(zone, "zone.bmp");
+    ASSERT_EQ(RecogPassPortOnlyALL_Region(zonePath.c_str(), &out, 0, 63), 0);
+    EXPECT_EQ(std::string(out.Address), zone.truth.holder.mrz1);
+    EXPECT_EQ(std::string(out.DocCode), zone.truth.holder.mrz2);
 }
 
 TEST_F(Passports, RecordHoldsTheTwoLinesOnlyAndRoundTripsToTheBlock)

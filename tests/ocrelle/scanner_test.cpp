@@ -498,6 +498,22 @@ TEST_F(FakeScanner, SecondSetUpClosesTheFirstDevice)
     EXPECT_EQ(rec.exits, 2);
 }
 
+TEST_F(FakeScanner, EngineThatCannotStartClosesTheDeviceAgain)
+{
+    setup.devices = {{"fake:1", "", "A600", ""}};
+    setup.options = fullOptions();
+    ocrelle::Layers l = ocrelle::ProductionLayers();
+    l.scanner = ocrelle::MakeSaneScanner([this] { return std::make_unique<FakeBackend>(rec, setup); },
+                                         [] { return ocrelle::ScannerConfig{}; });
+    l.grayEngine = ocrelle::TemplateGrayEngine(dir.file("no-templates.bin").toStdString());
+    ocrelle::InstallLayers(std::move(l));
+    EXPECT_EQ(LoadIdcardLibrary(), OCRELLE_SETUP_ENGINE_FAILED);
+    EXPECT_EQ(rec.opened, std::vector<std::string>{"fake:1"});
+    EXPECT_EQ(rec.live, 0);
+    EXPECT_EQ(rec.exits, rec.inits);
+    EXPECT_EQ(ScanImageEx(dir.file("x.bmp").toStdString().c_str(), 3), 1);
+}
+
 TEST(ScanSettingsRange, EachFieldAtAndBeyondItsBounds)
 {
     const ScanSettings ok{0, 0, 10, 10, 77, 0, 0, -77, 50, 10, 0};
