@@ -9,7 +9,7 @@ packages=(
   fonts-noto-cjk fonts-ocr-b libfreetype-dev
   libsqlcipher-dev sqlcipher sqlite3
   libjpeg-dev libtiff-dev
-  unicode-data python3
+  unicode-data python3 iso-codes
   libx11-dev libxtst-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool x11-apps imagemagick poppler-utils
