@@ -2,11 +2,14 @@
 // that the test writes itself.
 #include "addresscorrection.h"
 #include "codes.h"
+#include "docgen.h"
 #include "ocrtest.h"
 #include "scriptedengine.h"
 #include "testdir.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace ocrtest;
 using namespace ocrelle;
@@ -111,6 +114,33 @@ TEST(OcrelleAddressList, EmptyListOnlyCopiesTheSigns)
     SetCandLine(line, {Cands({u"河"}), Cands({u"北"}), Cands({u"旨", u"省"}), Cands({u"石"})});
     CorrectAddress(empty, line);
     EXPECT_EQ(LineText(line), G(u"河北省石"));
+}
+
+} // namespace
+
+namespace {
+
+// The shipped list holds every province and city the generator writes: a
+// correctly read generated address keeps its head.
+TEST(OcrelleAddressList, ShippedListKeepsEveryGeneratedHead)
+{
+    ProvinceList shipped;
+    ASSERT_TRUE(shipped.LoadProvinceList(OCRELLE_PROVNAME));
+    EXPECT_EQ(shipped.ProvinceCount(), 31); // 30 subdivisions and the municipalities
+    std::set<std::u16string> seen;
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        docgen::Options o;
+        o.type = docgen::DocType::DrivePermit;
+        o.seed = seed;
+        const std::u16string address = docgen::Generate(o).truth.holder.address;
+        seen.insert(address.substr(0, 3));
+        RecogCharLine line;
+        SetPlainLine(line, address.substr(0, std::min<std::size_t>(address.size(), MaxLineChars)));
+        const std::string before = LineText(line);
+        CorrectAddress(shipped, line);
+        EXPECT_EQ(LineText(line), before) << seed;
+    }
+    EXPECT_GE(seen.size(), 8u); // the seeds reach most of the generator's places
 }
 
 } // namespace
