@@ -75,9 +75,15 @@ void SetPlainLine(ocrelle::RecogCharLine& line, const std::u16string& text, int 
 
 ocrelle::RecogCharResult ScriptedEngine::answer(const ocrelle::CharCellImage& cell) const
 {
-    auto it = scripts_.find(cell.Left);
-    if (it != scripts_.end())
-        return it->second;
+    const ocrelle::RecogCharResult* best = nullptr;
+    int bestDistance = 1 << 30;
+    for (const auto& [at, r] : scripts_) {
+        const int dx = std::abs(at.first - cell.Left), dy = at.second == AnyRow ? 0 : std::abs(at.second - cell.Top);
+        if (dx <= 7 && dy <= 3 && dx + dy < bestDistance)
+            best = &r, bestDistance = dx + dy;
+    }
+    if (best)
+        return *best;
     ocrelle::RecogCharResult blank{};
     fill(blank, 0, 2000);
     return blank;
@@ -119,6 +125,18 @@ void ScriptedEngine::NumberLast(const ocrelle::CharCellImage& cell, ocrelle::Rec
 {
     calls.push_back("last@" + std::to_string(cell.Left));
     out = filtered(answer(cell), [](uint16_t c) { return ocrelle::IsDigitCode(c) || c == 'X'; }, uint16_t('0'));
+}
+
+} // namespace ocrtest
+
+namespace ocrtest {
+
+ocrelle::ComponentBox Box(int left, int top, int right, int bottom)
+{
+    ocrelle::ComponentBox b;
+    b.Left = left, b.Top = top, b.Right = right, b.Bottom = bottom;
+    b.Bits.assign(b.stride() * std::size_t(std::max(b.height(), 0)), 0);
+    return b;
 }
 
 } // namespace ocrtest
