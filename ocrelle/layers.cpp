@@ -1,6 +1,8 @@
 #include "layers.h"
 
+#include "engine/engine.h"
 #include "imagefile.h"
+#include "mrz/mrzrecog.h"
 #include "setup.h"
 
 #include <dlfcn.h>
@@ -15,11 +17,16 @@ public:
     void close() override {}
 };
 
-// The character engine lives inside the library; starting it needs nothing.
+// The character engine lives inside the library; starting it loads the
+// template file beside the library.
 class BuiltInGrayEngine : public GrayEngine {
 public:
-    int start() override { return 0; }
-    void stop() override {}
+    explicit BuiltInGrayEngine(std::string path) : path_(std::move(path)) {}
+    int start() override { return path_.empty() ? LoadGrayChineseLibrary(nullptr) : int(StartGrayEngine(path_)); }
+    void stop() override { FreeGrayChineseLibrary(nullptr); }
+
+private:
+    std::string path_;
 };
 
 class FileConverter : public FormatConverter {
@@ -32,9 +39,9 @@ public:
 class BuiltInLineRecogniser : public LineRecogniser {
 public:
     bool acquire() override { return true; }
-    int start() override { return 0; }
+    int start() override { return StartMrzRecogniser(); }
     bool bindCharset() override { return true; }
-    void end() override {}
+    void end() override { StopMrzRecogniser(); }
     void release() override {}
 };
 
@@ -51,11 +58,16 @@ std::optional<std::string> LibraryFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+std::unique_ptr<GrayEngine> TemplateGrayEngine(std::string templatePath)
+{
+    return std::make_unique<BuiltInGrayEngine>(std::move(templatePath));
+}
+
 Layers ProductionLayers()
 {
     Layers l;
     l.scanner = std::make_unique<NoScanner>();
-    l.grayEngine = std::make_unique<BuiltInGrayEngine>();
+    l.grayEngine = TemplateGrayEngine();
     l.converter = std::make_unique<FileConverter>();
     l.lineRecogniser = std::make_unique<BuiltInLineRecogniser>();
     l.ownFolder = LibraryFolder;

@@ -54,6 +54,9 @@ struct Layers {
 
 // The production layers.
 Layers ProductionLayers();
+// The production engine on a given template file (empty: the one beside
+// the library).
+std::unique_ptr<GrayEngine> TemplateGrayEngine(std::string templatePath = {});
 // The layers in use; the production ones until a test installs others.
 Layers& CurrentLayers();
 // Releases what the current set-up holds, then installs the given layers.

@@ -1,0 +1,36 @@
+#pragma once
+// Directional-gradient features of one character cell: the ink box found in
+// the cell is scaled into a square, its gradients split over 8 directions
+// and pooled on an 8 x 8 grid; the 512 values are square-rooted and scaled
+// to unit length, then stored as bytes. Templates and cells go through the
+// same code, so they compare.
+#include <array>
+#include <cstdint>
+
+namespace ocrelle {
+
+inline constexpr int FeatureDim = 512;
+inline constexpr float FeatureScale = 1024.0f; // byte value of 1.0
+using Feature = std::array<uint8_t, FeatureDim>;
+
+// Gray rows (0 black .. 255 white) and an inclusive pixel box inside them.
+// False when the box holds no ink against its background (blank, flat or
+// empty box); the feature is then left unset.
+bool CellFeature(const uint8_t* const* rows, int left, int top, int right, int bottom, Feature& out);
+
+// Squared distance of two features, in byte units.
+inline int32_t FeatureDistance(const uint8_t* a, const uint8_t* b)
+{
+    int32_t s = 0;
+    for (int i = 0; i < FeatureDim; ++i) {
+        const int32_t d = int32_t(a[i]) - int32_t(b[i]);
+        s += d * d;
+    }
+    return s;
+}
+
+// Mean of features, scaled to unit length again (one template of several
+// renderings).
+Feature MeanFeature(const Feature* features, int count);
+
+} // namespace ocrelle

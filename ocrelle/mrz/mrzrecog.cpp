@@ -1,0 +1,236 @@
+#include "mrzrecog.h"
+
+#include "components.h"
+#include "engine/features.h"
+#include "engine/templates.h"
+#include "linebitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace ocrelle {
+namespace {
+
+// OCR-B at 10 characters per inch on a 300 dpi scan.
+constexpr double NominalPitch = 30.0;
+// Distance byte = round(S * d^2), at most 255.
+constexpr double MrzDistanceScale = 400.0;
+
+struct State {
+    bool started = false;
+    MrzPitch last;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+struct Slot {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // inclusive, bitmap pixels
+    bool empty() const { return right < 0; }
+    void add(int l, int t, int r, int b)
+    {
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Pitch from the gaps between neighbouring centres: the median of the gaps
+// near the nominal pitch, then a least-squares line of centre over slot.
+MrzPitch FitPitch(const std::vector<double>& centres)
+{
+    MrzPitch p;
+    if (centres.empty())
+        return p;
+    p.first = centres.front();
+    p.pitch = NominalPitch;
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < centres.size(); ++i) {
+        const double g = centres[i] - centres[i - 1];
+        if (g > NominalPitch * 0.6 && g < NominalPitch * 1.5)
+            gaps.push_back(g);
+    }
+    if (!gaps.empty())
+        p.pitch = Median(gaps);
+    for (int round = 0; round < 2 && centres.size() >= 2; ++round) {
+        double sn = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (double c : centres) {
+            const double k = std::round((c - p.first) / p.pitch);
+            sn += 1;
+            sx += k;
+            sy += c;
+            sxx += k * k;
+            sxy += k * c;
+        }
+        const double den = sn * sxx - sx * sx;
+        if (den <= 0)
+            break;
+        const double pitch = (sn * sxy - sx * sy) / den;
+        if (pitch < NominalPitch * 0.6 || pitch > NominalPitch * 1.5)
+            break;
+        p.pitch = pitch;
+        p.first = (sy - pitch * sx) / sn;
+    }
+    return p;
+}
+
+} // namespace
+
+EngineStatus StartMrzRecogniser(const std::string& templatePath)
+{
+    StopMrzRecogniser();
+    const EngineStatus s = AcquireTemplates(templatePath);
+    state().started = s == EngineStatus::Ready;
+    return s;
+}
+
+int StartMrzRecogniser() { return int(StartMrzRecogniser(DefaultTemplatePath())); }
+
+void StopMrzRecogniser()
+{
+    if (state().started)
+        ReleaseTemplates();
+    state().started = false;
+}
+
+bool MrzRecogniserStarted() { return state().started; }
+
+MrzPitch LastMrzPitch() { return state().last; }
+
+int RecogniseMrzLine(const MrzLineRequest& q)
+{
+    const TemplateSet* set = state().started ? LoadedTemplates() : nullptr;
+    if (!set)
+        return -1;
+    state().last = {};
+    if (!q.gray.rows || q.gray.width <= 0 || q.gray.height <= 0)
+        return 0;
+    // The rectangle grown by one pixel, within the image.
+    const SegRect area{std::max(q.line.Left - 1, 0), std::max(q.line.Top - 1, 0),
+                       std::min(q.line.Right + 1, q.gray.width - 1) + 1, std::min(q.line.Bottom + 1, q.gray.height - 1) + 1};
+    if (area.width() <= 0 || area.height() <= 0)
+        return 0;
+    LineBitmap bm;
+    HistogramThreshold(q.gray, area, bm);
+    CharBoxes boxes = FindComponents(bm, {0, 0, bm.width, bm.height});
+    if (boxes.empty())
+        return 0;
+    // Specks far smaller than the line's characters are dirt.
+    std::vector<double> heights;
+    for (const auto& b : boxes)
+        heights.push_back(b.height());
+    const double tall = Median(heights);
+    std::erase_if(boxes, [&](const ComponentBox& b) { return b.height() < tall * 0.2 && b.width() < tall * 0.2; });
+    // A generous rectangle may reach into a neighbouring line: the boxes
+    // fall into bands by their middle row; the line is the fullest band,
+    // among nearly as full ones the one nearest the rectangle's middle.
+    std::sort(boxes.begin(), boxes.end(), [](const ComponentBox& a, const ComponentBox& b) {
+        return a.Top + a.Bottom < b.Top + b.Bottom;
+    });
+    struct Band {
+        std::size_t from, to;
+        double start, sum; // middle row of its first box, sum of its boxes' middles
+        double middle() const { return sum / double(to - from); }
+    };
+    std::vector<Band> bands;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const double m = (boxes[i].Top + boxes[i].Bottom) / 2.0;
+        if (bands.empty() || m - bands.back().start > tall * 0.6) {
+            bands.push_back({i, i + 1, m, m});
+        } else {
+            bands.back().to = i + 1;
+            bands.back().sum += m;
+        }
+    }
+    std::size_t fullest = 0;
+    for (const Band& b : bands)
+        fullest = std::max(fullest, b.to - b.from);
+    const double centre = bm.height / 2.0;
+    const Band* chosen = nullptr;
+    for (const Band& b : bands)
+        if ((b.to - b.from) * 5 >= fullest * 4
+            && (!chosen || std::abs(b.middle() - centre) < std::abs(chosen->middle() - centre)))
+            chosen = &b;
+    boxes = CharBoxes(boxes.begin() + std::ptrdiff_t(chosen->from), boxes.begin() + std::ptrdiff_t(chosen->to));
+    if (boxes.empty())
+        return 0;
+
+    // Parts of one character (a broken stroke) share a centre: group boxes
+    // whose centres lie within a third of the pitch before fitting.
+    std::vector<double> raw;
+    for (const auto& b : boxes)
+        raw.push_back((b.Left + b.Right - 1) / 2.0);
+    std::sort(raw.begin(), raw.end());
+    std::vector<double> centres;
+    for (double c : raw)
+        if (centres.empty() || c - centres.back() > NominalPitch / 3)
+            centres.push_back(c);
+    const MrzPitch pitch = FitPitch(centres);
+
+    std::map<int, Slot> slots;
+    for (const auto& b : boxes) {
+        // A box over several positions (touching characters) is cut evenly.
+        const int span = std::max(1, int(std::lround(b.width() / pitch.pitch)));
+        for (int k = 0; k < span; ++k) {
+            const int l = b.Left + b.width() * k / span, r = b.Left + b.width() * (k + 1) / span - 1;
+            const double c = (l + r) / 2.0;
+            const int s = int(std::lround((c - pitch.first) / pitch.pitch));
+            slots[s].add(l, b.Top, r, b.Bottom - 1);
+        }
+    }
+    const int firstSlot = slots.begin()->first, lastSlot = slots.rbegin()->first;
+    state().last = {pitch.first + area.left, pitch.pitch, lastSlot - firstSlot + 1};
+
+    std::vector<std::size_t> usable;
+    for (std::size_t i = 0; i < set->mrzCount(); ++i)
+        if (q.alphabet.find(char(set->mrzChars[i])) != std::string_view::npos)
+            usable.push_back(i);
+
+    int emitted = 0;
+    for (int s = firstSlot; s <= lastSlot; ++s) {
+        if (q.keepGoing && !q.keepGoing(q.context))
+            break;
+        const auto it = slots.find(s);
+        // A position without ink inside the line: a lost filler.
+        char best = '<';
+        int32_t bestSsd = INT32_MAX;
+        MrzCharBox box;
+        const int cx = int(std::lround(pitch.first + s * pitch.pitch)) + area.left;
+        box = {cx - int(pitch.pitch / 3), area.top, cx + int(pitch.pitch / 3), area.bottom - 1};
+        if (it != slots.end()) {
+            const Slot& sl = it->second;
+            box = {sl.left + area.left, sl.top + area.top, sl.right + area.left, sl.bottom + area.top};
+            Feature f{};
+            if (CellFeature(q.gray.rows, box.Left, box.Top, box.Right, box.Bottom, f))
+                for (std::size_t i : usable) {
+                    const int32_t d = FeatureDistance(f.data(), set->mrzFeature(i));
+                    if (d < bestSsd) {
+                        bestSsd = d;
+                        best = char(set->mrzChars[i]);
+                    }
+                }
+        }
+        const double d2 = bestSsd == INT32_MAX ? 1e9 : double(bestSsd) / (double(FeatureScale) * FeatureScale);
+        const auto distance = uint8_t(std::min<double>(255, std::lround(MrzDistanceScale * d2)));
+        ++emitted;
+        if (q.onChar && !q.onChar(q.context, best, distance, box))
+            break;
+    }
+    return emitted;
+}
+
+} // namespace ocrelle
