@@ -124,11 +124,7 @@ int LayoutPassport(WorkImage& image, CardLayout& L)
 }
 
 
-namespace {
-
-// Column profile of both text-area finders: P[x] for x = W/10 .. 9W/10 - 1,
-// A their sum over 4W/5.
-std::vector<float> textAreaProfile(RowsView g, float& A)
+std::vector<float> TextAreaProfile(RowsView g, float& A)
 {
     const int W = g.width, H = g.height;
     std::vector<float> P(std::size_t(W), 0);
@@ -144,13 +140,11 @@ std::vector<float> textAreaProfile(RowsView g, float& A)
     return P;
 }
 
-} // namespace
-
 bool FindDrivePermitTextRight(RowsView g, LayoutRect& area)
 {
     const int W = g.width;
     float A;
-    const std::vector<float> P = textAreaProfile(g, A);
+    const std::vector<float> P = TextAreaProfile(g, A);
     const float A2 = 0.9f * A;
     auto at = [&](int x) { return x >= 0 && x < W ? P[std::size_t(x)] : 0.0f; };
     for (int x = 4 * W / 5; x >= 2 * W / 3; --x) {

@@ -6,6 +6,8 @@
 // missing.
 #include "linefinder.h"
 
+#include <vector>
+
 namespace ocrelle {
 
 // The machine-readable zone on an image of the zone alone: NameRect line 1,
@@ -33,5 +35,26 @@ bool FindDrivePermitTextRight(RowsView gray, LayoutRect& area);
 
 // The photo at the right of a second-generation card, by texture edges.
 void FindNewIdPhoto(RowsView gray, LayoutRect& photo);
+
+// The first-generation card: name, sex and nation, birth, 0-4 address
+// lines, issue and validity, number. 4 when the photo check fails.
+int LayoutOldIdCard(WorkImage& image, CardLayout& layout);
+// The bright gap right of its photo: sets the area's Left (the first column
+// at or beyond 0.35 W when there is no gap).
+bool FindOldIdTextLeft(RowsView gray, LayoutRect& area);
+// The photo left of textLeft, by texture edges; false when the box is much
+// brighter than the opposite corner (a card upside down) or both are blank.
+bool FindOldIdPhoto(RowsView gray, int textLeft, LayoutRect& photo);
+// A stray line 1 out when lines 2 and 3 stand beside the upper photo, and
+// surplus lines after the birth line out when more than nine were found;
+// the new line count.
+int ArrangeOldIdLines(CardLayout& layout, int lineCount);
+// Field rectangles of a first-generation card from its line boxes; 3 when
+// the address would need a fifth line.
+int SetOldIdFields(CardLayout& layout, int lineCount, int width, int height);
+
+// Brightness per column (x = W/10 .. 9W/10 - 1, over the middle 4/5 of the
+// rows) and its mean: where the text areas find their bright gaps.
+std::vector<float> TextAreaProfile(RowsView gray, float& average);
 
 } // namespace ocrelle

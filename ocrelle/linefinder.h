@@ -19,5 +19,12 @@ int FindNewIdTextLines(RowsView gray, LayoutRect area, LayoutRect (&lines)[MaxTe
 // The driving-permit variant: lines above the photo, at most five, two lines
 // less than 5 rows apart merged.
 int FindDrivePermitTextLines(RowsView gray, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight);
+// The first-generation card variant: lines right of the text's left edge,
+// each trimmed to its ink, nearly touching boxes joined, narrow ones
+// dropped. 0 when more than 200 candidate rows are listed (a flat card).
+int FindOldIdTextLines(RowsView gray, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight);
+// Narrows a box to its ink: the right end to the first textured strip from
+// the right (plus 10), the left end to the first dark textured strip.
+void TrimLineEnds(RowsView gray, LayoutRect& box);
 
 } // namespace ocrelle

@@ -1,5 +1,6 @@
 // Repairs of a number line's box list: one box per character of a 15- or
 // 18-character number, label before it and marks after it cut away.
+#include "boxterms.h"
 #include "segment.h"
 
 #include <algorithm>
@@ -92,21 +93,10 @@ void MergeOverlaps(Line& L, Kind kind)
 
 void SplitWideBoxes(Line& L, Kind kind)
 {
-    for (;;) {
-        if (L.n() == 0)
-            return;
-        int widest = 0;
-        for (int i = 1; i < L.n(); ++i)
-            if (L.width(i) > L.width(widest))
-                widest = i;
+    SplitWidestWhile(L.b, [&](const CharBoxes&, int widest) {
         const float factor = kind == Kind::Permit && widest == L.n() - 1 && L.n() >= 18 ? 1.3f : 1.1f;
-        if (L.width(widest) <= int(factor * float(L.meanHeight())))
-            return;
-        const int before = L.n();
-        SplitWideBox(L.b, widest);
-        if (L.n() == before)
-            return;
-    }
+        return int(factor * float(L.meanHeight()));
+    });
 }
 
 void TrimOverlaps(Line& L)

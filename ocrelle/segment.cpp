@@ -81,6 +81,29 @@ int SegmentShortLine(RowsView gray, SegRect line, CharBoxes& out, int mode)
     return Deliver(boxes, line, out);
 }
 
+int SegmentTextLine(RowsView gray, SegRect line, CharBoxes& out)
+{
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    RefineTextBoxes(boxes, State().SexCharFound);
+    return Deliver(boxes, line, out);
+}
+
+int SegmentIssueLine(RowsView gray, SegRect line, CharBoxes& out)
+{
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    RefineTextBoxes(boxes, State().SexCharFound);
+    Deliver(boxes, line, out);
+    SplitWideIssueBoxes(out);
+    return 1;
+}
+
+int SegmentPermitAddressLine(RowsView gray, SegRect line, CharBoxes& out)
+{
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    RefinePermitAddressBoxes(boxes);
+    return Deliver(boxes, line, out);
+}
+
 void RegulariseNumberWidths(CharBoxes& b)
 {
     const int n = int(b.size());

@@ -24,6 +24,14 @@ int SegmentShortLine(RowsView gray, SegRect line, CharBoxes& out, int mode);
 // Name line: one box per character, label and stray marks cut.
 int SegmentNameLine(RowsView gray, SegRect line, CharBoxes& out);
 
+// Identity-card address lines: one box per character, parts joined.
+int SegmentTextLine(RowsView gray, SegRect line, CharBoxes& out);
+// The first-generation issue-and-validity line: as an address line, then
+// boxes over 1.5 regular widths split (not the last two).
+int SegmentIssueLine(RowsView gray, SegRect line, CharBoxes& out);
+// Driving-permit address lines: a tail behind a wide blank cut.
+int SegmentPermitAddressLine(RowsView gray, SegRect line, CharBoxes& out);
+
 // Repairs of a number line's boxes in line coordinates. 1 when every step
 // ran, 0 when they stopped early (under 5 boxes, no positive blank); the
 // list is used as left either way. RefineNumberBoxes reads SexCharFound.
@@ -34,6 +42,13 @@ int RefineNameBoxes(CharBoxes& boxes, bool sexCharFound);
 void CheckNameBoxes(CharBoxes& boxes);
 int RefineBirthBoxes(CharBoxes& boxes, bool sexCharFound);
 int RefineShortBoxes(CharBoxes& boxes, int mode);
+// 1 after the last step or with one box left, 0 when they stopped early
+// (no box, no positive blank, no box as high as the mean).
+int RefineTextBoxes(CharBoxes& boxes, bool sexCharFound);
+int RefinePermitAddressBoxes(CharBoxes& boxes);
+// The issue line's last step: boxes over 1.5 regular widths are split
+// while the line has fewer than 20; the last two never.
+void SplitWideIssueBoxes(CharBoxes& boxes);
 // Evens out the boxes of digits that nearly touch (coordinates only).
 void RegulariseNumberWidths(CharBoxes& boxes);
 

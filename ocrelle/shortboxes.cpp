@@ -1,5 +1,6 @@
 // Repairs of the box lists of short lines: the birth date (digits and the
 // date characters) and the readers' short probes.
+#include "boxterms.h"
 #include "segment.h"
 
 #include <algorithm>
@@ -8,34 +9,17 @@ namespace ocrelle {
 
 namespace {
 
-int Overlap(const CharBoxes& b, int i, int j)
-{
-    return std::min(b[std::size_t(i)].Right, b[std::size_t(j)].Right) - std::max(b[std::size_t(i)].Left, b[std::size_t(j)].Left);
-}
-int Span(const CharBoxes& b, int i, int j)
-{
-    return std::max(b[std::size_t(i)].Right, b[std::size_t(j)].Right) - std::min(b[std::size_t(i)].Left, b[std::size_t(j)].Left);
-}
-int Narrower(const CharBoxes& b, int i, int j) { return std::min(b[std::size_t(i)].width(), b[std::size_t(j)].width()); }
-int N(const CharBoxes& b) { return int(b.size()); }
+int N(const CharBoxes& b) { return BoxCount(b); }
 
 void Means(const CharBoxes& b, int* w, int* h) { AverageCharBoxSize(b, N(b), w, h); }
 
 void SplitWidest(CharBoxes& b, float factor)
 {
-    while (!b.empty()) {
-        int widest = 0, w = 0, h = 0;
-        for (int i = 1; i < N(b); ++i)
-            if (b[std::size_t(i)].width() > b[std::size_t(widest)].width())
-                widest = i;
-        Means(b, &w, &h);
-        if (b[std::size_t(widest)].width() <= int(factor * float(h)))
-            return;
-        const int before = N(b);
-        SplitWideBox(b, widest);
-        if (N(b) == before)
-            return;
-    }
+    SplitWidestWhile(b, [factor](const CharBoxes& list, int) {
+        int w = 0, h = 0;
+        Means(list, &w, &h);
+        return int(factor * float(h));
+    });
 }
 
 void Cap(CharBoxes& b)

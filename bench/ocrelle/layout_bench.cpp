@@ -1,11 +1,13 @@
-// Layout and segmentation on generated documents, and the zone layouts' hit
-// rate (every zone rectangle covers its ground-truth line) over 200 pages.
+// Layout and segmentation on generated documents, and the layouts' hit rate
+// (every field rectangle covers its ground-truth line) over 200 pages each.
 #include "components.h"
 #include "docgen.h"
 #include "layouts.h"
 #include "segment.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 
 namespace {
@@ -18,6 +20,10 @@ docgen::Document Doc(docgen::DocType type, uint32_t seed)
     o.offsetX = int(seed % 7) * 5 - 15;
     o.offsetY = int(seed % 5) * 7 - 14;
     o.noise = double(seed % 7);
+    if (type == docgen::DocType::FirstGeneration) // a flat first-generation card is refused by design
+        o.noise = std::max(o.noise, docgen::FirstGenerationMinNoise);
+    o.nameLength = 2 + int(seed % 3);
+    o.addressLines = 1 + int(seed / 3 % 3);
     o.blur = (seed % 5) * 0.2;
     o.serif = seed % 2;
     return docgen::Generate(o);
@@ -88,6 +94,15 @@ bool CardCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
     return ok && address == layout.AddressLineCount;
 }
 
+bool OldIdCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
+{
+    bool ok = CardCovered(layout, t);
+    for (const auto& l : t.lines)
+        if (l.role == "issue_validity")
+            ok = ok && Covers(layout.IssueValidityRect, layout.CardRect, l.box);
+    return ok;
+}
+
 bool PermitCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
 {
     bool ok = layout.AddressLineCount == 1;
@@ -110,22 +125,15 @@ BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, 
     ->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_CAPTURE(LayoutOverPages, permit, ocrelle::LayoutDrivePermit, PermitCovered, docgen::DocType::DrivePermit)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(LayoutOverPages, first_generation, ocrelle::LayoutOldIdCard, OldIdCovered, docgen::DocType::FirstGeneration)
+    ->Unit(benchmark::kMillisecond)->Iterations(400);
 
 using Entry = int (*)(ocrelle::RowsView, ocrelle::SegRect, ocrelle::CharBoxes&);
 
-// Binarisation and labelling only (lines whose entry is not built yet).
-int LabelOnly(ocrelle::RowsView gray, ocrelle::SegRect r, ocrelle::CharBoxes& out)
-{
-    ocrelle::LineBitmap bits;
-    ocrelle::BinarizeLine(gray, r, bits, 1, -0.1f);
-    out = ocrelle::FindComponents(bits, {0, 0, bits.width, bits.height});
-    return 1;
-}
-
 // The segmentation entry of one generated line of each kind.
-void SegmentLine(benchmark::State& state, const char* role, Entry entry)
+void SegmentLine(benchmark::State& state, docgen::DocType type, const char* role, Entry entry)
 {
-    const docgen::Document d = Doc(docgen::DocType::SecondGeneration, 3);
+    const docgen::Document d = Doc(type, 3);
     ocrelle::WorkImage image;
     ocrelle::CardLayout layout;
     ocrelle::LoadWorkImage(image, layout, d.page);
@@ -145,10 +153,22 @@ void SegmentLine(benchmark::State& state, const char* role, Entry entry)
     }
     state.counters["boxes"] = double(boxes);
 }
-BENCHMARK_CAPTURE(SegmentLine, number, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, name, "name", ocrelle::SegmentNameLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, birth, "birth", ocrelle::SegmentBirthLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, address_labelling, "address", LabelOnly)->Unit(benchmark::kMillisecond);
+int SexNation(ocrelle::RowsView gray, ocrelle::SegRect r, ocrelle::CharBoxes& out)
+{
+    return ocrelle::SegmentShortLine(gray, r, out, 5);
+}
+
+using docgen::DocType;
+BENCHMARK_CAPTURE(SegmentLine, number, DocType::SecondGeneration, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, name, DocType::SecondGeneration, "name", ocrelle::SegmentNameLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, birth, DocType::SecondGeneration, "birth", ocrelle::SegmentBirthLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, sex_nation, DocType::SecondGeneration, "nation", SexNation)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, address, DocType::SecondGeneration, "address", ocrelle::SegmentTextLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, old_number, DocType::FirstGeneration, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, old_address, DocType::FirstGeneration, "address", ocrelle::SegmentTextLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, issue, DocType::FirstGeneration, "issue_validity", ocrelle::SegmentIssueLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, permit_number, DocType::DrivePermit, "number", ocrelle::SegmentPermitNumberLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, permit_address, DocType::DrivePermit, "address", ocrelle::SegmentPermitAddressLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -235,6 +235,9 @@ void degrade(ocrelle::Bitmap& page, Rng& rng, double blur, double noise)
 
 // ---- holders ----
 
+// Characters per address line at the spacing below.
+int AddressPerLine(DocType t) { return t == DocType::DrivePermit ? 16 : t == DocType::SecondGeneration ? 9 : 11; }
+
 Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addressLines)
 {
     Holder h;
@@ -250,6 +253,8 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
     h.birthYear = rng.range(1930, 2005);
     h.birthMonth = rng.range(1, 12);
     h.birthDay = rng.range(1, 28);
+    if (o.birthYear)
+        h.birthYear = o.birthYear, h.birthMonth = std::clamp(o.birthMonth, 1, 12), h.birthDay = std::clamp(o.birthDay, 1, 28);
     const Place& place = rng.pick(Places);
     std::u16string address = std::u16string(place.province) + place.city + place.districts[rng.range(0, 2)]
                              + rng.pick(Streets) + num(rng.range(1, 300)) + u"号";
@@ -257,7 +262,7 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
     // the width their value column leaves.
     const bool permit = o.type == DocType::DrivePermit;
     const int lines = permit ? 1 : o.addressLines ? std::clamp(o.addressLines, 1, 3) : rng.range(1, 3);
-    const std::size_t perLine = permit ? 18 : o.type == DocType::SecondGeneration ? 10 : 13;
+    const std::size_t perLine = std::size_t(AddressPerLine(o.type));
     for (int extra = 0; address.size() <= perLine * std::size_t(lines - 1); ++extra)
         address += extra % 2 == 0 ? num(rng.range(1, 30)) + u"栋" + num(rng.range(1, 6)) + u"-" + num(rng.range(1, 12)) + u"室"
                                   : u"第" + num(rng.range(1, 9)) + u"单元";
@@ -282,6 +287,10 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
     }
     return h;
 }
+
+// Extra columns between address characters: cards print their addresses
+// with some tracking, as far as the value column leaves room.
+int AddressSpacing(DocType t) { return t == DocType::DrivePermit ? 3 : t == DocType::SecondGeneration ? 6 : 8; }
 
 std::u16string plainDate(const Holder& h, bool withDay = true)
 {
@@ -367,6 +376,23 @@ const char* TypeName(DocType t)
     return "?";
 }
 
+Options GridOptions(DocType type, uint32_t seed)
+{
+    Options o;
+    o.type = type;
+    o.seed = seed;
+    o.nameLength = 2 + int(seed % 3);
+    o.addressLines = 1 + int(seed / 3 % 3);
+    o.offsetX = int(seed % 4) * 10 - 15;
+    o.offsetY = int(seed % 3) * 15 - 15;
+    o.noise = double(seed % 4) * 2;
+    if (type == DocType::FirstGeneration)
+        o.noise = FirstGenerationMinNoise + double(seed % 6);
+    o.blur = (seed % 3) * 0.4;
+    o.serif = seed % 2;
+    return o;
+}
+
 Document Generate(const Options& o)
 {
     Rng rng(o.seed * 2654435761u + uint32_t(o.type));
@@ -394,30 +420,50 @@ Document Generate(const Options& o)
         const int X = (whole ? 30 : 40) + dx, Y = (whole ? 40 : 22) + dy;
         t.card = {X, Y, X + 1019, Y + 723};
         cv.fill(t.card.left, t.card.top, t.card.right, t.card.bottom, card);
+        // The card's print is lighter in a soft band between photo and text,
+        // brightest at 288: the gap the layout looks for has one crest, not
+        // a flat run that noise alone would decide.
+        for (int x = 258; x <= 318; ++x) {
+            const int lift = int(std::lround(8 * std::cos((x - 288) / 30.0 * 1.5707963267948966)));
+            const uint8_t v = uint8_t(std::min(card.b + lift, 255));
+            cv.fill(X + x, Y, X + x, t.card.bottom, {v, v, v});
+        }
         t.photo = {X + 30, Y + 30, X + 250, Y + 400};
         photo(cv, rng, t.photo, 150);
         const int em = rng.range(36, 40);
+        // Lines at a pitch of 80: the first address line ends below three
+        // quarters of the photo, as on the cards the layout was made for.
+        const int pitch = 80;
         int base = Y + 40 + em - 6;
         auto labelled = [&](const std::u16string& label, const std::u16string& value, const std::string& role) {
             add(print(cv, cjk, em, X + 300, base, label, Black, "label"));
             add(print(cv, cjk, em, X + 420, base, value, Black, role));
-            base += 60;
+            base += pitch;
         };
         labelled(u"姓名", h.name, "name");
         add(print(cv, cjk, em, X + 300, base, u"性别", Black, "label"));
         add(print(cv, cjk, em, X + 420, base, h.sex, Black, "sex"));
         add(print(cv, cjk, em, X + 520, base, u"民族", Black, "label"));
         add(print(cv, cjk, em, X + 640, base, h.nation, Black, "nation"));
-        base += 60;
+        base += pitch;
         labelled(u"出生", num(h.birthYear) + u"年" + num(h.birthMonth) + u"月" + num(h.birthDay) + u"日", "birth");
         add(print(cv, cjk, em, X + 300, base, u"住址", Black, "label"));
-        for (const auto& a : addressLines) {
-            add(print(cv, cjk, em, X + 420, base, a, Black, "address"));
-            base += 60;
+        for (std::size_t k = 0; k < addressLines.size(); ++k) {
+            if (k > 0 && k + 1 == addressLines.size())
+                base += std::clamp(o.lastAddressGap, 0, 40);
+            add(print(cv, cjk, em, X + 420, base, addressLines[k], Black, "address", AddressSpacing(o.type)));
+            base += pitch;
         }
         base = Y + 580;
         add(print(cv, cjk, em, X + 300, base, h.issueDate + u"签发  有效期限" + h.validity, Black, "issue_validity"));
-        add(print(cv, cjk, em, X + 300, Y + 660, u"编号" + h.number, Black, "number"));
+        // The label and the number on one line, the number in the value column.
+        LineTruth number = print(cv, cjk, em, X + 300, Y + 660, u"编号", Black, "number");
+        const LineTruth digits = print(cv, cjk, em, X + 420, Y + 660, h.number, Black, "number");
+        number.text += digits.text;
+        number.chars.insert(number.chars.end(), digits.chars.begin(), digits.chars.end());
+        number.box = {std::min(number.box.left, digits.box.left), std::min(number.box.top, digits.box.top),
+                      std::max(number.box.right, digits.box.right), std::max(number.box.bottom, digits.box.bottom)};
+        add(number);
         t.expectedSlots = {{"Name", h.name}, {"Sex", h.sex}, {"Nation", h.nation}, {"Birth", plainDate(h)},
                    {"Address", h.address}, {"IssueDate", h.issueDate}, {"Validity", h.validity}, {"Number", h.number}};
         break;
@@ -447,7 +493,7 @@ Document Generate(const Options& o)
         row(u"出生", num(h.birthYear) + u" 年 " + num(h.birthMonth) + u" 月 " + num(h.birthDay) + u" 日", "birth");
         add(print(cv, cjk, lem, 50 + dx, base, u"住址", LabelBlue, "label"));
         for (const auto& a : addressLines) {
-            add(print(cv, cjk, em, 160 + dx, base, a, Black, "address"));
+            add(print(cv, cjk, em, 160 + dx, base, a, Black, "address", AddressSpacing(o.type)));
             base += 52;
         }
         add(print(cv, cjk, lem, 50 + dx, 540 + dy + em - 4, u"公民身份号码", LabelBlue, "label"));
@@ -478,7 +524,7 @@ Document Generate(const Options& o)
         add(print(cv, cjk, 32, X + 500, nb, u"国籍", Black, "label"));
         add(print(cv, cjk, em, X + 590, nb, u"中国", Black, "nationality"));
         add(print(cv, cjk, 32, X + 30, Y + 215 + em - 4, u"住址", Black, "label"));
-        add(print(cv, cjk, 30, X + 140, Y + 215 + em - 4, h.address, Black, "address"));
+        add(print(cv, cjk, 30, X + 140, Y + 215 + em - 4, h.address, Black, "address", AddressSpacing(o.type)));
         add(print(cv, cjk, 32, X + 30, Y + 345 + 30, u"出生日期", Black, "label"));
         add(print(cv, cjk, 32, X + 220, Y + 345 + 30,
                   num(h.birthYear) + u"-" + num(h.birthMonth, 2) + u"-" + num(h.birthDay, 2), Black, "birth"));

@@ -22,6 +22,11 @@ struct Options {
     double noise = 0;      // sigma of the gray noise, <= 6
     double blur = 0;       // sigma of the blur, <= 0.8
     bool serif = false;    // Noto Serif CJK instead of Sans
+    // The holder's birth date as printed (0: drawn from the seed as usual;
+    // the other fields stay as the seed gives them).
+    int birthYear = 0, birthMonth = 0, birthDay = 0;
+    // First-generation card: extra rows before the last address line.
+    int lastAddressGap = 0;
 };
 
 struct Box {
@@ -68,6 +73,16 @@ struct Document {
 };
 
 Document Generate(const Options& options);
+
+// The least noise a first-generation page carries in the grids: a noise-free
+// card is flat, lists every row as a line candidate, and its line finder
+// refuses it by design.
+inline constexpr double FirstGenerationMinNoise = 1.0;
+
+// One point of the grid the layouts are measured on: names of 2-4
+// characters, 1-3 address lines, offsets within +-15, noise 0-6 (first
+// generation 1-6), blur 0-0.8, Sans and Serif, all varied by the seed.
+Options GridOptions(DocType type, uint32_t seed);
 
 // The sidecar: UTF-8 JSON.
 std::string SidecarJson(const Truth& truth);

@@ -128,21 +128,7 @@ TEST(OcrelleMrzLayout, BlankAndOneLineZones)
 
 namespace {
 
-// One point of the grid the card layouts are measured on.
-docgen::Options GridOptions(docgen::DocType type, uint32_t seed)
-{
-    docgen::Options o;
-    o.type = type;
-    o.seed = seed;
-    o.nameLength = 2 + int(seed % 3);
-    o.addressLines = 1 + int(seed / 3 % 3);
-    o.offsetX = int(seed % 4) * 10 - 15;
-    o.offsetY = int(seed % 3) * 15 - 15;
-    o.noise = double(seed % 4) * 2;
-    o.blur = (seed % 3) * 0.4;
-    o.serif = seed % 2;
-    return o;
-}
+using docgen::GridOptions;
 
 // The share of cards over a grid whose every field rectangle covers its
 // ground-truth line. Names whose characters leave a horizontal gap of more
@@ -228,6 +214,59 @@ TEST(OcrelleDrivePermitLayout, PermitsOverTheEnvelope)
             misses += " " + std::to_string(seed) + "(" + std::to_string(result) + ")";
     }
     EXPECT_GE(hits, total * 9 / 10) << "missed seeds:" << misses;
+}
+
+} // namespace
+
+namespace {
+
+// Whether every field rectangle of a first-generation layout covers its
+// ground-truth line.
+bool OldIdCovered(const ocrelle::CardLayout& L, const docgen::Truth& t, std::string* why = nullptr)
+{
+    const auto page = [&](const ocrelle::LayoutRect& r) { return OnPage(r, L.CardRect); };
+    int k = 0;
+    for (const auto& line : t.lines) {
+        const ocrelle::LayoutRect* r = line.role == "name"                        ? &L.NameRect
+                                       : line.role == "sex" || line.role == "nation" ? &L.SexNationRect
+                                       : line.role == "birth"                     ? &L.BirthRect
+                                       : line.role == "issue_validity"            ? &L.IssueValidityRect
+                                       : line.role == "number"                    ? &L.NumberRect
+                                       : line.role == "address" && k < 5          ? &L.AddressLines[k++]
+                                                                                  : nullptr;
+        if (r && !Covers(page(*r), line.box)) {
+            const auto q = page(*r);
+            if (why)
+                *why = line.role + " [" + std::to_string(q.Left) + "," + std::to_string(q.Top) + "," + std::to_string(q.Right) + ","
+                       + std::to_string(q.Bottom) + "] over [" + std::to_string(line.box.left) + "," + std::to_string(line.box.top)
+                       + "," + std::to_string(line.box.right) + "," + std::to_string(line.box.bottom) + "]";
+            return false;
+        }
+    }
+    if (k != L.AddressLineCount && why)
+        *why = "address count " + std::to_string(L.AddressLineCount);
+    return k == L.AddressLineCount;
+}
+
+TEST(OcrelleOldIdLayout, CardsOverTheEnvelope)
+{
+    testsupport::TempDir dir;
+    int hits = 0;
+    std::string misses;
+    const int total = 36;
+    for (uint32_t seed = 1; seed <= uint32_t(total); ++seed) {
+        const docgen::Options o = GridOptions(docgen::DocType::FirstGeneration, seed);
+        const docgen::Document d = docgen::Generate(o);
+        auto l = LoadDocument(d, dir.file(seed % 2 ? "old.jpg" : "old.bmp").toStdString());
+        const int result = ocrelle::LayoutOldIdCard(l->image, l->layout);
+        std::string why = "result " + std::to_string(result);
+        const bool ok = result == 0 && OldIdCovered(l->layout, d.truth, &why)
+                        && Overlap(OnPage(l->layout.PhotoRect, l->layout.CardRect), d.truth.photo) >= 0.8;
+        hits += ok;
+        if (!ok)
+            misses += " " + std::to_string(seed) + "(" + why + ")";
+    }
+    EXPECT_EQ(hits, total) << "missed seeds:" << misses;
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// Pictures to look at: a generated page with its ground truth and what the
+// layout of its type found drawn over it, and contact sheets of such pages.
+#include "docgen.h"
+#include "layout.h"
+
+namespace docgen {
+
+struct LayoutRun {
+    int result = -1;       // the layout's result (CropToCard: 0 cropped, 3 not)
+    ocrelle::CardLayout layout;
+};
+
+// Runs the layout of the document's type on its page.
+LayoutRun RunLayout(const Document& document);
+
+// The page with the truth (DrawTruth) and the layout's rectangles in page
+// coordinates: field rectangles magenta, other text lines orange, the card
+// and photo rectangles cyan.
+ocrelle::Bitmap LayoutOverlay(const Document& document, const LayoutRun& run);
+
+// Pages scaled down to cells of cellWidth pixels, `columns` to a row.
+ocrelle::Bitmap ContactSheet(const std::vector<ocrelle::Bitmap>& pages, int columns, int cellWidth);
+
+} // namespace docgen
