@@ -10,7 +10,7 @@ packages=(
   libsqlcipher-dev sqlcipher sqlite3
   libjpeg-dev libtiff-dev
   libsane-dev libsane1 sane-utils
-  unicode-data python3
+  unicode-data python3 iso-codes
   libx11-dev libxtst-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool x11-apps imagemagick poppler-utils

@@ -1,0 +1,147 @@
+#include "readertools.h"
+
+#include "codes.h"
+
+#include <algorithm>
+
+namespace ocrelle {
+
+CharCellImage MakeCell(const WorkImage& image, int top, int bottom, int left, int right)
+{
+    const int w = std::max(image.width(), 1), h = std::max(image.height(), 1);
+    CharCellImage c{};
+    c.Rows = image.GrayRows.data();
+    c.Top = std::clamp(top, 0, h - 1);
+    c.Bottom = std::clamp(bottom, 0, h - 1);
+    c.Left = std::clamp(left, 0, w - 1);
+    c.Right = std::clamp(right, 0, w - 1);
+    c.Width = c.Right - c.Left;
+    c.Height = c.Bottom - c.Top;
+    return c;
+}
+
+void Put(RecogCharLine& line, CharCellLine& cells, int p, const CharCellImage& cell, const RecogCharResult& r)
+{
+    if (p < 0 || p >= MaxLineChars)
+        return;
+    line.Chars[p] = r;
+    cells.Cells[p] = cell;
+}
+
+void ClearLines(RecogCharLine& line, CharCellLine& cells)
+{
+    line = RecogCharLine{};
+    cells = CharCellLine{};
+}
+
+std::string NumberText(const RecogCharLine& number)
+{
+    std::string n;
+    for (int i = 0; i < std::clamp(int(number.Count), 0, MaxLineChars); ++i)
+        n += CodeText(number.Chars[i].Codes[0]);
+    return n;
+}
+
+namespace {
+
+int normaliseMonth(int m)
+{
+    m = std::abs(m);
+    auto twoDigit = [](int v) { return v % 10 != 0 ? v % 10 : v / 10; };
+    if (m <= 12)
+        return m;
+    if (m == 100)
+        return 0;
+    if (m < 100)
+        return twoDigit(m);
+    m = m % 100 <= 12 ? m % 100 : twoDigit(m);
+    if (m > 12)
+        m = twoDigit(m);
+    return m;
+}
+
+} // namespace
+
+BirthDate NormaliseBirth(BirthDate d, bool permitDayRule)
+{
+    d.year = std::abs(d.year);
+    if (d.year > 2020 || d.year < 2000)
+        d.year = d.year % 100 + 1900;
+    d.month = normaliseMonth(d.month);
+    d.day = std::abs(d.day);
+    if (d.day > 31) {
+        if (d.day > 99)
+            d.day %= 100;
+        if (d.day > 31)
+            d.day = d.day % 10 + (permitDayRule ? 20 : 0);
+    }
+    return d;
+}
+
+namespace {
+
+void writeCodes(RecogCharLine& line, const std::vector<uint16_t>& codes)
+{
+    const int old = std::clamp(int(line.Count), 0, MaxLineChars);
+    const int n = std::min(int(codes.size()), MaxLineChars);
+    for (int i = 0; i < n; ++i) {
+        if (i >= old)
+            line.Chars[i] = RecogCharResult{};
+        line.Chars[i].Codes[0] = codes[std::size_t(i)];
+    }
+    line.Count = n;
+}
+
+void pushNumber(std::vector<uint16_t>& codes, int v, int digits, bool dropLeadingZero)
+{
+    std::string s = std::to_string(std::abs(v));
+    while (int(s.size()) < digits)
+        s.insert(s.begin(), '0');
+    if (int(s.size()) > digits)
+        s = s.substr(s.size() - std::size_t(digits));
+    if (dropLeadingZero && s.size() > 1 && s[0] == '0')
+        s.erase(0, 1);
+    for (char c : s)
+        codes.push_back(uint16_t(uint8_t(c)));
+}
+
+} // namespace
+
+void WriteBirthLine(RecogCharLine& line, const BirthDate& d, bool withDay)
+{
+    std::vector<uint16_t> codes;
+    pushNumber(codes, d.year, 4, false);
+    codes.push_back(Gb(u'年'));
+    pushNumber(codes, d.month, 2, true);
+    codes.push_back(Gb(u'月'));
+    if (withDay) {
+        pushNumber(codes, d.day, 2, true);
+        codes.push_back(Gb(u'日'));
+    }
+    writeCodes(line, codes);
+}
+
+void RewriteNumberLine(RecogCharLine& number, const BirthDate& d, bool fifteen)
+{
+    const int n = std::clamp(int(number.Count), 0, MaxLineChars);
+    const int keep = fifteen ? 3 : 4, length = fifteen ? 15 : 18;
+    RecogCharResult tail[4]{};
+    for (int k = 0; k < keep; ++k) {
+        const int from = n - keep + k;
+        tail[k] = from >= 0 ? number.Chars[from] : RecogCharResult{};
+    }
+    // What lies beyond the characters read is no part of this number.
+    for (int i = n; i < length; ++i)
+        number.Chars[i] = RecogCharResult{};
+    std::vector<uint16_t> date;
+    pushNumber(date, fifteen ? d.year % 100 : d.year, fifteen ? 2 : 4, false);
+    pushNumber(date, d.month, 2, false);
+    pushNumber(date, d.day, 2, false);
+    for (std::size_t k = 0; k < date.size(); ++k)
+        number.Chars[6 + k].Codes[0] = date[k];
+    for (int k = 0; k < keep; ++k)
+        number.Chars[length - keep + k] = tail[k];
+    number.Count = length;
+}
+
+} // namespace ocrelle
