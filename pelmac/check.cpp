@@ -516,6 +516,15 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
     return result;
 }
 
+int LookupText(const std::string& text, SpellRequestBlock& block, Session& s)
+{
+    if (text.empty() || static_cast<int>(text.size()) > s.lexicon.MaxWordLength) {
+        s.check.FormCount = 0;
+        return ResultNotFound;
+    }
+    return LookupForm(text.c_str(), static_cast<int>(text.size()), block, s);
+}
+
 int CheckCapitals(char* text, SpellRequestBlock& block, Session& s)
 {
     CheckState& check = s.check;

@@ -17,6 +17,8 @@ int NormaliseInput(const char* word, spell::SpellRequestBlock& block, Session& s
 int TokeniseWord(const char* token, spell::SpellRequestBlock& block, Session& s);
 int CheckWord(spell::SpellRequestBlock& block, Session& s);
 int LookupForm(const char* form, int length, spell::SpellRequestBlock& block, Session& s);
+// Looks a growing form up; above the lexicon's longest word it is no word.
+int LookupText(const std::string& text, spell::SpellRequestBlock& block, Session& s);
 int AcceptForm(spell::SpellRequestBlock& block, Session& s);
 int LigatureVariant(char* text, spell::SpellRequestBlock& block, Session& s);
 int CheckCapitals(char* text, spell::SpellRequestBlock& block, Session& s);

@@ -17,7 +17,6 @@ char WithoutDiaeresis(char c);
 char WithDiaeresis(char c);
 // The typed case code of word positions first..last, with their mask.
 uint8_t CaseOfRange(const Session& s, int first, int last, uint32_t mask[2]);
-int LookupText(const std::string& text, spell::SpellRequestBlock& block, Session& s);
 int LookupWithCase(const std::string& text, uint8_t caseCode, spell::SpellRequestBlock& block, Session& s);
 // The text written in a case class (3: by the mask).
 std::string Recased(const std::string& text, uint8_t caseClass, const uint32_t mask[2], const Session& s);

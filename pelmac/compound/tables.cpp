@@ -145,15 +145,6 @@ uint8_t CaseOfRange(const Session& s, int first, int last, uint32_t mask[2])
     return CaseMixed;
 }
 
-int LookupText(const std::string& text, SpellRequestBlock& block, Session& s)
-{
-    if (text.empty() || static_cast<int>(text.size()) > s.lexicon.MaxWordLength) {
-        s.check.FormCount = 0;
-        return ResultNotFound;
-    }
-    return LookupForm(text.c_str(), static_cast<int>(text.size()), block, s);
-}
-
 int LookupWithCase(const std::string& text, uint8_t caseCode, SpellRequestBlock& block, Session& s)
 {
     const uint8_t code = s.check.CaseCode;

@@ -203,12 +203,6 @@ int AccentForClitics(std::string& w, int t, bool f1, bool f2, bool f3, SpellRequ
     return ResultChanged;
 }
 
-int LookupText(const std::string& text, SpellRequestBlock& block, Session& s)
-{
-    if (text.empty() || static_cast<int>(text.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
-    return LookupForm(text.c_str(), static_cast<int>(text.size()), block, s);
-}
-
 bool AffixFlags(const std::string& text, const Session& s, uint16_t& flags)
 {
     if (text.empty() || !s.affix.TableSize || text.size() > static_cast<size_t>(MaxWord)) return false;

@@ -53,8 +53,6 @@ void OfferClitic(const std::string& stem, const std::string& suffix, spell::Spel
 // accent, elided endings and dropped beginnings.
 int CheckGreekForms(spell::SpellRequestBlock& block, Session& s);
 
-// Looks a growing form up; above the lexicon's longest word it is no word.
-int LookupText(const std::string& text, spell::SpellRequestBlock& block, Session& s);
 // Looks text up in the elision table; the flag word on success.
 bool AffixFlags(const std::string& text, const Session& s, uint16_t& flags);
 
