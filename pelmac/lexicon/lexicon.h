@@ -33,14 +33,13 @@ struct DecodedBlock {
 // that is in no record matches nothing.
 struct WordIndex {
     enum : uint8_t { Unbuilt, Built, Refused };
-    // A slot; its data: the letters after the eighth, then per match its
-    // form (2 bytes, little-endian), mark (1) and capital mask (8).
+    // A slot; its data: the word's letters, then per match its form (2
+    // bytes, little-endian), mark (1) and capital mask (8).
     struct Slot {
-        uint64_t head;   // as DecodedRecord::head
         uint32_t data;   // offset in data
+        uint16_t tag;    // the hash's high half
         uint8_t length;  // 0: empty
         uint8_t count;   // matches; NoMatch: the search finds nothing
-        uint16_t tag;    // the hash's high half
     };
     static constexpr uint8_t NoMatch = 0xFF;
     static constexpr size_t MatchSize = 11;

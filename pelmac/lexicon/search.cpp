@@ -588,13 +588,12 @@ WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
     WordIndex& x = s.index;
     const uint32_t hash = IndexHash(word, length);
     const uint16_t tag = static_cast<uint16_t>(hash >> 16);
-    const uint64_t head = HeadOf(word, length);
     const uint32_t mask = static_cast<uint32_t>(x.slots.size() - 1);
     for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
         WordIndex::Slot& slot = x.slots[at];
         if (slot.length == 0) return slot;
-        if (slot.head != head || slot.tag != tag || slot.length != length) continue;
-        if (length <= 8 || std::memcmp(x.data.data() + slot.data, word + 8, static_cast<size_t>(length - 8)) == 0)
+        if (slot.tag == tag && slot.length == length &&
+            std::memcmp(x.data.data() + slot.data, word, static_cast<size_t>(length)) == 0)
             return slot;
     }
 }
@@ -632,12 +631,11 @@ void BuildIndex(Session& s)
             found.clear();
             const bool any = CollectForms(s, text, r.length);
             fits = fits && found.size() < WordIndex::NoMatch && x.data.size() < 0xFFFF0000u;
-            slot.head = r.head;
             slot.length = r.length;
             slot.tag = static_cast<uint16_t>(IndexHash(text, r.length) >> 16);
             slot.count = any ? static_cast<uint8_t>(found.size()) : WordIndex::NoMatch;
             slot.data = static_cast<uint32_t>(x.data.size());
-            if (r.length > 8) x.data.insert(x.data.end(), text + 8, text + r.length);
+            x.data.insert(x.data.end(), text, text + r.length);
             for (const DecodedRecord* m : found) {
                 const uint8_t match[WordIndex::MatchSize] = {
                     static_cast<uint8_t>(m->form), static_cast<uint8_t>(m->form >> 8), m->mark,
@@ -667,7 +665,7 @@ bool IndexedForms(Session& s, const char* word, int length)
     const WordIndex::Slot& slot = IndexSlot(s, word, length);
     if (slot.length == 0) return true;  // in no record: nothing to find
     if (slot.count == WordIndex::NoMatch) return false;
-    const uint8_t* m = s.index.data.data() + slot.data + (length > 8 ? length - 8 : 0);
+    const uint8_t* m = s.index.data.data() + slot.data + length;
     for (int k = 0; k < slot.count; ++k, m += WordIndex::MatchSize) {
         const uint32_t mask[2] = {
             static_cast<uint32_t>(m[3]) | static_cast<uint32_t>(m[4]) << 8 | static_cast<uint32_t>(m[5]) << 16 |
