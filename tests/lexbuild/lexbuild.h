@@ -28,6 +28,7 @@ enum class Corruption {
     BlockKeys, CodeTable, CodeLengths, Pairs, ElisionSize,
     PlainOutsidePool, PairChild,                      // unsound code tables
     FormZero, FormBeyond, Garbage, LongWord,          // corrupt word blocks
+    LongWordInside,                                   // the middle record only
 };
 
 struct Options {
