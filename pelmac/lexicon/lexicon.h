@@ -35,21 +35,19 @@ struct DecodedBlock {
 // that is in no record matches nothing.
 struct WordIndex {
     enum : uint8_t { Unbuilt, Built, Refused };
-    struct Entry {
-        const DecodedRecord* word;  // the word's own record, its letters at text
-        const char* text;
-        uint32_t first, count;      // its matches; count NoMatch: the search finds nothing
-    };
-    static constexpr uint32_t NoMatch = 0xFFFFFFFFu;
-    uint8_t state = Unbuilt;
+    // A slot; its data: the word's letters, then per match its form (2
+    // bytes, little-endian), mark (1) and capital mask (8).
     struct Slot {
-        uint64_t head;   // as DecodedRecord::head
-        uint32_t hash;
-        uint32_t entry;  // length << 24 | entry number + 1; 0 empty
+        uint32_t data;   // offset in data
+        uint16_t tag;    // the hash's high half
+        uint8_t length;  // 0: empty
+        uint8_t count;   // matches; NoMatch: the search finds nothing
     };
+    static constexpr uint8_t NoMatch = 0xFF;
+    static constexpr size_t MatchSize = 11;
+    uint8_t state = Unbuilt;
     std::vector<Slot> slots;
-    std::vector<Entry> entries;
-    std::vector<const DecodedRecord*> matches;
+    std::vector<uint8_t> data;
     std::vector<const DecodedRecord*>* capture = nullptr;  // while building: where the search puts its matches
 };
 

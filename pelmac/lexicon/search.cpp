@@ -584,29 +584,25 @@ uint32_t IndexHash(const char* word, int length)
     return h;
 }
 
-// The slot of the word in the index: its entry's, or the empty one where it would go.
+// The slot of the word in the index: its own, or the empty one where it would go.
 WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
 {
     WordIndex& x = s.index;
     const uint32_t hash = IndexHash(word, length);
-    const uint64_t head = HeadOf(word, length);
+    const uint16_t tag = static_cast<uint16_t>(hash >> 16);
     const uint32_t mask = static_cast<uint32_t>(x.slots.size() - 1);
     for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
         WordIndex::Slot& slot = x.slots[at];
-        if (slot.entry == 0) {
-            slot.head = head;
-            slot.hash = hash;
+        if (slot.length == 0) return slot;
+        if (slot.tag == tag && slot.length == length &&
+            std::memcmp(x.data.data() + slot.data, word, static_cast<size_t>(length)) == 0)
             return slot;
-        }
-        if (slot.hash != hash || slot.head != head || static_cast<int>(slot.entry >> 24) != length) continue;
-        if (length <= 8) return slot;
-        const WordIndex::Entry& e = x.entries[(slot.entry & 0xFFFFFF) - 1];
-        if (std::memcmp(e.text + e.word->text + 8, word + 8, static_cast<size_t>(length - 8)) == 0) return slot;
     }
 }
 
 // Decodes every block and searches every word once. Refused when the
-// lexicon is large or any block has to be scanned as it stands.
+// lexicon is large or any block has to be scanned as it stands. The decoded
+// blocks are let go once the index holds what the search needs.
 void BuildIndex(Session& s)
 {
     WordIndex& x = s.index;
@@ -624,39 +620,61 @@ void BuildIndex(Session& s)
         if (d.state != DecodedBlock::Decoded) return;  // dropped on the way
     size_t size = 16;
     while (size < 2 * words) size *= 2;
-    if (words >= 0xFFFFFF) return;
     x.slots.assign(size, WordIndex::Slot{});
-    x.entries.clear();
-    x.matches.clear();
+    x.data.clear();
     std::vector<const DecodedRecord*> found;
     x.capture = &found;
+    bool fits = true;
     for (const DecodedBlock& d : s.decoded) {
         for (const DecodedRecord& r : d.records) {
             const char* text = d.letters.data() + r.text;
             WordIndex::Slot& slot = IndexSlot(s, text, r.length);
-            if (slot.entry) continue;
+            if (slot.length) continue;
             found.clear();
             const bool any = CollectForms(s, text, r.length);
-            x.entries.push_back({&r, d.letters.data(), static_cast<uint32_t>(x.matches.size()),
-                                 any ? static_cast<uint32_t>(found.size()) : WordIndex::NoMatch});
-            x.matches.insert(x.matches.end(), found.begin(), found.end());
-            slot.entry = static_cast<uint32_t>(r.length) << 24 | static_cast<uint32_t>(x.entries.size());
+            fits = fits && found.size() < WordIndex::NoMatch && x.data.size() < 0xFFFF0000u;
+            slot.length = r.length;
+            slot.tag = static_cast<uint16_t>(IndexHash(text, r.length) >> 16);
+            slot.count = any ? static_cast<uint8_t>(found.size()) : WordIndex::NoMatch;
+            slot.data = static_cast<uint32_t>(x.data.size());
+            x.data.insert(x.data.end(), text, text + r.length);
+            for (const DecodedRecord* m : found) {
+                const uint8_t match[WordIndex::MatchSize] = {
+                    static_cast<uint8_t>(m->form), static_cast<uint8_t>(m->form >> 8), m->mark,
+                    static_cast<uint8_t>(m->mask[0]), static_cast<uint8_t>(m->mask[0] >> 8),
+                    static_cast<uint8_t>(m->mask[0] >> 16), static_cast<uint8_t>(m->mask[0] >> 24),
+                    static_cast<uint8_t>(m->mask[1]), static_cast<uint8_t>(m->mask[1] >> 8),
+                    static_cast<uint8_t>(m->mask[1] >> 16), static_cast<uint8_t>(m->mask[1] >> 24)};
+                x.data.insert(x.data.end(), match, match + WordIndex::MatchSize);
+            }
         }
     }
     x.capture = nullptr;
+    if (!fits) {
+        x.slots = {};
+        x.data = {};
+        return;
+    }
+    x.data.shrink_to_fit();
+    for (DecodedBlock& d : s.decoded) d = DecodedBlock{};
+    s.decodedBytes = 0;
     x.state = WordIndex::Built;
 }
 
 // What the search would find, from the index.
 bool IndexedForms(Session& s, const char* word, int length)
 {
-    const uint32_t slot = IndexSlot(s, word, length).entry;
-    if (slot == 0) return true;  // in no record: nothing to find
-    const WordIndex::Entry& e = s.index.entries[(slot & 0xFFFFFF) - 1];
-    if (e.count == WordIndex::NoMatch) return false;
-    for (uint32_t k = 0; k < e.count; ++k) {
-        const DecodedRecord& r = *s.index.matches[e.first + k];
-        TakeForm(s, r.mark, r.form, r.mask, length);
+    const WordIndex::Slot& slot = IndexSlot(s, word, length);
+    if (slot.length == 0) return true;  // in no record: nothing to find
+    if (slot.count == WordIndex::NoMatch) return false;
+    const uint8_t* m = s.index.data.data() + slot.data + length;
+    for (int k = 0; k < slot.count; ++k, m += WordIndex::MatchSize) {
+        const uint32_t mask[2] = {
+            static_cast<uint32_t>(m[3]) | static_cast<uint32_t>(m[4]) << 8 | static_cast<uint32_t>(m[5]) << 16 |
+                static_cast<uint32_t>(m[6]) << 24,
+            static_cast<uint32_t>(m[7]) | static_cast<uint32_t>(m[8]) << 8 | static_cast<uint32_t>(m[9]) << 16 |
+                static_cast<uint32_t>(m[10]) << 24};
+        TakeForm(s, m[2], static_cast<uint16_t>(m[0] | m[1] << 8), mask, length);
     }
     return true;
 }

@@ -42,6 +42,7 @@ enum class Corruption {
     StrategyGarbage, SuggestListUnterminated,         // tables read as they come
     HeadLengths, ElementTable, AlternativeTable,      // unsound compound tables
     HeadTableNoise,                                   // every head slot taken by noise
+    LongWordInside,                                   // the middle record only
 };
 
 // The compound step: the head table (every form with a head flag), the

@@ -210,6 +210,19 @@ TEST(PelmacCheck, RefusesBadLengthsOptionsAndSubsets)
     EXPECT_EQ(sp.Check(""), ResultError);
 }
 
+TEST(PelmacCheck, WordsLongerThanTheLexiconsLongestAreNotSearched)
+{
+    for (uint32_t memory : {0u, 4096u}) {
+        lexbuild::Options o;
+        o.maxWordLength = 5;
+        Speller sp;
+        ASSERT_EQ(sp.Open(English(o), 16, memory), ResultOk);
+        EXPECT_EQ(sp.Check("apple"), ResultFound) << memory;
+        EXPECT_EQ(sp.Check("apples"), ResultNotFound) << memory;  // in the blocks, but beyond the limit
+        EXPECT_EQ(sp.Check("Paris"), ResultFound) << memory;
+    }
+}
+
 TEST(PelmacCheck, FormsThatNeedAFullStop)
 {
     lexbuild::Options o;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 
@@ -135,6 +137,52 @@ TEST(PelmacLexicon, CorruptBlocksGiveNotFound)
             ASSERT_EQ(sp.Open(lexbuild::Build(forms, o), 16, 4096), ResultOk) << int(c);
             for (const auto& f : forms)
                 EXPECT_EQ(sp.Check(f.text), ResultNotFound) << int(c) << " " << f.text;
+        }
+    }
+}
+
+// A block damaged after its first words still answers for the words before
+// the damage: the search stops at the first word beyond, and only words whose
+// search reads the damaged record are lost.
+TEST(PelmacLexicon, DamageInsideABlockLosesOnlyTheWordsReadPastIt)
+{
+    const auto forms = lexbuild::ParseList(spelltest::ReadList("english.txt"), 16);
+    std::vector<std::string> sorted;  // the records in block order, as the builder sorts them
+    for (const auto& f : forms) {
+        std::string lower = f.text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        sorted.push_back(lower);
+    }
+    std::stable_sort(sorted.begin(), sorted.end());
+    const size_t damaged = sorted.size() / 2;
+    ASSERT_GT(damaged, 2u);
+    for (int version : {5, 6}) {
+        for (uint32_t memory : {0u, 4096u}) {
+            lexbuild::Options o;
+            o.corruption = lexbuild::Corruption::LongWordInside;
+            o.version = version;
+            o.blockSize = 1024;
+            const std::string file = lexbuild::Build(forms, o);
+            ASSERT_EQ(pelmac::lexicon::Be16(reinterpret_cast<const uint8_t*>(file.data()) + 502), 1) << "one block";
+            Speller sp;
+            ASSERT_EQ(sp.Open(file, 16, memory), ResultOk);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const auto& f : forms) {
+                    std::string lower = f.text;
+                    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    const std::string where = f.text + " version " + std::to_string(version) + " memory " +
+                                              std::to_string(memory);
+                    if (lower < sorted[damaged - 1]) {
+                        EXPECT_EQ(sp.Check(f.text), ResultFound) << where;
+                    } else if (lower == sorted[damaged] || lower == sorted[damaged - 1]) {
+                        // The word before the damage is read past too: the search looks for its further forms.
+                        EXPECT_EQ(sp.Check(f.text), ResultNotFound) << where;
+                    } else if (lower > sorted[damaged] && version == 5) {
+                        // Version 5 has no restart jumps: every later word reads past the damage.
+                        EXPECT_EQ(sp.Check(f.text), ResultNotFound) << where;
+                    }
+                }
+            }
         }
     }
 }
