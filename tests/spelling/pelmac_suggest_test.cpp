@@ -474,6 +474,28 @@ TEST(PelmacWildcard, MatchesInBlockOrder)
     EXPECT_EQ(ends, (std::vector<std::string>{"friend", "received", "weird", "world"}));
 }
 
+TEST(PelmacWildcard, BlockKeysOfPatterns)
+{
+    struct Case {
+        const char* pattern;
+        int keyLength;
+        std::string low, high;
+    } cases[] = {
+        {"ab?", 4, "ab\x01 ", "ab\xFF "},
+        {"abc?", 4, "abc\x01", "abc\xFE"},
+        {"*x", 4, "\x01\x01\x01\x01", "\xFF\xFF\xFF\xFE"},
+        {"a*", 3, "a\x01\x01 ", "a\xFF\xFE "},
+        {"re*ve", 3, "re\x01 ", "re\xFE "},
+        {"x", 3, "x  ", "x  "},
+    };
+    for (const Case& c : cases) {
+        char low[4], high[4];
+        pelmac::suggest::WildcardKeys(c.pattern, static_cast<int>(std::strlen(c.pattern)), c.keyLength, low, high);
+        EXPECT_EQ(std::string(low, 4), c.low + std::string(4 - c.low.size(), ' ')) << c.pattern;
+        EXPECT_EQ(std::string(high, 4), c.high + std::string(4 - c.high.size(), ' ')) << c.pattern;
+    }
+}
+
 TEST(PelmacWildcard, KeysLimitsAndLanguages)
 {
     std::vector<lexbuild::Form> forms;
