@@ -364,6 +364,20 @@ TEST(PelmacMultiWord, OnePartWrongIsCorrectedInsideTheToken)
     for (const auto& s : sp.Suggestions()) EXPECT_EQ(s.substr(0, 5), "well/") << s;
 }
 
+TEST(PelmacMultiWord, TheWholeTokenMayNotOutgrowTheLongestWord)
+{
+    for (int longest : {10, 9}) {
+        lexbuild::Options o = SuggestOptions();
+        o.maxWordLength = longest;
+        Speller sp;
+        ASSERT_EQ(sp.Open(English(o), 16), ResultOk);
+        EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+        const auto list = sp.Suggestions();
+        EXPECT_EQ(Contains(list, "well-known"), longest == 10) << longest << ::testing::PrintToString(list);
+        for (const auto& w : list) EXPECT_LE(static_cast<int>(w.size()), longest) << w;
+    }
+}
+
 TEST(PelmacMultiWord, WhatTheChecksOfThePartsDecide)
 {
     Speller sp;
