@@ -8,8 +8,6 @@
 // Prints words per second, the peak resident set, and how often the word a
 // misspelling was made from is in the list and is first in it.
 #include <hunspell.hxx>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,11 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "benchmemory.h"
 #include "lexbuild.h"
 #include "pelmac.h"
 #include "wordlist.h"
 
 namespace {
+
+using spellbench::HeapKb;
+using spellbench::PeakRssKb;
 
 using Clock = std::chrono::steady_clock;
 
@@ -62,19 +64,7 @@ struct Data {
     }
 };
 
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
-// Heap in use now, in KB: what the engine holds shows as the difference.
-long HeapKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
-}
 
 struct Pass {
     double seconds = 0;
