@@ -333,6 +333,20 @@ TEST(PelmacSuggest, HashMemoryDoesNotChangeSuggestions)
                 all.push_back("|" + std::to_string(run.results.back()));
             }
         }
+        // The other commands that build lists, each after a check that fills the cache.
+        const std::pair<int, const char*> commands[] = {
+            {CmdMultiWord, "well-knwon"}, {CmdMultiWord, "London-paris"}, {CmdSplitSuggestions, "everytime"},
+            {CmdSplitSuggestions, "theParis"}, {CmdWildcard, "re*ve"},
+        };
+        for (const auto& [command, token] : commands) {
+            sp.Check(token);
+            auto& b = sp.block();
+            b.Command = command;
+            b.SplitSwitch = command == CmdWildcard ? 0 : 1;
+            all.push_back("#" + std::to_string(Lxspl(token, &b)));
+            const auto list = sp.Suggestions();
+            all.insert(all.end(), list.begin(), list.end());
+        }
         lists.push_back(all);
     }
     for (size_t i = 1; i < lists.size(); ++i) EXPECT_EQ(lists[i], lists[0]);
@@ -620,6 +634,43 @@ TEST(PelmacSuggestLanguages, LanguageOneRunsWordsWithNeTwice)
     Speller longer;
     ASSERT_EQ(longer.Open(lexbuild::Build({{"delat"}, {"udelat"}, {"nevim"}, {"dobre"}}, o), 1), ResultOk);
     EXPECT_TRUE(Contains(SuggestAll(longer, "neudleat", 2).list, "neudelat"));
+}
+
+TEST(PelmacSuggestLanguages, HashMemoryDoesNotChangeOtherFixtures)
+{
+    lexbuild::Options czech = SuggestOptions(1);
+    lexbuild::Options french = SuggestOptions(5);
+    french.pairs = {{"e", "\xE9"}, {"e", "\xE8"}, {"oe", "\xF7"}};
+    const struct {
+        std::string file;
+        int language;
+        std::vector<std::string> words;
+        std::string expected;  // one suggestion the run must hold
+    } fixtures[] = {
+        {lexbuild::Build({{"delat"}, {"udelat"}, {"nevim"}, {"dobre"}}, czech), 1, {"nedealt", "nevmi", "dbore", "udleat"},
+         "nedelat"},
+        {lexbuild::Build(lexbuild::ParseList("\xC3\xA9" "cole\n" "ecoles\n" "\xC3\xA9t\xC3\xA9\n" "c\xC5\x93ur\n", 5), french), 5,
+         {"ecole", "ete", "coeur", "Ecole", "ecol"}, "\xE9" "cole"},
+    };
+    for (const auto& f : fixtures) {
+        std::vector<std::vector<std::string>> lists;
+        for (uint32_t memory : {0u, 4096u, 32768u, 131072u}) {
+            Speller sp;
+            ASSERT_EQ(sp.Open(f.file, f.language, memory), ResultOk);
+            std::vector<std::string> all;
+            for (const auto& w : f.words) {
+                all.push_back(std::to_string(sp.Check(w)));
+                for (int mode = 0; mode < 4; ++mode) {
+                    const Outcome run = SuggestAll(sp, w, mode);
+                    all.insert(all.end(), run.list.begin(), run.list.end());
+                    all.push_back("|" + std::to_string(run.results.back()));
+                }
+            }
+            lists.push_back(all);
+        }
+        EXPECT_TRUE(Contains(lists[0], f.expected)) << ::testing::PrintToString(lists[0]);
+        for (size_t i = 1; i < lists.size(); ++i) EXPECT_EQ(lists[i], lists[0]) << f.language;
+    }
 }
 
 TEST(PelmacSuggestLanguages, CorruptBlocksGiveNoSuggestionAndNoCrash)
