@@ -8,7 +8,6 @@
 // Prints words per second, the peak resident set, and how often the word a
 // misspelling was made from is in the list and is first in it.
 #include <hunspell.hxx>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,11 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "benchmemory.h"
 #include "lexbuild.h"
 #include "pelmac.h"
 #include "wordlist.h"
 
 namespace {
+
+using spellbench::HeapKb;
+using spellbench::PeakRssKb;
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,12 +64,7 @@ struct Data {
     }
 };
 
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+
 
 struct Pass {
     double seconds = 0;
@@ -74,9 +72,10 @@ struct Pass {
 };
 
 template <class Suggest>
-void Report(const char* engine, const Data& d, Suggest&& suggest)
+void Report(const char* engine, const Data& d, long heapBefore, Suggest&& suggest)
 {
     suggest(true);  // warm
+    const long engineHeap = HeapKb() - heapBefore;
     std::vector<Pass> passes;
     for (int i = 0; i < 5; ++i) passes.push_back(suggest(false));
     std::vector<double> times;
@@ -84,8 +83,8 @@ void Report(const char* engine, const Data& d, Suggest&& suggest)
     std::sort(times.begin(), times.end());
     const Pass& p = passes.front();
     const double n = static_cast<double>(d.cases.size());
-    std::printf("%s: %zu words, median %.3f s, %.1f words/s, peak RSS %ld KB\n", engine, d.cases.size(), times[2],
-                n / times[2], PeakRssKb());
+    std::printf("%s: %zu words, median %.3f s, %.1f words/s, peak RSS %ld KB, engine heap %ld KB\n", engine,
+                d.cases.size(), times[2], n / times[2], PeakRssKb(), engineHeap);
     std::printf("  source in list %.1f%%, first %.1f%%, some suggestion %.1f%%\n", 100.0 * p.inList / n,
                 100.0 * p.first / n, 100.0 * p.offered / n);
 }
@@ -99,8 +98,9 @@ int main(int argc, char** argv)
     const int mode = argc > 3 ? std::atoi(argv[3]) : 0;
     const Data d(count);
     if (engine == "hunspell") {
+        const long before = HeapKb();
         Hunspell h((d.folder + "en.aff").c_str(), (d.folder + "en.dic").c_str());
-        Report("hunspell", d, [&](bool) {
+        Report("hunspell", d, before, [&](bool) {
             Pass p;
             const auto start = Clock::now();
             for (const auto& [wrong, source] : d.cases) {
@@ -114,6 +114,7 @@ int main(int argc, char** argv)
         });
         return 0;
     }
+    const long before = HeapKb();
     auto b = std::make_unique<spell::SpellRequestBlock>();
     std::strcpy(b->LexiconDir, d.folder.c_str());
     std::strcpy(b->LexiconFile, "en.lex");
@@ -126,7 +127,7 @@ int main(int argc, char** argv)
     b->SuggestAll = (mode & 2) ? 1 : 0;
     b->SuggestStep = (mode & 1) ? 1 : 0;
     std::printf("pelmac mode %d\n", mode);
-    Report("pelmac", d, [&](bool) {
+    Report("pelmac", d, before, [&](bool) {
         Pass p;
         const auto start = Clock::now();
         for (const auto& [wrong, source] : d.cases) {

@@ -366,6 +366,26 @@ int SimilarWordSearch(Session& s, const char* word, int length)
     return check.List.Count;
 }
 
+void WildcardKeys(const char* pattern, int n, int keyLength, char low[4], char high[4])
+{
+    std::memset(low, ' ', 4);
+    std::memset(high, ' ', 4);
+    keyLength = std::clamp(keyLength, 1, 4);
+    bool star = false;
+    for (int i = 0; i < keyLength; ++i) {
+        if (i < n && pattern[i] == '*') star = true;
+        if (star) low[i] = '\x01';
+        else if (i < n) low[i] = pattern[i] == '?' ? '\x01' : pattern[i];
+    }
+    star = false;
+    for (int i = 0; i < keyLength; ++i) {
+        if (i < n && pattern[i] == '*') star = true;
+        if (star) high[i] = static_cast<char>(0xFF);
+        else if (i < n) high[i] = pattern[i] == '?' ? static_cast<char>(0xFF) : pattern[i];
+    }
+    if (static_cast<unsigned char>(high[keyLength - 1]) == 0xFF) high[keyLength - 1] = static_cast<char>(0xFE);
+}
+
 int WildcardSearch(SpellRequestBlock& block, Session& s)
 {
     LexiconInfo& lex = s.lexicon;
@@ -380,21 +400,8 @@ int WildcardSearch(SpellRequestBlock& block, Session& s)
     const int n = static_cast<int>(std::strlen(pattern));
     if (n > lex.MaxWordLength) return ResultError;
     check.Command = CmdWildcard;
-    const int keyLength = lex.KeyLength;
-    char low[4] = {' ', ' ', ' ', ' '}, high[4] = {' ', ' ', ' ', ' '};
-    bool star = false;
-    for (int i = 0; i < keyLength; ++i) {
-        if (i < n && pattern[i] == '*') star = true;
-        if (star) low[i] = 1;
-        else if (i < n) low[i] = pattern[i] == '?' ? '\x01' : pattern[i];
-    }
-    star = false;
-    for (int i = 0; i < keyLength; ++i) {
-        if (i < n && pattern[i] == '*') star = true;
-        if (star) high[i] = static_cast<char>(0xFF);
-        else if (i < n) high[i] = pattern[i] == '?' ? static_cast<char>(0xFF) : pattern[i];
-    }
-    if (static_cast<unsigned char>(high[keyLength - 1]) == 0xFF) high[keyLength - 1] = static_cast<char>(0xFE);
+    char low[4], high[4];
+    WildcardKeys(pattern, n, lex.KeyLength, low, high);
     int count = 0;
     const int first = FindBlockRange(s, low, 0, 3, count);
     const int top = FindBlockRange(s, high, 0, 3, count);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <random>
 
 // Before the fixture, whose Qt headers define "slots".
 #include "speller.h"
@@ -331,6 +333,20 @@ TEST(PelmacSuggest, HashMemoryDoesNotChangeSuggestions)
                 all.push_back("|" + std::to_string(run.results.back()));
             }
         }
+        // The other commands that build lists, each after a check that fills the cache.
+        const std::pair<int, const char*> commands[] = {
+            {CmdMultiWord, "well-knwon"}, {CmdMultiWord, "London-paris"}, {CmdSplitSuggestions, "everytime"},
+            {CmdSplitSuggestions, "theParis"}, {CmdWildcard, "re*ve"},
+        };
+        for (const auto& [command, token] : commands) {
+            sp.Check(token);
+            auto& b = sp.block();
+            b.Command = command;
+            b.SplitSwitch = command == CmdWildcard ? 0 : 1;
+            all.push_back("#" + std::to_string(Lxspl(token, &b)));
+            const auto list = sp.Suggestions();
+            all.insert(all.end(), list.begin(), list.end());
+        }
         lists.push_back(all);
     }
     for (size_t i = 1; i < lists.size(); ++i) EXPECT_EQ(lists[i], lists[0]);
@@ -362,6 +378,20 @@ TEST(PelmacMultiWord, OnePartWrongIsCorrectedInsideTheToken)
     ASSERT_FALSE(sp.Suggestions().empty());
     EXPECT_EQ(sp.Suggestions().front(), "well/the-world");
     for (const auto& s : sp.Suggestions()) EXPECT_EQ(s.substr(0, 5), "well/") << s;
+}
+
+TEST(PelmacMultiWord, TheWholeTokenMayNotOutgrowTheLongestWord)
+{
+    for (int longest : {10, 9}) {
+        lexbuild::Options o = SuggestOptions();
+        o.maxWordLength = longest;
+        Speller sp;
+        ASSERT_EQ(sp.Open(English(o), 16), ResultOk);
+        EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+        const auto list = sp.Suggestions();
+        EXPECT_EQ(Contains(list, "well-known"), longest == 10) << longest << ::testing::PrintToString(list);
+        for (const auto& w : list) EXPECT_LE(static_cast<int>(w.size()), longest) << w;
+    }
 }
 
 TEST(PelmacMultiWord, WhatTheChecksOfThePartsDecide)
@@ -474,6 +504,28 @@ TEST(PelmacWildcard, MatchesInBlockOrder)
     EXPECT_EQ(ends, (std::vector<std::string>{"friend", "received", "weird", "world"}));
 }
 
+TEST(PelmacWildcard, BlockKeysOfPatterns)
+{
+    struct Case {
+        const char* pattern;
+        int keyLength;
+        std::string low, high;
+    } cases[] = {
+        {"ab?", 4, "ab\x01 ", "ab\xFF "},
+        {"abc?", 4, "abc\x01", "abc\xFE"},
+        {"*x", 4, "\x01\x01\x01\x01", "\xFF\xFF\xFF\xFE"},
+        {"a*", 3, "a\x01\x01 ", "a\xFF\xFE "},
+        {"re*ve", 3, "re\x01 ", "re\xFE "},
+        {"x", 3, "x  ", "x  "},
+    };
+    for (const Case& c : cases) {
+        char low[4], high[4];
+        pelmac::suggest::WildcardKeys(c.pattern, static_cast<int>(std::strlen(c.pattern)), c.keyLength, low, high);
+        EXPECT_EQ(std::string(low, 4), c.low + std::string(4 - c.low.size(), ' ')) << c.pattern;
+        EXPECT_EQ(std::string(high, 4), c.high + std::string(4 - c.high.size(), ' ')) << c.pattern;
+    }
+}
+
 TEST(PelmacWildcard, KeysLimitsAndLanguages)
 {
     std::vector<lexbuild::Form> forms;
@@ -584,6 +636,43 @@ TEST(PelmacSuggestLanguages, LanguageOneRunsWordsWithNeTwice)
     EXPECT_TRUE(Contains(SuggestAll(longer, "neudleat", 2).list, "neudelat"));
 }
 
+TEST(PelmacSuggestLanguages, HashMemoryDoesNotChangeOtherFixtures)
+{
+    lexbuild::Options czech = SuggestOptions(1);
+    lexbuild::Options french = SuggestOptions(5);
+    french.pairs = {{"e", "\xE9"}, {"e", "\xE8"}, {"oe", "\xF7"}};
+    const struct {
+        std::string file;
+        int language;
+        std::vector<std::string> words;
+        std::string expected;  // one suggestion the run must hold
+    } fixtures[] = {
+        {lexbuild::Build({{"delat"}, {"udelat"}, {"nevim"}, {"dobre"}}, czech), 1, {"nedealt", "nevmi", "dbore", "udleat"},
+         "nedelat"},
+        {lexbuild::Build(lexbuild::ParseList("\xC3\xA9" "cole\n" "ecoles\n" "\xC3\xA9t\xC3\xA9\n" "c\xC5\x93ur\n", 5), french), 5,
+         {"ecole", "ete", "coeur", "Ecole", "ecol"}, "\xE9" "cole"},
+    };
+    for (const auto& f : fixtures) {
+        std::vector<std::vector<std::string>> lists;
+        for (uint32_t memory : {0u, 4096u, 32768u, 131072u}) {
+            Speller sp;
+            ASSERT_EQ(sp.Open(f.file, f.language, memory), ResultOk);
+            std::vector<std::string> all;
+            for (const auto& w : f.words) {
+                all.push_back(std::to_string(sp.Check(w)));
+                for (int mode = 0; mode < 4; ++mode) {
+                    const Outcome run = SuggestAll(sp, w, mode);
+                    all.insert(all.end(), run.list.begin(), run.list.end());
+                    all.push_back("|" + std::to_string(run.results.back()));
+                }
+            }
+            lists.push_back(all);
+        }
+        EXPECT_TRUE(Contains(lists[0], f.expected)) << ::testing::PrintToString(lists[0]);
+        for (size_t i = 1; i < lists.size(); ++i) EXPECT_EQ(lists[i], lists[0]) << f.language;
+    }
+}
+
 TEST(PelmacSuggestLanguages, CorruptBlocksGiveNoSuggestionAndNoCrash)
 {
     using C = lexbuild::Corruption;
@@ -602,6 +691,55 @@ TEST(PelmacSuggestLanguages, CorruptBlocksGiveNoSuggestionAndNoCrash)
         EXPECT_EQ(r, ResultNotFound);
         EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a section starts in a built file, and its size.
+std::pair<size_t, size_t> SectionOf(const std::string& f, int section)
+{
+    auto be16 = [&](size_t at) { return static_cast<size_t>(uint8_t(f[at]) << 8 | uint8_t(f[at + 1])); };
+    static constexpr int sizeField[14] = {518, 520, 522, 490, 512, 492, 494, 496, 498, 508, 506, 510, 514, 516};
+    const size_t records = static_cast<size_t>(uint8_t(f[526])) << 24 | static_cast<size_t>(uint8_t(f[527])) << 16 |
+                           static_cast<size_t>(uint8_t(f[528])) << 8 | uint8_t(f[529]);
+    size_t at = 1024 + be16(502) * be16(392) + records;
+    for (int s = 0; s < section; ++s) at += be16(static_cast<size_t>(sizeField[s]));
+    return {at, be16(static_cast<size_t>(sizeField[section]))};
+}
+
+// Random bytes of the suggestion sections changed: the open refuses the file
+// or every command finishes (the sanitizer builds check the reads).
+TEST(PelmacSuggestLanguages, MutatedSuggestionTablesNeverCrash)
+{
+    const std::string clean = English();
+    std::mt19937 rng(7);
+    int refused = 0, opened = 0;
+    for (int round = 0; round < 120; ++round) {
+        std::string f = clean;
+        const int section = std::array{SecPrefixTable, SecSubstitutionPairs, SecStrategyTable, SecSuggestList}[round % 4];
+        const auto [at, size] = SectionOf(f, section);
+        ASSERT_GT(size, 0u);
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 6); ++k) f[at + rng() % size] = static_cast<char>(rng());
+        Speller sp;
+        if (sp.Open(f, 16) != ResultOk) {
+            EXPECT_EQ(sp.block().Status & StatusBadHeader, StatusBadHeader);
+            ++refused;
+            continue;
+        }
+        ++opened;
+        for (const char* w : {"teh", "recieve", "alot", "fonetic"}) {
+            const int last = SuggestAll(sp, w, round % 4).results.back();
+            EXPECT_TRUE(last == ResultExhausted || last == ResultListFull) << last;
+        }
+        int r = 0;
+        Wild(sp, "re*", &r);
+        EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+        EXPECT_EQ(Command(sp, CmdSplitSuggestions, "everytime"), ResultExhausted);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(opened, 0);
 }
 
 }  // namespace
