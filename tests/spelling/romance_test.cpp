@@ -410,3 +410,37 @@ TEST(RomanceElision, LeadingCapitals)
 }
 
 }  // namespace
+
+namespace {
+
+// Tokens made of the fixtures' letters, apostrophes and hyphens, up to the
+// longest word: every rule ends with a verdict (and stays inside its buffers
+// under the sanitizers).
+TEST(RomanceElision, AnyTokenEndsWithAVerdict)
+{
+    const char* const fixtures[][2] = {{"french_clitics.txt", "5"}, {"italian.txt", "9"}, {"spanish.txt", "8"},
+                                       {"catalan_clitics.txt", "3"}, {"portuguese.txt", "12"}, {"greek_forms.txt", "15"}};
+    const std::string latin = "aeioulrtsnzqc'-\xE1\xE9\xED\xF3\xFA\xEA\xF4\xB7.";
+    const std::string greek = "\xB9\xBA\xBE\xBF\xC4\xC5\xCB\xCC\xCF\xFD\xC7\xD1'-2";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const auto& f : fixtures) {
+        const int language = std::stoi(f[1]);
+        const std::string& letters = language == 15 ? greek : latin;
+        Speller sp;
+        ASSERT_EQ(sp.Open(Fixture(f[0], language), language, 4096), ResultOk) << f[0];
+        for (int i = 0; i < 1500; ++i) {
+            std::string token;
+            const size_t n = 1 + next() % 64;
+            for (size_t k = 0; k < n; ++k) token += letters[next() % letters.size()];
+            sp.block().Options = (i % 3 == 0 && (language == 5 || language == 8)) ? 0x40 : 0;
+            const int r = sp.Check(token);
+            EXPECT_TRUE(r == 2 || r == 3 || r == 4 || r == 10 || r == 11) << f[0] << " " << token << " " << r;
+        }
+    }
+}
+
+}  // namespace
