@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "romance.h"
+#include "suggest/suggest.h"
 
 namespace pelmac {
 
@@ -702,7 +703,10 @@ int CheckSplitCase(SpellRequestBlock& block, Session& s)
     const std::string wordTyped = typed(wordLower, mw);
     const std::string prefixOut = toPrefix >= 0 ? recased(prefixLower, toPrefix, prefixMask) : prefixTyped;
     const std::string suffixOut = toSuffix >= 0 ? recased(suffixLower, toSuffix, suffixMask) : suffixTyped;
-    const std::string wordOut = toWord >= 0 ? recased(wordLower, toWord, mf) : wordTyped;
+    std::string wordOut = toWord >= 0 ? recased(wordLower, toWord, mf) : wordTyped;
+    // Capitals typed without accents are offered so.
+    if ((block.Language == 5 || block.Language == 8) && (block.Options & 0x40))
+        suggest::StripCapitalAccents(wordOut.data(), static_cast<int>(wordOut.size()), s);
     CopyText(x.Prefix, sizeof x.Prefix, prefixOut);
     CopyText(x.Suffix, sizeof x.Suffix, suffixOut);
     if (prefixOut != prefixTyped || suffixOut != suffixTyped || wordOut != wordTyped) {

@@ -132,6 +132,7 @@ TEST(RomanceElision, FrenchCapitalsTypedWithoutAccents)
         {"L'ETE", 10, "ETE", "ETE"},      // after an elided article
         {"L'Ete", 11, "", ""},            // a small letter keeps its accent
         {"PARLE-T-IL", 10, "PARLE", ""},
+        {"l'ELISE", 10, "ELISE", "ELISE"},  // a proper noun in capitals after an article
     };
     for (uint32_t hash : {0u, 4096u, 32768u, 131072u}) {
         Speller sp;
