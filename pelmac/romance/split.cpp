@@ -510,9 +510,7 @@ int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool 
     if (r == ResultFound || r == ResultChanged) return r;
     std::string dotted = word;
     if (!dots(dotted, '.', MiddleDot)) return r;
-    r = LookupText(dotted, block, s);
-    if (r == ResultFound && !simple) block.Flags |= 2;
-    return r;
+    return LookupText(dotted, block, s);
 }
 
 int CheckFrenchInversion(const std::string& stem, SpellRequestBlock& block, Session& s, int provisional)
