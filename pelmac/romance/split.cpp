@@ -446,9 +446,19 @@ int ApostropheRepair(Split& c, bool prefixSplit)
         const std::string joined = x.Prefix[0] + rest;
         ClearPrefix(c);
         ClearSuffix(c);
-        if (LookupPart(c, joined, 0, static_cast<int>(c.word.size())) != ResultFound) return ResultNotFound;
-        // The typed capitals shift with the letters.
+        // The typed capitals move one place with the letters after the apostrophe.
+        const std::string word = c.word;
+        const uint32_t typed[2] = {c.typed[0], c.typed[1]};
+        MaskClear(c.typed);
+        for (int p = 0; p < static_cast<int>(word.size()); ++p)
+            if (p != 1 && MaskTest(typed, p)) MaskSet(c.typed, p < 1 ? p : p - 1);
         c.word = joined;
+        if (LookupPart(c, joined, 0, static_cast<int>(joined.size())) != ResultFound) {
+            c.word = word;
+            c.typed[0] = typed[0];
+            c.typed[1] = typed[1];
+            return ResultNotFound;
+        }
         CopyText(block.Word, WordTextSize, joined);
         block.WordLength = static_cast<int16_t>(joined.size());
         block.Detail |= DetailApostrophe;
@@ -609,7 +619,9 @@ int SplitElision(SpellRequestBlock& block, Session& s)
     if (suffixes) {
         r = SplitCliticSuffix(c);
         if (r != NoSuffixRule && r != TryShorterSuffix) {
-            if ((r == ResultFound || r == ResultWrongForm) && !(s.Flags & MarkOffered) && (c.prefix || c.suffix)) Commit(c);
+            const bool stemLeft = c.prefix + c.suffix < static_cast<int>(c.word.size());
+            if ((r == ResultFound || r == ResultWrongForm) && !(s.Flags & MarkOffered) && (c.prefix || c.suffix) && stemLeft)
+                Commit(c);
             else RestoreCase(c);
             return r;
         }

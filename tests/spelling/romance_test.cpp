@@ -85,6 +85,8 @@ TEST(RomanceElision, FrenchInversionAndElision)
             {"l'maison", 3, DetailElisionRefused, "", "", "l'"},
             {"l'", 3, DetailAffixApart},
             {"lamour", 2, DetailApostrophe, "amour", "", "l'"},
+            {"l'ampe", 2, DetailApostrophe, "lampe"},  // an apostrophe too many
+            {"L'ampe", 2, DetailApostrophe, "Lampe"},  // its capital stays with its letter
             {"dyeux", 2, DetailApostrophe, "yeux", "", "d'"},
             {"dtable", 11, 0},  // "d'" only before a vowel, an h or "yeux"
             {"la", 11, 0},      // too short to lack an apostrophe
@@ -171,7 +173,7 @@ TEST(RomanceElision, ItalianElisionAndPronouns)
             {"mangialo", 10, 0, "mangia", "", "", "lo"},
             {"amicolo", 11, 0},
             {"po'", 10, 0, "po'"},  // a word that ends in its apostrophe
-            {"lo", 3, DetailAffixApart, "", "", "", "lo"},  // a pronoun on its own
+            {"lo", 3, DetailAffixApart, "lo", "", "", "lo"},  // a pronoun on its own
         });
 }
 
