@@ -7,8 +7,6 @@
 // --agreement prints the token-by-token comparison of the verdicts instead.
 #include <benchmark/benchmark.h>
 #include <hunspell.hxx>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,11 +16,15 @@
 #include <map>
 #include <memory>
 
+#include "benchmemory.h"
 #include "lexbuild.h"
 #include "pelmac.h"
 #include "wordlist.h"
 
 namespace {
+
+using spellbench::HeapKb;
+using spellbench::PeakRssKb;
 
 struct Data {
     std::vector<std::string> tokens;
@@ -62,20 +64,7 @@ const Data& TheData()
     return d;
 }
 
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
-// Heap in use now, in KB (the freed test-data heap is reused, so resident
-// memory alone would not show the engine).
-long RssKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
-}
 
 std::unique_ptr<spell::SpellRequestBlock> OpenPelmac(uint32_t memory)
 {
@@ -95,10 +84,10 @@ std::unique_ptr<spell::SpellRequestBlock> OpenPelmac(uint32_t memory)
 void Pelmac(benchmark::State& state)
 {
     const auto& tokens = TheData().tokens;
-    const long before = RssKb();
+    const long before = HeapKb();
     auto b = OpenPelmac(static_cast<uint32_t>(state.range(0)));
     for (const auto& t : tokens) Lxspl(t.c_str(), b.get());  // warm
-    state.counters["engine_heap_kb"] = static_cast<double>(RssKb() - before);
+    state.counters["engine_heap_kb"] = static_cast<double>(HeapKb() - before);
     for (auto _ : state)
         for (const auto& t : tokens) benchmark::DoNotOptimize(Lxspl(t.c_str(), b.get()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens.size()));
@@ -111,10 +100,10 @@ BENCHMARK(Pelmac)->Arg(131072)->Arg(0)->Unit(benchmark::kMillisecond);
 void Hunspell(benchmark::State& state)
 {
     const auto& d = TheData();
-    const long before = RssKb();
+    const long before = HeapKb();
     ::Hunspell h((d.folder + "en.aff").c_str(), (d.folder + "en.dic").c_str());
     for (const auto& t : d.tokens) h.spell(t);  // warm
-    state.counters["engine_heap_kb"] = static_cast<double>(RssKb() - before);
+    state.counters["engine_heap_kb"] = static_cast<double>(HeapKb() - before);
     for (auto _ : state)
         for (const auto& t : d.tokens) benchmark::DoNotOptimize(h.spell(t));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.tokens.size()));

@@ -7,7 +7,6 @@
 // --agreement prints the verdict matrix of Tovrin and Hunspell instead.
 #include <benchmark/benchmark.h>
 #include <hunspell.hxx>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +20,15 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "benchmemory.h"
 #include "pelmac.h"
 #include "tovbuild.h"
 #include "tovrin.h"
 #include "wordlist.h"
 
 namespace {
+
+using spellbench::PeakRssKb;
 
 const char* const kAff = "/usr/share/hunspell/pl_PL.aff";
 const char* const kDic = "/usr/share/hunspell/pl_PL.dic";
@@ -217,13 +219,6 @@ const Data& TheData()
 {
     static const Data d;
     return d;
-}
-
-long PeakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 struct Session {

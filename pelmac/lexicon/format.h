@@ -89,16 +89,22 @@
 //   StrategyTable: 13 rows of StrategyCount bytes (row r, column s at
 //   r * StrategyCount + s): head match, type, edits, vowel, substitution,
 //   pair and length budgets, the four head budgets, short words, unused.
-//   Budgets above 7 count as 7. The English design (lexbuild's
-//   EnglishStrategies), in column order: 0 the suggest list (type 5); 1 the
-//   word's own head modulo accents and pairs (type 4: E2 V2 S1 P1 L2); 2 one
-//   change in the first five letters (type 1: E1 V1 S1 P1 L1, heads E1 V1
-//   S1); 3 a pair at the start (type 3: E2 V1 S1 P1 L2, heads E1 P1); 4
-//   another first vowel (type 6: E2 V2 S1 P1 L1); 5 short words with a wrong
-//   second letter (type 7, head match 1, L0, heads E1 S1); 6 a wrong first
-//   letter (type 2, head match 0, L1, heads E1 V1 S1, not for words under
-//   4); 7 words of at most 4 letters through PairMatch (type 8); 8 two
-//   changes (type 1: E2 V2 S2 P1 L2, heads E2 V1 S1 P1, not under 4).
+//   Budgets above 7 count as 7. Types 2 and 7 compare word ends; a column
+//   of theirs with a nonzero edit budget also requires ApproxMatch. The
+//   English design (lexbuild's EnglishStrategies), tuned on wamerican
+//   misspellings, in column order:
+//     0 type 5  the suggest list
+//     1 type 1  one change in the first five letters   E1 V1 S1 P1 L1, heads E1 V1 S1
+//     2 type 4  the own head, accents and pairs aside  E2 V2 S1 P1 L2
+//     3 type 3  a pair at the start                    E2 V1 S1 P1 L2, heads E1 P1
+//     4 type 6  another first vowel                    E2 V2 S1 P1 L1
+//     5-8 type 2, head match 3, 2, 1, 0: the fourth, third, second or first
+//             letter changed or missing                 E1 V1 S1 L1, heads E1 V1 S1
+//             (3 and 2 not for words under 4 letters)
+//     9 type 7  short words, the second letter wrong   head match 1, L0, heads E1 S1
+//     10 type 8 words of at most 4 letters (PairMatch)
+//     11 type 1 two changes                             E2 V2 S2 P1 L2, heads E2 V1 S1 P1
+//   Mode 0 and 1 runs narrow to index 8 once a strategy below 5 found words.
 //   SuggestList: NUL-terminated pairs of texts, wrong word then right word;
 //   read within the section, a last text without its NUL ends at its end.
 //

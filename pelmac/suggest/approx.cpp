@@ -35,7 +35,8 @@ public:
         const uint64_t key = static_cast<uint64_t>(ci) | static_cast<uint64_t>(ii) << 7 |
                              static_cast<uint64_t>(b.edits) << 14 | static_cast<uint64_t>(b.vowels) << 18 |
                              static_cast<uint64_t>(b.substs) << 22 | static_cast<uint64_t>(b.pairs) << 26 |
-                             static_cast<uint64_t>(b.length) << 30 | static_cast<uint64_t>(first) << 34;
+                             static_cast<uint64_t>(b.length) << 30 | static_cast<uint64_t>(first) << 34 |
+                             static_cast<uint64_t>(ii - startI) << 35;  // pairs may start inside the skipped prefix
         if (w_.memo.Seen(key)) return false;
 
         // Swapped letters are passed over first; when that leads nowhere the

@@ -111,20 +111,24 @@ public:
 
     RecordStep Visit(const BlockRecord& r) override
     {
-        if (r.restart) {
-            if (r.kept < 4) {
-                const int at = w_.head;
-                const Head own = HeadOf(r.word, r.length);
-                while (w_.head < w_.headCount && CompareHeads(w_.heads[w_.head], own) < 0) ++w_.head;
-                if (w_.head >= w_.headCount) {
-                    w_.headsEnded = true;
-                    return RecordStep::Stop;
-                }
-                if (w_.head != at && BeyondBlockAfterNext()) {
-                    relook = true;
-                    return RecordStep::Stop;
-                }
+        // Every word that starts a new head moves the candidate head past
+        // the heads below it (restart words and, under a restart bound below
+        // 4, the words between them too), so one scan serves every head it
+        // passes.
+        if (r.kept < 4) {
+            const int at = w_.head;
+            const Head own = HeadOf(r.word, r.length);
+            while (w_.head < w_.headCount && CompareHeads(w_.heads[w_.head], own) < 0) ++w_.head;
+            if (w_.head >= w_.headCount) {
+                w_.headsEnded = true;
+                return RecordStep::Stop;
             }
+            if (w_.head != at && BeyondBlockAfterNext()) {
+                relook = true;
+                return RecordStep::Stop;
+            }
+        }
+        if (r.restart) {
             // The words up to the next restart word share min(m, 4) letters with this one.
             const int bound = s_.block[s_.lexicon.BlockSize - 1];
             const int shared = std::min({4, bound, r.length});
@@ -168,14 +172,17 @@ private:
         const char* c = r.word;
         const int cn = r.length;
         const bool sameLast = cn > 0 && length_ > 0 && c[cn - 1] == word_[length_ - 1];
+        // Types 2 and 7 compare ends; with an edit budget in their column
+        // the word must also pass the approximate comparison.
+        auto approx = [&]() { return budgets_.edits == 0 || ApproxMatch(s_, c, cn, word_, length_, budgets_, true, false); };
         switch (type_) {
         case 2:
-            return headMatch_ != 0 || sameLast;
+            return (headMatch_ != 0 || sameLast) && approx();
         case 7: {
             const bool sameEnding = length_ > 6 && cn >= 3 && std::memcmp(c + cn - 3, word_ + length_ - 3, 3) == 0;
-            if (sameEnding || headMatch_ > 1) return true;
+            if (sameEnding || headMatch_ > 1) return approx();
             if (!sameLast) return false;
-            return headMatch_ != 0 || (cn > 1 && length_ > 1 && c[cn - 2] == word_[length_ - 2]);
+            return (headMatch_ != 0 || (cn > 1 && length_ > 1 && c[cn - 2] == word_[length_ - 2])) && approx();
         }
         case 8:
             return PairMatch(s_, c, cn, word_, length_);
@@ -359,6 +366,26 @@ int SimilarWordSearch(Session& s, const char* word, int length)
     return check.List.Count;
 }
 
+void WildcardKeys(const char* pattern, int n, int keyLength, char low[4], char high[4])
+{
+    std::memset(low, ' ', 4);
+    std::memset(high, ' ', 4);
+    keyLength = std::clamp(keyLength, 1, 4);
+    bool star = false;
+    for (int i = 0; i < keyLength; ++i) {
+        if (i < n && pattern[i] == '*') star = true;
+        if (star) low[i] = '\x01';
+        else if (i < n) low[i] = pattern[i] == '?' ? '\x01' : pattern[i];
+    }
+    star = false;
+    for (int i = 0; i < keyLength; ++i) {
+        if (i < n && pattern[i] == '*') star = true;
+        if (star) high[i] = static_cast<char>(0xFF);
+        else if (i < n) high[i] = pattern[i] == '?' ? static_cast<char>(0xFF) : pattern[i];
+    }
+    if (static_cast<unsigned char>(high[keyLength - 1]) == 0xFF) high[keyLength - 1] = static_cast<char>(0xFE);
+}
+
 int WildcardSearch(SpellRequestBlock& block, Session& s)
 {
     LexiconInfo& lex = s.lexicon;
@@ -373,21 +400,8 @@ int WildcardSearch(SpellRequestBlock& block, Session& s)
     const int n = static_cast<int>(std::strlen(pattern));
     if (n > lex.MaxWordLength) return ResultError;
     check.Command = CmdWildcard;
-    const int keyLength = lex.KeyLength;
-    char low[4] = {' ', ' ', ' ', ' '}, high[4] = {' ', ' ', ' ', ' '};
-    bool star = false;
-    for (int i = 0; i < keyLength; ++i) {
-        if (i < n && pattern[i] == '*') star = true;
-        if (star) low[i] = 1;
-        else if (i < n) low[i] = pattern[i] == '?' ? '\x01' : pattern[i];
-    }
-    star = false;
-    for (int i = 0; i < keyLength; ++i) {
-        if (i < n && pattern[i] == '*') star = true;
-        if (star) high[i] = static_cast<char>(0xFF);
-        else if (i < n) high[i] = pattern[i] == '?' ? static_cast<char>(0xFF) : pattern[i];
-    }
-    if (static_cast<unsigned char>(high[keyLength - 1]) == 0xFF) high[keyLength - 1] = static_cast<char>(0xFE);
+    char low[4], high[4];
+    WildcardKeys(pattern, n, lex.KeyLength, low, high);
     int count = 0;
     const int first = FindBlockRange(s, low, 0, 3, count);
     const int top = FindBlockRange(s, high, 0, 3, count);

@@ -176,6 +176,7 @@ int NextSuggestions(Session& s, const char* word, int mode)
     SuggestionList& list = check.List;
     if (list.Count >= list.MaxCount) return 0;
     const std::string copy(word, strnlen(word, MaxWord));
+    if (copy.empty()) return 0;
     const int entry = list.Count;
     uint8_t& current = check.StrategyMarks[0];
     uint8_t& last = check.StrategyMarks[1];

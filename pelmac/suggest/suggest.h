@@ -85,6 +85,8 @@ void SortNewSuggestions(Session& s, const char* word, int first, int last);
 int SimilarityScore(const char* a, const char* b, spell::CharClassTable table);
 int LookupSuggestList(Session& s, const char* word);
 
+// The lowest and highest block keys a pattern's matches can have.
+void WildcardKeys(const char* pattern, int length, int keyLength, char low[4], char high[4]);
 // Command 5 on the block's word: 8, 10 or 11.
 int WildcardSearch(spell::SpellRequestBlock& block, Session& s);
 

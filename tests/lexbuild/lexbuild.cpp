@@ -287,12 +287,15 @@ std::vector<Strategy> EnglishStrategies()
     //  head, type, E  V  S  P  L, head E V S P, short words, -
     return {
         {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},  // the suggest list
-        {0, 4, 2, 2, 1, 1, 2, 0, 0, 0, 0, 1, 0},  // the word's own head, accents and pairs aside
         {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0},  // one change within the first five letters
+        {0, 4, 2, 2, 1, 1, 2, 0, 0, 0, 0, 1, 0},  // the word's own head, accents and pairs aside
         {0, 3, 2, 1, 1, 1, 2, 1, 0, 0, 1, 1, 0},  // a pair at the start
         {0, 6, 2, 2, 1, 1, 1, 0, 0, 0, 0, 1, 0},  // another vowel at the start
+        {3, 2, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0},  // the fourth letter changed or missing
+        {2, 2, 1, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0},  // the third letter
+        {1, 2, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 0},  // the second letter
+        {0, 2, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 0},  // the first letter, the last one right
         {1, 7, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0},  // short words: the second letter wrong
-        {0, 2, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0},  // the first letter wrong, the last one right
         {2, 8, 0, 0, 0, 0, 1, 2, 1, 2, 1, 1, 0},  // very short words: a pair or a letter too many
         {0, 1, 2, 2, 2, 1, 2, 2, 1, 1, 1, 0, 0},  // two changes
     };

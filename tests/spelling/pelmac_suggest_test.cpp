@@ -7,6 +7,7 @@
 #include "speller.h"
 #include "suggest/suggest.h"
 #include "spellfixture.h"
+#include "wordlist.h"
 
 using namespace spell;
 using spelltest::Speller;
@@ -96,19 +97,22 @@ TEST(PelmacSuggest, ModesDecideWhenACallReturns)
     ASSERT_EQ(zero.results.size(), 2u);
     EXPECT_EQ(zero.results[0], ResultMore);
     EXPECT_EQ(zero.results[1], ResultExhausted);
-    // Mode 1: one strategy per call until they are used up.
+    // Mode 1: one strategy per call; the first one that finds something
+    // (below index 5) narrows the run to index 8.
     Outcome one = SuggestAll(sp, "teh", 1);
-    EXPECT_EQ(static_cast<int>(one.results.size()), strategies + 1);
+    ASSERT_GT(strategies, 9);
+    EXPECT_EQ(static_cast<int>(one.results.size()), 9 + 1);
     EXPECT_TRUE(std::all_of(one.results.begin(), one.results.end() - 1, [](int r) { return r == ResultMore; }));
     EXPECT_EQ(one.results.back(), ResultExhausted);
     // Mode 2: every strategy in one call.
     Outcome two = SuggestAll(sp, "teh", 2);
     EXPECT_EQ(two.results, std::vector<int>{ResultExhausted});
     EXPECT_EQ(two.list.front(), "the");
-    // Mode 3: like mode 1, the list never narrowed.
+    // Mode 3: like mode 1, never narrowed.
     Outcome three = SuggestAll(sp, "teh", 3);
     EXPECT_EQ(static_cast<int>(three.results.size()), strategies + 1);
-    EXPECT_EQ(three.list, one.list);
+    EXPECT_TRUE(std::all_of(three.results.begin(), three.results.end() - 1, [](int r) { return r == ResultMore; }));
+    for (const auto& w : one.list) EXPECT_TRUE(Contains(three.list, w)) << w;
     EXPECT_TRUE(Contains(two.list, "the"));
     for (const auto& w : zero.list) EXPECT_TRUE(Contains(two.list, w)) << w;
 }
@@ -360,6 +364,20 @@ TEST(PelmacMultiWord, OnePartWrongIsCorrectedInsideTheToken)
     for (const auto& s : sp.Suggestions()) EXPECT_EQ(s.substr(0, 5), "well/") << s;
 }
 
+TEST(PelmacMultiWord, TheWholeTokenMayNotOutgrowTheLongestWord)
+{
+    for (int longest : {10, 9}) {
+        lexbuild::Options o = SuggestOptions();
+        o.maxWordLength = longest;
+        Speller sp;
+        ASSERT_EQ(sp.Open(English(o), 16), ResultOk);
+        EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+        const auto list = sp.Suggestions();
+        EXPECT_EQ(Contains(list, "well-known"), longest == 10) << longest << ::testing::PrintToString(list);
+        for (const auto& w : list) EXPECT_LE(static_cast<int>(w.size()), longest) << w;
+    }
+}
+
 TEST(PelmacMultiWord, WhatTheChecksOfThePartsDecide)
 {
     Speller sp;
@@ -470,6 +488,28 @@ TEST(PelmacWildcard, MatchesInBlockOrder)
     EXPECT_EQ(ends, (std::vector<std::string>{"friend", "received", "weird", "world"}));
 }
 
+TEST(PelmacWildcard, BlockKeysOfPatterns)
+{
+    struct Case {
+        const char* pattern;
+        int keyLength;
+        std::string low, high;
+    } cases[] = {
+        {"ab?", 4, "ab\x01 ", "ab\xFF "},
+        {"abc?", 4, "abc\x01", "abc\xFE"},
+        {"*x", 4, "\x01\x01\x01\x01", "\xFF\xFF\xFF\xFE"},
+        {"a*", 3, "a\x01\x01 ", "a\xFF\xFE "},
+        {"re*ve", 3, "re\x01 ", "re\xFE "},
+        {"x", 3, "x  ", "x  "},
+    };
+    for (const Case& c : cases) {
+        char low[4], high[4];
+        pelmac::suggest::WildcardKeys(c.pattern, static_cast<int>(std::strlen(c.pattern)), c.keyLength, low, high);
+        EXPECT_EQ(std::string(low, 4), c.low + std::string(4 - c.low.size(), ' ')) << c.pattern;
+        EXPECT_EQ(std::string(high, 4), c.high + std::string(4 - c.high.size(), ' ')) << c.pattern;
+    }
+}
+
 TEST(PelmacWildcard, KeysLimitsAndLanguages)
 {
     std::vector<lexbuild::Form> forms;
@@ -510,6 +550,94 @@ TEST(PelmacWildcard, RepeatedStarsOverLongWordsFinish)
     const auto found = Wild(sp, pattern, &r);
     EXPECT_EQ(r, ResultFound);
     EXPECT_EQ(found, (std::vector<std::string>{std::string(63, 'a') + "b", std::string(62, 'a') + "b", std::string(61, 'a') + "b"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Suggestion lists over dictionary words do not depend on the block layout
+// (restart bounds move the candidate head through the scan) or on the hash
+// table.
+TEST(PelmacSuggestLayouts, EveryLayoutGivesTheSameLists)
+{
+    const auto all = spelltest::DictionaryWords();
+    ASSERT_GT(all.size(), 10000u) << "wamerican is installed by scripts/install.sh";
+    const auto words = spelltest::DictionaryWords(9);
+    std::vector<std::string> sources;
+    for (size_t i = 0; i < words.size(); i += 37) sources.push_back(words[i]);
+    auto wrong = spelltest::Misspellings(sources, all, 11);
+    wrong.resize(std::min<size_t>(wrong.size(), 300));
+    struct Layout {
+        int version, blockSize, keyLength, bound;
+        uint32_t memory;
+    } layouts[] = {
+        {5, 512, 3, 4, 0}, {6, 256, 3, 4, 131072}, {6, 1024, 4, 3, 4096}, {6, 512, 4, 5, 32768}, {6, 512, 2, 2, 0},
+    };
+    std::vector<std::vector<std::string>> results;
+    for (const Layout& l : layouts) {
+        lexbuild::Options o = SuggestOptions();
+        o.version = l.version;
+        o.blockSize = l.blockSize;
+        o.keyLength = l.keyLength;
+        o.restartBound = l.bound;
+        Speller sp;
+        ASSERT_EQ(sp.Open(lexbuild::Build(spelltest::FormsOf(words), o), 16, l.memory), ResultOk);
+        std::vector<std::string> out;
+        size_t offered = 0;
+        for (const auto& w : wrong) {
+            const Outcome run = SuggestAll(sp, w, 2);
+            offered += !run.list.empty();
+            out.push_back(w + ":" + std::to_string(run.results.back()));
+            out.insert(out.end(), run.list.begin(), run.list.end());
+        }
+        EXPECT_GT(offered, wrong.size() * 9 / 10);
+        results.push_back(std::move(out));
+    }
+    for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]) << "layout " << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PelmacSuggestLanguages, LanguageOneRunsWordsWithNeTwice)
+{
+    lexbuild::Options o = SuggestOptions(1);
+    o.maxWordLength = 7;
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build({{"delat"}, {"udelat"}, {"nevim"}, {"dobre"}}, o), 1), ResultOk);
+    // Without its "ne" the word is "dealt", one swap from "delat"; the suggestion gets its "ne" back.
+    EXPECT_TRUE(Contains(SuggestAll(sp, "nedealt", 2).list, "nedelat"));
+    // Both runs: "nevmi" is near "nevim" itself.
+    EXPECT_TRUE(Contains(SuggestAll(sp, "nevmi", 2).list, "nevim"));
+    // "ne" + "udelat" would outgrow the longest word of the lexicon.
+    const auto grown = SuggestAll(sp, "neudleat", 2).list;
+    EXPECT_FALSE(Contains(grown, "neudelat")) << ::testing::PrintToString(grown);
+    o.maxWordLength = 8;
+    Speller longer;
+    ASSERT_EQ(longer.Open(lexbuild::Build({{"delat"}, {"udelat"}, {"nevim"}, {"dobre"}}, o), 1), ResultOk);
+    EXPECT_TRUE(Contains(SuggestAll(longer, "neudleat", 2).list, "neudelat"));
+}
+
+TEST(PelmacSuggestLanguages, CorruptBlocksGiveNoSuggestionAndNoCrash)
+{
+    using C = lexbuild::Corruption;
+    for (C c : {C::Garbage, C::FormZero, C::FormBeyond}) {
+        lexbuild::Options o = SuggestOptions();
+        o.corruption = c;
+        Speller sp;
+        ASSERT_EQ(sp.Open(English(o), 16), ResultOk) << static_cast<int>(c);
+        for (const char* w : {"teh", "recieve", "wrold"}) {
+            const Outcome run = SuggestAll(sp, w, 2);
+            EXPECT_EQ(run.results.back(), ResultExhausted) << w;
+            EXPECT_TRUE(run.list.empty()) << w << ::testing::PrintToString(run.list);
+        }
+        int r = 0;
+        Wild(sp, "re*", &r);
+        EXPECT_EQ(r, ResultNotFound);
+        EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+    }
 }
 
 }  // namespace

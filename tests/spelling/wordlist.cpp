@@ -31,8 +31,8 @@ std::vector<lexbuild::Form> FormsOf(const std::vector<std::string>& words)
     return forms;
 }
 
-std::vector<std::string> Misspellings(const std::vector<std::string>& words, const std::vector<std::string>& all,
-                                      unsigned seed)
+std::vector<std::pair<std::string, std::string>> MisspellingPairs(const std::vector<std::string>& words,
+                                                                  const std::vector<std::string>& all, unsigned seed)
 {
     std::unordered_set<std::string> known;
     for (const auto& w : all) {
@@ -42,7 +42,7 @@ std::vector<std::string> Misspellings(const std::vector<std::string>& words, con
         known.insert(lower);
     }
     std::mt19937 rng(seed);
-    std::vector<std::string> out;
+    std::vector<std::pair<std::string, std::string>> out;
     for (const auto& w : words) {
         std::string m = w;
         const size_t at = rng() % m.size();
@@ -56,8 +56,16 @@ std::vector<std::string> Misspellings(const std::vector<std::string>& words, con
         std::string lower = m;
         for (char& c : lower)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (m.size() <= 64 && !known.count(lower)) out.push_back(m);
+        if (m.size() <= 64 && !known.count(lower)) out.emplace_back(m, w);
     }
+    return out;
+}
+
+std::vector<std::string> Misspellings(const std::vector<std::string>& words, const std::vector<std::string>& all,
+                                      unsigned seed)
+{
+    std::vector<std::string> out;
+    for (auto& [wrong, source] : MisspellingPairs(words, all, seed)) out.push_back(std::move(wrong));
     return out;
 }
 

@@ -16,5 +16,8 @@ std::vector<lexbuild::Form> FormsOf(const std::vector<std::string>& words);
 // only when the result is not in the list.
 std::vector<std::string> Misspellings(const std::vector<std::string>& words, const std::vector<std::string>& all,
                                       unsigned seed);
+// The same misspellings, each with the word it was made from.
+std::vector<std::pair<std::string, std::string>> MisspellingPairs(const std::vector<std::string>& words,
+                                                                  const std::vector<std::string>& all, unsigned seed);
 
 }  // namespace spelltest

@@ -217,6 +217,24 @@ TEST(TovrinSuggestions, ConfusionTablesEditsAndLongWords)
     EXPECT_TRUE(Has(sp.Suggestions(), "kot, dom"));
 }
 
+TEST(TovrinSuggestions, MultiPartTokensThroughTheModule)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(tovbuild::Build(tovtest::PolishSpec()), 18), ResultOk);
+    auto multi = [&](const std::string& utf8) {
+        sp.block().Command = CmdMultiWord;
+        sp.block().SplitSwitch = 1;
+        return Lxspl(E(utf8).c_str(), &sp.block());
+    };
+    // One wrong part: the module's suggestions inside the token.
+    EXPECT_EQ(multi("dom-ktoami"), ResultExhausted);
+    EXPECT_TRUE(Has(sp.Suggestions(), "dom-kotami")) << ::testing::PrintToString(sp.Suggestions());
+    EXPECT_EQ(sp.block().Command, CmdMultiWord);
+    // Every part right: the token itself.
+    EXPECT_EQ(multi("dom-kotami"), ResultExhausted);
+    EXPECT_EQ(sp.Suggestions(), std::vector<std::string>{"dom-kotami"});
+}
+
 TEST(TovrinFailures, TruncatedContainerWithSmallCacheGivesErrors)
 {
     Speller sp;
