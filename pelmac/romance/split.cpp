@@ -733,11 +733,14 @@ int CheckSplitCase(SpellRequestBlock& block, Session& s)
     const std::string prefixTyped = typed(prefixLower, prefixMask), suffixTyped = typed(suffixLower, suffixMask);
     const std::string wordTyped = typed(wordLower, mw);
     const std::string prefixOut = toPrefix >= 0 ? recased(prefixLower, toPrefix, prefixMask) : prefixTyped;
-    const std::string suffixOut = toSuffix >= 0 ? recased(suffixLower, toSuffix, suffixMask) : suffixTyped;
+    std::string suffixOut = toSuffix >= 0 ? recased(suffixLower, toSuffix, suffixMask) : suffixTyped;
     std::string wordOut = toWord >= 0 ? recased(wordLower, toWord, mf) : wordTyped;
-    // Capitals typed without accents are offered so.
-    if ((block.Language == 5 || block.Language == 8) && (block.Options & 0x40))
+    // Capitals typed without accents are offered so; a suffix like "-LÀ" too.
+    if ((block.Language == 5 || block.Language == 8) && (block.Options & 0x40)) {
         suggest::StripCapitalAccents(wordOut.data(), static_cast<int>(wordOut.size()), s);
+        if (toSuffix >= 0 && suffixOut.size() >= 3 && static_cast<unsigned char>(suffixOut[2]) == 192)
+            suggest::StripCapitalAccents(suffixOut.data(), static_cast<int>(suffixOut.size()), s);
+    }
     CopyText(x.Prefix, sizeof x.Prefix, prefixOut);
     CopyText(x.Suffix, sizeof x.Suffix, suffixOut);
     if (prefixOut != prefixTyped || suffixOut != suffixTyped || wordOut != wordTyped) {

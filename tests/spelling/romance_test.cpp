@@ -96,6 +96,9 @@ TEST(RomanceElision, FrenchInversionAndElision)
             {"Parle-T-IL", 2, DetailCorrectionOffered, "", "Parle", "", "-t-il"},
             {"maison", 10, 0, "maison"},
             {"parle-t-elles", 11, 0},
+            // A small suffix after capitals is raised; under 0x40 without its accent.
+            {"CELUI-là", 2, DetailCorrectionOffered, "", "CELUI", "", "-LÀ"},
+            {"CELUI-là", 2, DetailCorrectionOffered, "", "CELUI", "", "-LA", 0x40},
         });
 }
 
