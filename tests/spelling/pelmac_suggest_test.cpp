@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <random>
 
 // Before the fixture, whose Qt headers define "slots".
 #include "speller.h"
@@ -638,6 +640,55 @@ TEST(PelmacSuggestLanguages, CorruptBlocksGiveNoSuggestionAndNoCrash)
         EXPECT_EQ(r, ResultNotFound);
         EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a section starts in a built file, and its size.
+std::pair<size_t, size_t> SectionOf(const std::string& f, int section)
+{
+    auto be16 = [&](size_t at) { return static_cast<size_t>(uint8_t(f[at]) << 8 | uint8_t(f[at + 1])); };
+    static constexpr int sizeField[14] = {518, 520, 522, 490, 512, 492, 494, 496, 498, 508, 506, 510, 514, 516};
+    const size_t records = static_cast<size_t>(uint8_t(f[526])) << 24 | static_cast<size_t>(uint8_t(f[527])) << 16 |
+                           static_cast<size_t>(uint8_t(f[528])) << 8 | uint8_t(f[529]);
+    size_t at = 1024 + be16(502) * be16(392) + records;
+    for (int s = 0; s < section; ++s) at += be16(static_cast<size_t>(sizeField[s]));
+    return {at, be16(static_cast<size_t>(sizeField[section]))};
+}
+
+// Random bytes of the suggestion sections changed: the open refuses the file
+// or every command finishes (the sanitizer builds check the reads).
+TEST(PelmacSuggestLanguages, MutatedSuggestionTablesNeverCrash)
+{
+    const std::string clean = English();
+    std::mt19937 rng(7);
+    int refused = 0, opened = 0;
+    for (int round = 0; round < 120; ++round) {
+        std::string f = clean;
+        const int section = std::array{SecPrefixTable, SecSubstitutionPairs, SecStrategyTable, SecSuggestList}[round % 4];
+        const auto [at, size] = SectionOf(f, section);
+        ASSERT_GT(size, 0u);
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 6); ++k) f[at + rng() % size] = static_cast<char>(rng());
+        Speller sp;
+        if (sp.Open(f, 16) != ResultOk) {
+            EXPECT_EQ(sp.block().Status & StatusBadHeader, StatusBadHeader);
+            ++refused;
+            continue;
+        }
+        ++opened;
+        for (const char* w : {"teh", "recieve", "alot", "fonetic"}) {
+            const int last = SuggestAll(sp, w, round % 4).results.back();
+            EXPECT_TRUE(last == ResultExhausted || last == ResultListFull) << last;
+        }
+        int r = 0;
+        Wild(sp, "re*", &r);
+        EXPECT_EQ(Command(sp, CmdMultiWord, "well-knwon"), ResultExhausted);
+        EXPECT_EQ(Command(sp, CmdSplitSuggestions, "everytime"), ResultExhausted);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(opened, 0);
 }
 
 }  // namespace
