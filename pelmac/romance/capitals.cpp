@@ -84,12 +84,13 @@ int CheckAccentedCapitals(const char* word, int length, SpellRequestBlock& block
 namespace pelmac::suggest {
 
 // A suggestion's form must take the prefix and suffix the check split off.
-bool ElisionSuggestionAllowed(Session& s, const FoundForm& form)
+bool ElisionSuggestionAllowed(Session& s, const FoundForm& form, const char* word, int length)
 {
     AffixRecord& x = s.affix;
     const AffixRecord saved = x;
     SpreadElisionAttribute(s, form.AttributeA, 0);
-    const bool allowed = ElisionCompatible(s) == ResultFound;
+    const bool allowed = ElisionCompatible(s) == ResultFound &&
+                         CheckElisionPair(word, length, s.lexicon.LanguageCode, s) == ResultFound;
     x = saved;
     return allowed;
 }

@@ -100,11 +100,10 @@ bool FrenchSuffixSuits(const std::string& stem, const char* suffix)
     }
 }
 
-int CheckElisionPair(const char* w, int n, const SpellRequestBlock& block, const Session& s)
+int CheckElisionPair(const char* w, int n, int language, const Session& s)
 {
     const AffixRecord& x = s.affix;
     const CharClassTable table = s.lexicon.ClassTable;
-    const int language = block.Language;
     if (n <= 0) return ResultNotFound;
     const bool vowelOrH = (ClassOf(table, w[0]) & ClsVowel) || w[0] == 'h';
     if (x.Prefix[0] && !vowelOrH)

@@ -24,7 +24,11 @@ void SpreadElisionAttribute(Session& s, int attribute, int slot);
 int ElisionCompatible(const Session& s);
 // French subject pronouns after a verb: may this suffix follow this stem?
 bool FrenchSuffixSuits(const std::string& stem, const char* suffix);
-int CheckElisionPair(const char* word, int length, const spell::SpellRequestBlock& block, const Session& s);
+int CheckElisionPair(const char* word, int length, int language, const Session& s);
+inline int CheckElisionPair(const char* word, int length, const spell::SpellRequestBlock& block, const Session& s)
+{
+    return CheckElisionPair(word, length, block.Language, s);
+}
 // The vowel with an acute accent (a e i o u); other letters unchanged.
 char AcuteVowel(char c);
 bool LeadingCapitals(const Session& s, int wordLength, int stemLength);

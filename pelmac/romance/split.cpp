@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "romance.h"
+#include "suggest/suggest.h"
 
 namespace pelmac {
 
@@ -12,6 +13,8 @@ using namespace spell;
 namespace {
 
 constexpr int16_t MarkOffered = 0x0004;
+// A step that did not settle the word.
+constexpr int GoOn = -1;
 
 // The word while it is being split. Positions index `word`, whose capitals
 // are the typed mask of the whole word.
@@ -138,11 +141,9 @@ void ClearPrefix(Split& c)
     c.s.affix.PrefixClass = c.s.affix.PrefixFlags = 0;
 }
 
-void Offer(const std::string& text, Split& c)
+void OfferJoinedForm(const std::string& stem, const std::string& suffix, Split& c)
 {
-    if (static_cast<int>(text.size()) > c.s.lexicon.MaxWordLength) return;
-    AddListEntry(text.c_str(), static_cast<int16_t>(text.size()), c.s.check.List, DuplicatesAny);
-    c.s.Flags |= MarkOffered;
+    OfferClitic(stem, suffix, c.block, c.s);
 }
 
 // Italian elision rules on a found stem; other languages allow it.
@@ -176,7 +177,7 @@ int RetryElidedStem(Split& c)
         if ((x.PrefixClass & 0x201) == 0x201 || std::strlen(x.Prefix) != 2) return ResultNotFound;
         const std::string joined = x.Prefix[0] + stem;
         if (LookupText(joined, block, c.s) != ResultFound) return ResultNotFound;
-        Offer(joined, c);
+        OfferJoinedForm(joined, "", c);
         ClearPrefix(c);
         block.Detail = (block.Detail | DetailApostrophe) & ~DetailElisionRefused;
         return ResultChanged;
@@ -234,7 +235,7 @@ int PlaceSpanishStress(Split& c, std::string stem, bool dropS, bool addedS)
     if (PlainOfAcute(stem[static_cast<size_t>(at)]) != stem[static_cast<size_t>(at)]) {
         if (!dropS) return ResultFound;
         stem.pop_back();
-        Offer(stem + suffix, c);
+        OfferJoinedForm(stem, suffix, c);
         if (addedS) return ResultFound;
         block.Detail |= DetailAccentAdded;
         return ResultChanged;
@@ -245,7 +246,7 @@ int PlaceSpanishStress(Split& c, std::string stem, bool dropS, bool addedS)
         stem.pop_back();
         if (!addedS) block.Detail |= DetailAccentAdded;
     }
-    Offer(stem + suffix, c);
+    OfferJoinedForm(stem, suffix, c);
     block.Detail |= DetailChangedOffered;
     return ResultChanged;
 }
@@ -282,7 +283,7 @@ int CheckCliticStem(Split& c)
         if (!(x.SuffixMask & x.SuffixClass)) return TryShorterSuffix;
         if (EndsWith(stem, "re")) {
             stem.pop_back();
-            Offer(stem + x.Suffix, c);
+            OfferJoinedForm(stem, x.Suffix, c);
             block.Detail |= DetailAccentAdded;
             return ResultChanged;
         }
@@ -433,7 +434,7 @@ int SplitCliticSuffix(Split& c)
 
 // The letter before the apostrophe may belong to the word, or the apostrophe
 // is missing after a first letter.
-int ApostropheRepair(Split& c, bool prefixSplit)
+int RepairApostrophe(Split& c, bool prefixSplit)
 {
     SpellRequestBlock& block = c.block;
     Session& s = c.s;
@@ -445,9 +446,19 @@ int ApostropheRepair(Split& c, bool prefixSplit)
         const std::string joined = x.Prefix[0] + rest;
         ClearPrefix(c);
         ClearSuffix(c);
-        if (LookupPart(c, joined, 0, static_cast<int>(c.word.size())) != ResultFound) return ResultNotFound;
-        // The typed capitals shift with the letters.
+        // The typed capitals move one place with the letters after the apostrophe.
+        const std::string word = c.word;
+        const uint32_t typed[2] = {c.typed[0], c.typed[1]};
+        MaskClear(c.typed);
+        for (int p = 0; p < static_cast<int>(word.size()); ++p)
+            if (p != 1 && MaskTest(typed, p)) MaskSet(c.typed, p < 1 ? p : p - 1);
         c.word = joined;
+        if (LookupPart(c, joined, 0, static_cast<int>(joined.size())) != ResultFound) {
+            c.word = word;
+            c.typed[0] = typed[0];
+            c.typed[1] = typed[1];
+            return ResultNotFound;
+        }
         CopyText(block.Word, WordTextSize, joined);
         block.WordLength = static_cast<int16_t>(joined.size());
         block.Detail |= DetailApostrophe;
@@ -490,6 +501,67 @@ int ApostropheRepair(Split& c, bool prefixSplit)
     return ResultChanged;
 }
 
+// The apostrophe the word took in from after it: a lone elided prefix, an
+// Italian word that ends in it, or punctuation again (GoOn: the next step decides).
+int TakeTrailingApostrophe(Split& c)
+{
+    SpellRequestBlock& block = c.block;
+    Session& s = c.s;
+    if (c.word.back() != '\'') return GoOn;
+    uint16_t flags = 0;
+    if (AffixFlags(c.word, s, flags)) {
+        block.Detail |= DetailAffixApart;
+        return ResultWrongForm;
+    }
+    if (c.language() == 9 && LookupText(c.word, block, s) == ResultFound) return ResultFound;
+    c.word.pop_back();
+    block.Word[c.word.size()] = '\0';
+    block.WordLength = static_cast<int16_t>(c.word.size());
+    const size_t trail = std::strlen(block.TrailPunct);
+    if (trail < static_cast<size_t>(MaxWord)) {
+        std::memmove(block.TrailPunct + 1, block.TrailPunct, trail + 1);
+        block.TrailPunct[0] = '\'';
+    }
+    --s.WordEnd;
+    return c.word.empty() ? ResultNotFound : GoOn;
+}
+
+// A clitic written apart from its word ("parle -t-il"); GoOn when it is none.
+int JoinDetachedClitic(Split& c)
+{
+    SpellRequestBlock& block = c.block;
+    const int language = c.language();
+    const bool apostropheBefore = language == 3 && block.WordFlags[4];
+    if (!(((language == 3 || language == 5 || language == 12) && block.WordFlags[2]) || apostropheBefore))
+        return GoOn;
+    const std::string joined = (apostropheBefore ? "'" : "-") + c.word;
+    uint16_t flags = 0;
+    if (static_cast<int>(joined.size()) > c.s.lexicon.MaxWordLength || !AffixFlags(joined, c.s, flags))
+        return GoOn;
+    block.Detail |= DetailAffixApart;
+    CopyText(block.Word, WordTextSize, joined);
+    block.WordLength = static_cast<int16_t>(joined.size());
+    --c.s.WordStart;
+    const size_t lead = std::strlen(block.LeadPunct);
+    if (lead) block.LeadPunct[lead - 1] = '\0';
+    return ResultWrongForm;
+}
+
+// Spanish marks no word with a grave, circumflex or diaeresis, nor with two
+// acute accents: true when the word has either.
+bool CheckSpanishAccents(Split& c)
+{
+    CheckState& check = c.s.check;
+    int acutes = 0;
+    for (char ch : c.word) {
+        const uint32_t k = Cls(c.s, ch);
+        if (k & (ClsGrave | ClsCircumflex | ClsDiaeresis)) check.Flags |= CheckGraveMarks;
+        if (k & ClsAcute) ++acutes;
+    }
+    if (acutes > 1) check.Flags |= CheckManyAcutes;
+    return (check.Flags & (CheckGraveMarks | CheckManyAcutes)) != 0;
+}
+
 }  // namespace
 
 int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool simple)
@@ -509,9 +581,7 @@ int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool 
     if (r == ResultFound || r == ResultChanged) return r;
     std::string dotted = word;
     if (!dots(dotted, '.', MiddleDot)) return r;
-    r = LookupText(dotted, block, s);
-    if (r == ResultFound && !simple) block.Flags |= 2;
-    return r;
+    return LookupText(dotted, block, s);
 }
 
 int CheckFrenchInversion(const std::string& stem, SpellRequestBlock& block, Session& s, int provisional)
@@ -544,55 +614,15 @@ int SplitElision(SpellRequestBlock& block, Session& s)
     const int language = block.Language;
     if (c.word.empty()) return ResultNotFound;
 
-    // An apostrophe taken in from after the word.
-    if (c.word.back() == '\'') {
-        uint16_t flags = 0;
-        if (AffixFlags(c.word, s, flags)) {
-            block.Detail |= DetailAffixApart;
-            return ResultWrongForm;
-        }
-        if (language == 9 && LookupText(c.word, block, s) == ResultFound) return ResultFound;
-        c.word.pop_back();
-        block.Word[c.word.size()] = '\0';
-        block.WordLength = static_cast<int16_t>(c.word.size());
-        const size_t trail = std::strlen(block.TrailPunct);
-        if (trail < static_cast<size_t>(MaxWord)) {
-            std::memmove(block.TrailPunct + 1, block.TrailPunct, trail + 1);
-            block.TrailPunct[0] = '\'';
-        }
-        --s.WordEnd;
-        if (c.word.empty()) return ResultNotFound;
-    }
+    int r = TakeTrailingApostrophe(c);
+    if (r != GoOn) return r;
+    r = JoinDetachedClitic(c);
+    if (r != GoOn) return r;
 
-    // A clitic written apart from its word.
-    const bool apostropheBefore = language == 3 && block.WordFlags[4];
-    if (((language == 3 || language == 5 || language == 12) && block.WordFlags[2]) || apostropheBefore) {
-        const std::string joined = (apostropheBefore ? "'" : "-") + c.word;
-        uint16_t flags = 0;
-        if (static_cast<int>(joined.size()) <= s.lexicon.MaxWordLength && AffixFlags(joined, s, flags)) {
-            block.Detail |= DetailAffixApart;
-            CopyText(block.Word, WordTextSize, joined);
-            block.WordLength = static_cast<int16_t>(joined.size());
-            --s.WordStart;
-            const size_t lead = std::strlen(block.LeadPunct);
-            if (lead) block.LeadPunct[lead - 1] = '\0';
-            return ResultWrongForm;
-        }
-    }
-
-    int r = language == 3 ? CatalanLookup(c.word, block, s, false) : LookupText(c.word, block, s);
+    r = language == 3 ? CatalanLookup(c.word, block, s, false) : LookupText(c.word, block, s);
     if (r == ResultFound || r == ResultChanged) return r;
 
-    if (language == 8) {
-        int acutes = 0;
-        for (char ch : c.word) {
-            const uint32_t k = Cls(s, ch);
-            if (k & (ClsGrave | ClsCircumflex | ClsDiaeresis)) check.Flags |= CheckGraveMarks;
-            if (k & ClsAcute) ++acutes;
-        }
-        if (acutes > 1) check.Flags |= CheckManyAcutes;
-        if (check.Flags & (CheckGraveMarks | CheckManyAcutes)) return ResultNotFound;
-    }
+    if (language == 8 && CheckSpanishAccents(c)) return ResultNotFound;
 
     bool prefixSplit = false;
     if (language != 12 && (check.Flags & 0x0400)) {
@@ -610,7 +640,9 @@ int SplitElision(SpellRequestBlock& block, Session& s)
     if (suffixes) {
         r = SplitCliticSuffix(c);
         if (r != NoSuffixRule && r != TryShorterSuffix) {
-            if ((r == ResultFound || r == ResultWrongForm) && !(s.Flags & MarkOffered) && (c.prefix || c.suffix)) Commit(c);
+            const bool stemLeft = c.prefix + c.suffix < static_cast<int>(c.word.size());
+            if ((r == ResultFound || r == ResultWrongForm) && !(s.Flags & MarkOffered) && (c.prefix || c.suffix) && stemLeft)
+                Commit(c);
             else RestoreCase(c);
             return r;
         }
@@ -620,7 +652,7 @@ int SplitElision(SpellRequestBlock& block, Session& s)
         ClearPrefix(c);
         return ResultNotFound;
     }
-    r = ApostropheRepair(c, prefixSplit && c.prefix);
+    r = RepairApostrophe(c, prefixSplit && c.prefix);
     if (r == ResultNotFound) {
         ClearPrefix(c);
         ClearSuffix(c);
@@ -701,8 +733,14 @@ int CheckSplitCase(SpellRequestBlock& block, Session& s)
     const std::string prefixTyped = typed(prefixLower, prefixMask), suffixTyped = typed(suffixLower, suffixMask);
     const std::string wordTyped = typed(wordLower, mw);
     const std::string prefixOut = toPrefix >= 0 ? recased(prefixLower, toPrefix, prefixMask) : prefixTyped;
-    const std::string suffixOut = toSuffix >= 0 ? recased(suffixLower, toSuffix, suffixMask) : suffixTyped;
-    const std::string wordOut = toWord >= 0 ? recased(wordLower, toWord, mf) : wordTyped;
+    std::string suffixOut = toSuffix >= 0 ? recased(suffixLower, toSuffix, suffixMask) : suffixTyped;
+    std::string wordOut = toWord >= 0 ? recased(wordLower, toWord, mf) : wordTyped;
+    // Capitals typed without accents are offered so; a suffix like "-LÀ" too.
+    if ((block.Language == 5 || block.Language == 8) && (block.Options & 0x40)) {
+        suggest::StripCapitalAccents(wordOut.data(), static_cast<int>(wordOut.size()), s);
+        if (toSuffix >= 0 && suffixOut.size() >= 3 && static_cast<unsigned char>(suffixOut[2]) == 192)
+            suggest::StripCapitalAccents(suffixOut.data(), static_cast<int>(suffixOut.size()), s);
+    }
     CopyText(x.Prefix, sizeof x.Prefix, prefixOut);
     CopyText(x.Suffix, sizeof x.Suffix, suffixOut);
     if (prefixOut != prefixTyped || suffixOut != suffixTyped || wordOut != wordTyped) {

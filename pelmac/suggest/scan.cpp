@@ -222,7 +222,7 @@ int MakeSuggestion(Session& s, const char* word, int length, const FoundForm& fo
     if ((form.FormFlags & 0x20) && (form.CaseClass == 0 || form.CaseClass == 4)) return ResultNotFound;
     if (language == 5 && (form.Extra & 0x30) && !(options & form.Extra & 0x30)) return ResultNotFound;
     if (language == 1 && s.suggest.neActive) out.insert(0, "ne");
-    if ((s.affix.Prefix[0] || s.affix.Suffix[0]) && !ElisionSuggestionAllowed(s, form)) return ResultNotFound;
+    if ((s.affix.Prefix[0] || s.affix.Suffix[0]) && !ElisionSuggestionAllowed(s, form, word, length)) return ResultNotFound;
     if (static_cast<int>(out.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
     const CharClassTable table = s.lexicon.ClassTable;
     const int16_t n = static_cast<int16_t>(out.size());

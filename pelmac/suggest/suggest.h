@@ -67,7 +67,7 @@ bool PairMatch(const Session& s, const char* candidate, int candidateLength, con
 
 // The elision tests a suggestion's form must pass when the check split off
 // an elided prefix or a clitic; the elision rules fill it.
-bool ElisionSuggestionAllowed(Session& s, const spell::FoundForm& form);
+bool ElisionSuggestionAllowed(Session& s, const spell::FoundForm& form, const char* word, int length);
 
 // Turns a found word into a suggestion: 8 full, 10 added, 11 refused or duplicate.
 int MakeSuggestion(Session& s, const char* word, int length, const spell::FoundForm& form);

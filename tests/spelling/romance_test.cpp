@@ -85,6 +85,8 @@ TEST(RomanceElision, FrenchInversionAndElision)
             {"l'maison", 3, DetailElisionRefused, "", "", "l'"},
             {"l'", 3, DetailAffixApart},
             {"lamour", 2, DetailApostrophe, "amour", "", "l'"},
+            {"l'ampe", 2, DetailApostrophe, "lampe"},  // an apostrophe too many
+            {"L'ampe", 2, DetailApostrophe, "Lampe"},  // its capital stays with its letter
             {"dyeux", 2, DetailApostrophe, "yeux", "", "d'"},
             {"dtable", 11, 0},  // "d'" only before a vowel, an h or "yeux"
             {"la", 11, 0},      // too short to lack an apostrophe
@@ -94,6 +96,9 @@ TEST(RomanceElision, FrenchInversionAndElision)
             {"Parle-T-IL", 2, DetailCorrectionOffered, "", "Parle", "", "-t-il"},
             {"maison", 10, 0, "maison"},
             {"parle-t-elles", 11, 0},
+            // A small suffix after capitals is raised; under 0x40 without its accent.
+            {"CELUI-là", 2, DetailCorrectionOffered, "", "CELUI", "", "-LÀ"},
+            {"CELUI-là", 2, DetailCorrectionOffered, "", "CELUI", "", "-LA", 0x40},
         });
 }
 
@@ -132,6 +137,7 @@ TEST(RomanceElision, FrenchCapitalsTypedWithoutAccents)
         {"L'ETE", 10, "ETE", "ETE"},      // after an elided article
         {"L'Ete", 11, "", ""},            // a small letter keeps its accent
         {"PARLE-T-IL", 10, "PARLE", ""},
+        {"l'ELISE", 10, "ELISE", "ELISE"},  // a proper noun in capitals after an article
     };
     for (uint32_t hash : {0u, 4096u, 32768u, 131072u}) {
         Speller sp;
@@ -170,7 +176,7 @@ TEST(RomanceElision, ItalianElisionAndPronouns)
             {"mangialo", 10, 0, "mangia", "", "", "lo"},
             {"amicolo", 11, 0},
             {"po'", 10, 0, "po'"},  // a word that ends in its apostrophe
-            {"lo", 3, DetailAffixApart, "", "", "", "lo"},  // a pronoun on its own
+            {"lo", 3, DetailAffixApart, "lo", "", "", "lo"},  // a pronoun on its own
         });
 }
 
@@ -406,6 +412,40 @@ TEST(RomanceElision, LeadingCapitals)
         pelmac::Session s;
         s.check.CaseMask[0] = c.mask;
         EXPECT_EQ(pelmac::LeadingCapitals(s, c.length, c.stem), c.expected) << std::hex << c.mask;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Tokens made of the fixtures' letters, apostrophes and hyphens, up to the
+// longest word: every rule ends with a verdict (and stays inside its buffers
+// under the sanitizers).
+TEST(RomanceElision, AnyTokenEndsWithAVerdict)
+{
+    const char* const fixtures[][2] = {{"french_clitics.txt", "5"}, {"italian.txt", "9"}, {"spanish.txt", "8"},
+                                       {"catalan_clitics.txt", "3"}, {"portuguese.txt", "12"}, {"greek_forms.txt", "15"}};
+    const std::string latin = "aeioulrtsnzqc'-\xE1\xE9\xED\xF3\xFA\xEA\xF4\xB7.";
+    const std::string greek = "\xB9\xBA\xBE\xBF\xC4\xC5\xCB\xCC\xCF\xFD\xC7\xD1'-2";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (const auto& f : fixtures) {
+        const int language = std::stoi(f[1]);
+        const std::string& letters = language == 15 ? greek : latin;
+        Speller sp;
+        ASSERT_EQ(sp.Open(Fixture(f[0], language), language, 4096), ResultOk) << f[0];
+        for (int i = 0; i < 1500; ++i) {
+            std::string token;
+            const size_t n = 1 + next() % 64;
+            for (size_t k = 0; k < n; ++k) token += letters[next() % letters.size()];
+            sp.block().Options = (i % 3 == 0 && (language == 5 || language == 8)) ? 0x40 : 0;
+            const int r = sp.Check(token);
+            EXPECT_TRUE(r == 2 || r == 3 || r == 4 || r == 10 || r == 11) << f[0] << " " << token << " " << r;
+        }
     }
 }
 
