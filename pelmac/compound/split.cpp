@@ -476,6 +476,17 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
                     if (v == ResultFound) return ResultFound;
                     if (v == ResultChanged) suggested = true;
                 }
+                if (language == 17 && w[static_cast<size_t>(h)] == 's' && n + 1 <= s.lexicon.MaxWordLength) {
+                    // An "s" element before a tail that begins with "s" is written once.
+                    const std::string typed = w;
+                    ws.Word.insert(static_cast<size_t>(h + e), 1, 's');
+                    const int again = CheckTailAfter(block, s, h, e, required);
+                    ws.Word = typed;
+                    if (again != ResultNotFound) {
+                        ws.Flags |= WsHeadAccepted;
+                        return again;
+                    }
+                }
             }
             int out = ResultNotFound;
             if (required && tailWithoutElement(out)) return out;

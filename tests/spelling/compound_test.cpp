@@ -174,7 +174,7 @@ TEST(Compounds, AHyphenAtTheSeamStandsOnlyBetweenVowels)
              });
 }
 
-TEST(Compounds, AlternativeElementsAreFourBytesWideInEveryLanguage)
+TEST(Compounds, LanguageSeventeenElements)
 {
     // Language 17 writes its joining elements five bytes wide.
     lexbuild::Options o;
@@ -182,12 +182,16 @@ TEST(Compounds, AlternativeElementsAreFourBytesWideInEveryLanguage)
     o.compounds.enabled = true;
     o.compounds.elements = {"s"};
     o.compounds.groups = {{"s", "e"}};
-    const std::string words = "state head=1 el=1\nman tail=2\ntown head=1 grp=1\ntownsman tail=2\n";
+    const std::string words =
+        "state head=1 el=1\nman tail=2\ntown head=1 grp=1\ntownsman tail=2\nregering head=1 el=1\nsake tail=2\n";
     RunCases(lexbuild::Build(lexbuild::ParseList(words, 17), o), 17,
              {
                  {"statesman", ResultFound, 0, ""},
                  {"townman", ResultChanged, DetailWordRule, "townsman"},
                  {"townsman", ResultFound, 0, ""},
+                 // The "s" element and a tail's first "s" are written as one "s".
+                 {"regeringsake", ResultFound, 0, ""},
+                 {"regeringssake", ResultChanged, DetailWordRule, "regeringsake"},
              });
 }
 
