@@ -417,7 +417,9 @@ int FinishCompound(SpellRequestBlock& block, Session& s)
         MarkCaseMismatch(static_cast<int>(head.size()), mask, s.check.MarkMask, 0, block);
         changed |= TryLetterVariants(head, mask, false, block, s) == ResultFound;
     }
-    if (ws.TailFlags & RfVariants) {
+    // A Dutch seam already written with a hyphen or an element needs no diaeresis.
+    const bool dutchPlainSeam = element.empty() && IsVowel(s, head.back());
+    if ((ws.TailFlags & RfVariants) && (block.Language != 11 || dutchPlainSeam)) {
         uint32_t mask[2] = {0, 0};
         if (ws.TailExtra) MaskSet(mask, ws.TailExtra - 1);
         MarkCaseMismatch(static_cast<int>(tail.size()), mask, s.check.MarkMask, after, block);

@@ -473,8 +473,7 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
                 }
                 if (language == 11 && (c.ElementIndex == 2 || c.ElementIndex == 8)) {
                     const int v = CheckVowelClash(block, s, ci, 0, 1);
-                    if (v == ResultFound) return ResultFound;
-                    if (v == ResultChanged) suggested = true;
+                    if (v != ResultNotFound) return v;
                 }
                 if (language == 17 && w[static_cast<size_t>(h)] == 's' && n + 1 <= s.lexicon.MaxWordLength) {
                     // An "s" element before a tail that begins with "s" is written once.

@@ -132,6 +132,10 @@ TEST(Compounds, DutchCompoundsAndCorrections)
                  // The tail asks for a diaeresis on the letter after the seam.
                  {"zeeegel", ResultChanged, DetailIgnoreMarks, "zeeëgel"},
                  {"egel", ResultFound, 0, ""},
+                 // A hyphen at the seam stands between clashing vowels only.
+                 {"zee-egel", ResultFound, 0, ""},
+                 {"zee-bus", ResultChanged, DetailWordRule, "zeebus"},
+                 {"zeeëgel", ResultChanged, DetailWordRule, "zee-egel"},
                  // Outside German digits and suffix take a hyphen.
                  {"3-jarig", ResultFound, 0, ""},
                  {"3jarig", ResultChanged, DetailWordRule, "3-jarig"},
