@@ -83,6 +83,8 @@ const std::vector<Case> GermanCases = {
     {"HAUSTÜR", ResultFound, 0, ""},
     {"Türhaus", ResultFound, 0, ""},
     {"Hausflasche", ResultFound, 0, ""},
+    {"(Haustür).", ResultFound, 0, ""},
+    {"haustür.", ResultChanged, DetailCorrectionOffered, "Haustür"},
     // A hyphen between a plain head and its tail: offered joined.
     {"Haus-Tür", ResultChanged, DetailWordRule, "Haustür"},
     // A head in capitals stands before a hyphen, and only there.
