@@ -2,6 +2,8 @@
 // corrections of whole compounds and the compound tables at open.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "speller.h"
 #include "spellutil.h"
 // After the checker: the fixture brings in Qt and its "slots".
@@ -343,6 +345,16 @@ std::vector<std::string> JoinedTokens()
                 cased(a + joint + b);
                 if (a.size() + b.size() < 10) cased(a + joint + b + parts[(a.size() + b.size()) % parts.size()]);
             }
+    // Seeded runs of the letters the rules look at, up to the longest word.
+    std::mt19937 random(22);
+    const std::vector<std::string> letters = {"a", "e", "i", "o", "u", "s", "n", "r", "t", "f", "h", "k", "c", "-",
+                                              "3", "ü", "ß"};
+    for (int i = 0; i < 1500; ++i) {
+        std::string t;
+        const int length = 1 + static_cast<int>(random() % 40) + (i % 50 == 0 ? 24 : 0);
+        for (int k = 0; k < length; ++k) t += letters[random() % letters.size()];
+        cased(t);
+    }
     out.push_back(std::string(64, 's'));
     out.push_back(std::string(30, 'a') + "-" + std::string(33, 'b'));
     return out;
