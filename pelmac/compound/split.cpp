@@ -361,11 +361,22 @@ int BuildCompoundForm(int seam, const std::string& text, int count, bool insert,
     ws.SeamBefore = static_cast<int16_t>(seam);
     ws.SeamAfter = static_cast<int16_t>(seam + static_cast<int>(text.size()) + (HyphenAt(w, seam) ? 1 : 0));
     const int grown = static_cast<int>(text.size()) - static_cast<int>(skip);
+    const int textEnd = seam + static_cast<int>(text.size());
+    const int length = static_cast<int>(ws.Corrected.size());
     for (int i = 0; i < s.check.FormCount; ++i) {
         FoundForm& f = s.forms[i];
         if (f.CaseClass > CaseInitial && grown) ShiftMask(f.CapitalMask, seam, grown);
-        if (ws.HeadKind == CaseAllUpper)
-            for (int p = seam; p < seam + static_cast<int>(text.size()); ++p) MaskSet(f.CapitalMask, p);
+        // The inserted text is written like the part it belongs to.
+        if (ws.HeadKind == CaseAllUpper) {
+            for (int p = seam; p < textEnd; ++p) MaskSet(f.CapitalMask, p);
+        } else if (ws.TailKind == CaseAllUpper) {
+            uint32_t kept[2] = {0, 0};
+            for (int p = 0; p < seam; ++p)
+                if (MaskTest(f.CapitalMask, p)) MaskSet(kept, p);
+            for (int p = textEnd; p < length; ++p) MaskSet(kept, p);
+            f.CapitalMask[0] = kept[0];
+            f.CapitalMask[1] = kept[1];
+        }
     }
     return ResultChanged;
 }
