@@ -34,7 +34,9 @@ void OfferSingle(Session& s, const std::string& text)
 {
     ResetList(s.check.List);
     const FoundForm& f = s.forms[0];
-    OfferText(s.check.FormCount ? Recased(text, f.CaseClass == 4 ? 0 : f.CaseClass, f.CapitalMask, s) : text, s);
+    // A word typed in capitals is offered in capitals.
+    const uint8_t caseClass = s.check.CaseCode == CaseAllUpper ? CaseAllUpper : f.CaseClass == 4 ? 0 : f.CaseClass;
+    OfferText(s.check.FormCount || caseClass == CaseAllUpper ? Recased(text, caseClass, f.CapitalMask, s) : text, s);
 }
 
 }  // namespace
@@ -165,6 +167,13 @@ int CheckTailAfter(SpellRequestBlock& block, Session& s, int headLength, int ele
         const uint8_t tailCase = CaseOfRange(s, start, n - 1, tailMask);
         if (tailCase != CaseAllUpper && !(tailCase == CaseMixed && block.Language != 6)) return ResultNotFound;
         if (BuildCompoundForm(start, "-", 1, true, block, s) != ResultChanged) return ResultNotFound;
+        if (ws.SharpSTyped) {
+            // Offered as typed: the sharp s written "ss" again.
+            std::string written;
+            for (char c : ws.Corrected) written += static_cast<unsigned char>(c) == 0xDF ? std::string("ss") : std::string(1, c);
+            if (static_cast<int>(written.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
+            ws.Corrected = written;
+        }
         block.Detail |= DetailWordRule;
         ++ws.TailStart;
         block.WordLength = static_cast<int16_t>(ws.Corrected.size());

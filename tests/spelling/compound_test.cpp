@@ -19,6 +19,7 @@ lexbuild::Options GermanOptions()
     lexbuild::Options o;
     o.language = 6;
     o.compounds.enabled = true;
+    o.compounds.elements = {"s"};
     o.compounds.groups = {{"s"}};
     return o;
 }
@@ -89,6 +90,7 @@ const std::vector<Case> GermanCases = {
     {"haustür.", ResultChanged, DetailCorrectionOffered, "Haustür"},
     // A hyphen between a plain head and its tail: offered joined.
     {"Haus-Tür", ResultChanged, DetailWordRule, "Haustür"},
+    {"HAUS-TÜR", ResultChanged, DetailWordRule, "HAUSTÜR"},
     // A head in capitals stands before a hyphen, and only there.
     {"UKW-Sender", ResultFound, 0, ""},
     {"UKWSender", ResultNotFound, 0, ""},
@@ -97,6 +99,9 @@ const std::vector<Case> GermanCases = {
     {"HAUSSTRASSE", ResultFound, 0, ""},
     {"Fußsohle", ResultFound, 0, ""},
     {"FUSSSOHLE", ResultChanged, DetailWordRule, "FUSS-SOHLE"},
+    // A tail that stands only after a hyphen gets one, the sharp s staying "SS".
+    {"FUSSABC", ResultChanged, DetailWordRule, "FUSS-ABC"},
+    {"Fuß-ABC", ResultFound, 0, ""},
     {"Hausstrasse", ResultNotFound, 0, ""},
     // Digits before a suffix that may follow a numeral.
     {"3fach", ResultFound, 0, ""},
