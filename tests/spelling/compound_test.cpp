@@ -330,10 +330,11 @@ TEST(Compounds, UnsoundCompoundTablesAreRefusedAtOpen)
 
 // Every pair and many triples of the fixture's words, joined plainly, with a
 // hyphen or with "s", in three capitalisations.
-std::vector<std::string> JoinedTokens()
+// Every pair and many triples of a fixture's words, joined plainly, with a
+// hyphen or with "s", and seeded runs of the letters the seam rules look at
+// (up to the longest word), each in three capitalisations.
+std::vector<std::string> JoinedTokens(const std::vector<std::string>& parts, const std::vector<std::string>& letters)
 {
-    const std::vector<std::string> parts = {"haus", "tür", "straße", "arbeit", "zimmer", "schiff", "fahrt", "sauerstoff",
-                                            "flasche", "ukw", "sender", "fach", "und", "3", "ss", "bzw"};
     std::vector<std::string> out;
     auto cased = [&](const std::string& t) {
         std::string initial = t, upper = t;
@@ -350,10 +351,7 @@ std::vector<std::string> JoinedTokens()
                 cased(a + joint + b);
                 if (a.size() + b.size() < 10) cased(a + joint + b + parts[(a.size() + b.size()) % parts.size()]);
             }
-    // Seeded runs of the letters the rules look at, up to the longest word.
     std::mt19937 random(22);
-    const std::vector<std::string> letters = {"a", "e", "i", "o", "u", "s", "n", "r", "t", "f", "h", "k", "c", "-",
-                                              "3", "ü", "ß"};
     for (int i = 0; i < 1500; ++i) {
         std::string t;
         const int length = 1 + static_cast<int>(random() % 40) + (i % 50 == 0 ? 24 : 0);
@@ -365,18 +363,17 @@ std::vector<std::string> JoinedTokens()
     return out;
 }
 
-TEST(Compounds, HashMemoryNeverChangesAVerdict)
+void ExpectEqualVerdicts(const std::string& file, int language, const std::vector<std::string>& tokens,
+                         const char* sample)
 {
-    const std::string file = Built("german_compounds.txt", GermanOptions());
-    const auto tokens = JoinedTokens();
     for (int aux : {0, 1}) {
         auto run = [&](uint32_t memory) {
             Speller sp;
-            EXPECT_EQ(sp.Open(file, 6, memory), ResultOk);
+            EXPECT_EQ(sp.Open(file, language, memory), ResultOk);
             sp.block().AuxSwitch = aux;
             std::string all;
             for (const auto& t : tokens) {
-                const int r = sp.Check(lexbuild::ToAlphabet(t, 6));
+                const int r = sp.Check(lexbuild::ToAlphabet(t, language));
                 const auto got = sp.Suggestions();
                 all += t + " " + std::to_string(r) + " " + std::to_string(sp.block().Detail) + " " +
                        std::to_string(sp.block().Flags) + " " + (got.empty() ? "" : got[0]) + "\n";
@@ -384,9 +381,24 @@ TEST(Compounds, HashMemoryNeverChangesAVerdict)
             return all;
         };
         const std::string plain = run(0);
-        EXPECT_NE(plain.find("haustür 2"), std::string::npos);
+        if (aux == 0) {
+            EXPECT_NE(plain.find(sample), std::string::npos);
+        }
         for (uint32_t memory : {4096u, 32768u, 131072u}) EXPECT_EQ(run(memory), plain) << memory << " aux " << aux;
     }
+}
+
+TEST(Compounds, HashMemoryNeverChangesAVerdict)
+{
+    ExpectEqualVerdicts(Built("german_compounds.txt", GermanOptions()), 6,
+                        JoinedTokens({"haus", "tür", "straße", "arbeit", "zimmer", "schiff", "fahrt", "sauerstoff",
+                                      "flasche", "ukw", "sender", "fach", "und", "3", "ss", "bzw", "fuß", "abc"},
+                                     {"a", "e", "i", "o", "u", "s", "n", "r", "t", "f", "h", "k", "c", "-", "3", "ü", "ß"}),
+                        "haustür 2");
+    ExpectEqualVerdicts(Built("dutch_compounds.txt", DutchOptions()), 11,
+                        JoinedTokens({"zee", "egel", "stad", "bus", "jarig", "abc", "3", "ëgel", "s"},
+                                     {"a", "e", "i", "o", "u", "s", "d", "b", "g", "l", "j", "-", "3", "ë", "ï", "é"}),
+                        "zeeegel 2");
 }
 
 TEST(Compounds, ATruncatedCompoundLexiconIsRefused)
