@@ -548,8 +548,9 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
             if (language != 11 && v != ResultNotFound) return v;
             if (language == 11 && v == ResultFound) return ResultFound;
             if (language == 11 && v == ResultChanged) {
-                if (required || count == 1) return ResultChanged;
+                if (required) return ResultChanged;
                 ws.Corrected.clear();
+                if (count == 1) return ResultNotFound;
             }
             continue;
         }

@@ -144,7 +144,8 @@ TEST(Compounds, DutchCompoundsAndCorrections)
                  // A hyphen at the seam stands between clashing vowels only.
                  {"zee-egel", ResultFound, 0, ""},
                  {"zee-bus", ResultChanged, DetailWordRule, "zeebus"},
-                 {"zeeëgel", ResultChanged, DetailWordRule, "zee-egel"},
+                 // A seam repair with the only head found and no element is no compound.
+                 {"zeeëgel", ResultNotFound, 0, ""},
                  // Outside German digits and suffix take a hyphen.
                  {"3-jarig", ResultFound, 0, ""},
                  {"3jarig", ResultChanged, DetailWordRule, "3-jarig"},
