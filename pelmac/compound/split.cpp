@@ -428,7 +428,6 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
     }
     const int count = FindCompoundHeads(block, s);
     if (count == 0) return ResultNotFound;
-    bool suggested = false;
     for (int ci = count - 1; ci >= 0; --ci) {
         const CompoundCandidate c = ws.Candidates[ci];
         const int h = c.HeadLength;
@@ -576,7 +575,6 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
             }
         }
     }
-    if (suggested && !ws.Corrected.empty()) return ResultChanged;
     ws.Flags = 0;
     ws.Corrected.clear();
     MaskClear(s.check.MarkMask);
