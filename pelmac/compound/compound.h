@@ -86,6 +86,7 @@ struct CompoundWorkspace {
     int16_t SeamAfter;
     uint16_t Flags;
     bool CorrectionMark;     // the session holds a corrected compound
+    bool SharpSTyped;        // the word being split had "ss" where it now has the sharp s
     // The word being split and the corrected compound; both stay within
     // MaxWordLength (a longer correction is refused).
     std::string Word;

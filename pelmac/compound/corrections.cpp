@@ -23,6 +23,7 @@ bool HasSingleHyphens(const SpellRequestBlock& block) { return block.TokenInfo[6
 // The compound's offered text in the case its reading gives, else as typed.
 std::string InReadingCase(const std::string& text, const Session& s)
 {
+    if (s.check.CaseCode == CaseAllUpper) return Recased(text, CaseAllUpper, s.check.CaseMask, s);
     if (s.check.FormCount) {
         const FoundForm& f = s.forms[0];
         return Recased(text, f.CaseClass == 4 ? 0 : f.CaseClass, f.CapitalMask, s);
@@ -48,6 +49,7 @@ void ResetWorkspace(CompoundWorkspace& ws, const char* word)
     MaskClear(ws.HeadMask);
     MaskClear(ws.TailMask);
     ws.CorrectionMark = false;
+    ws.SharpSTyped = false;
     ws.Word = word;
     ws.Corrected.clear();
 }
@@ -258,7 +260,9 @@ int CheckSharpS(const std::string& word, SpellRequestBlock& block, Session& s)
         }
         if (ReadingFlag(s, RfRunTogether)) return SplitRunTogether(word, block, s);
         ws.Word = form;
+        ws.SharpSTyped = true;
         int split = SplitCompound(block, s);
+        ws.SharpSTyped = false;
         const int head = ws.HeadLength;
         if (split == ResultNotFound && form.find('-') != std::string::npos) split = CheckHyphenatedWord(block, s);
         ws.Word = saved;
@@ -417,7 +421,9 @@ int FinishCompound(SpellRequestBlock& block, Session& s)
         MarkCaseMismatch(static_cast<int>(head.size()), mask, s.check.MarkMask, 0, block);
         changed |= TryLetterVariants(head, mask, false, block, s) == ResultFound;
     }
-    if (ws.TailFlags & RfVariants) {
+    // A Dutch seam already written with a hyphen or an element needs no diaeresis.
+    const bool dutchPlainSeam = element.empty() && IsVowel(s, head.back());
+    if ((ws.TailFlags & RfVariants) && (block.Language != 11 || dutchPlainSeam)) {
         uint32_t mask[2] = {0, 0};
         if (ws.TailExtra) MaskSet(mask, ws.TailExtra - 1);
         MarkCaseMismatch(static_cast<int>(tail.size()), mask, s.check.MarkMask, after, block);

@@ -34,7 +34,9 @@ void OfferSingle(Session& s, const std::string& text)
 {
     ResetList(s.check.List);
     const FoundForm& f = s.forms[0];
-    OfferText(s.check.FormCount ? Recased(text, f.CaseClass == 4 ? 0 : f.CaseClass, f.CapitalMask, s) : text, s);
+    // A word typed in capitals is offered in capitals.
+    const uint8_t caseClass = s.check.CaseCode == CaseAllUpper ? CaseAllUpper : f.CaseClass == 4 ? 0 : f.CaseClass;
+    OfferText(s.check.FormCount || caseClass == CaseAllUpper ? Recased(text, caseClass, f.CapitalMask, s) : text, s);
 }
 
 }  // namespace
@@ -165,6 +167,13 @@ int CheckTailAfter(SpellRequestBlock& block, Session& s, int headLength, int ele
         const uint8_t tailCase = CaseOfRange(s, start, n - 1, tailMask);
         if (tailCase != CaseAllUpper && !(tailCase == CaseMixed && block.Language != 6)) return ResultNotFound;
         if (BuildCompoundForm(start, "-", 1, true, block, s) != ResultChanged) return ResultNotFound;
+        if (ws.SharpSTyped) {
+            // Offered as typed: the sharp s written "ss" again.
+            std::string written;
+            for (char c : ws.Corrected) written += static_cast<unsigned char>(c) == 0xDF ? std::string("ss") : std::string(1, c);
+            if (static_cast<int>(written.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
+            ws.Corrected = written;
+        }
         block.Detail |= DetailWordRule;
         ++ws.TailStart;
         block.WordLength = static_cast<int16_t>(ws.Corrected.size());
@@ -361,11 +370,22 @@ int BuildCompoundForm(int seam, const std::string& text, int count, bool insert,
     ws.SeamBefore = static_cast<int16_t>(seam);
     ws.SeamAfter = static_cast<int16_t>(seam + static_cast<int>(text.size()) + (HyphenAt(w, seam) ? 1 : 0));
     const int grown = static_cast<int>(text.size()) - static_cast<int>(skip);
+    const int textEnd = seam + static_cast<int>(text.size());
+    const int length = static_cast<int>(ws.Corrected.size());
     for (int i = 0; i < s.check.FormCount; ++i) {
         FoundForm& f = s.forms[i];
         if (f.CaseClass > CaseInitial && grown) ShiftMask(f.CapitalMask, seam, grown);
-        if (ws.HeadKind == CaseAllUpper)
-            for (int p = seam; p < seam + static_cast<int>(text.size()); ++p) MaskSet(f.CapitalMask, p);
+        // The inserted text is written like the part it belongs to.
+        if (ws.HeadKind == CaseAllUpper) {
+            for (int p = seam; p < textEnd; ++p) MaskSet(f.CapitalMask, p);
+        } else if (ws.TailKind == CaseAllUpper) {
+            uint32_t kept[2] = {0, 0};
+            for (int p = 0; p < seam; ++p)
+                if (MaskTest(f.CapitalMask, p)) MaskSet(kept, p);
+            for (int p = textEnd; p < length; ++p) MaskSet(kept, p);
+            f.CapitalMask[0] = kept[0];
+            f.CapitalMask[1] = kept[1];
+        }
     }
     return ResultChanged;
 }
@@ -408,7 +428,6 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
     }
     const int count = FindCompoundHeads(block, s);
     if (count == 0) return ResultNotFound;
-    bool suggested = false;
     for (int ci = count - 1; ci >= 0; --ci) {
         const CompoundCandidate c = ws.Candidates[ci];
         const int h = c.HeadLength;
@@ -473,8 +492,18 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
                 }
                 if (language == 11 && (c.ElementIndex == 2 || c.ElementIndex == 8)) {
                     const int v = CheckVowelClash(block, s, ci, 0, 1);
-                    if (v == ResultFound) return ResultFound;
-                    if (v == ResultChanged) suggested = true;
+                    if (v != ResultNotFound) return v;
+                }
+                if (language == 17 && w[static_cast<size_t>(h)] == 's' && n + 1 <= s.lexicon.MaxWordLength) {
+                    // An "s" element before a tail that begins with "s" is written once.
+                    const std::string typed = w;
+                    ws.Word.insert(static_cast<size_t>(h + e), 1, 's');
+                    const int again = CheckTailAfter(block, s, h, e, required);
+                    ws.Word = typed;
+                    if (again != ResultNotFound) {
+                        ws.Flags |= WsHeadAccepted;
+                        return again;
+                    }
                 }
             }
             int out = ResultNotFound;
@@ -518,8 +547,9 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
             if (language != 11 && v != ResultNotFound) return v;
             if (language == 11 && v == ResultFound) return ResultFound;
             if (language == 11 && v == ResultChanged) {
-                if (required || count == 1) return ResultChanged;
+                if (required) return ResultChanged;
                 ws.Corrected.clear();
+                if (count == 1) return ResultNotFound;
             }
             continue;
         }
@@ -545,7 +575,6 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
             }
         }
     }
-    if (suggested && !ws.Corrected.empty()) return ResultChanged;
     ws.Flags = 0;
     ws.Corrected.clear();
     MaskClear(s.check.MarkMask);

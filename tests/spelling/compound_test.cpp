@@ -2,6 +2,8 @@
 // corrections of whole compounds and the compound tables at open.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "speller.h"
 #include "spellutil.h"
 // After the checker: the fixture brings in Qt and its "slots".
@@ -17,6 +19,7 @@ lexbuild::Options GermanOptions()
     lexbuild::Options o;
     o.language = 6;
     o.compounds.enabled = true;
+    o.compounds.elements = {"s"};
     o.compounds.groups = {{"s"}};
     return o;
 }
@@ -83,8 +86,11 @@ const std::vector<Case> GermanCases = {
     {"HAUSTÜR", ResultFound, 0, ""},
     {"Türhaus", ResultFound, 0, ""},
     {"Hausflasche", ResultFound, 0, ""},
+    {"(Haustür).", ResultFound, 0, ""},
+    {"haustür.", ResultChanged, DetailCorrectionOffered, "Haustür"},
     // A hyphen between a plain head and its tail: offered joined.
     {"Haus-Tür", ResultChanged, DetailWordRule, "Haustür"},
+    {"HAUS-TÜR", ResultChanged, DetailWordRule, "HAUSTÜR"},
     // A head in capitals stands before a hyphen, and only there.
     {"UKW-Sender", ResultFound, 0, ""},
     {"UKWSender", ResultNotFound, 0, ""},
@@ -93,6 +99,9 @@ const std::vector<Case> GermanCases = {
     {"HAUSSTRASSE", ResultFound, 0, ""},
     {"Fußsohle", ResultFound, 0, ""},
     {"FUSSSOHLE", ResultChanged, DetailWordRule, "FUSS-SOHLE"},
+    // A tail that stands only after a hyphen gets one, the sharp s staying "SS".
+    {"FUSSABC", ResultChanged, DetailWordRule, "FUSS-ABC"},
+    {"Fuß-ABC", ResultFound, 0, ""},
     {"Hausstrasse", ResultNotFound, 0, ""},
     // Digits before a suffix that may follow a numeral.
     {"3fach", ResultFound, 0, ""},
@@ -132,6 +141,11 @@ TEST(Compounds, DutchCompoundsAndCorrections)
                  // The tail asks for a diaeresis on the letter after the seam.
                  {"zeeegel", ResultChanged, DetailIgnoreMarks, "zeeëgel"},
                  {"egel", ResultFound, 0, ""},
+                 // A hyphen at the seam stands between clashing vowels only.
+                 {"zee-egel", ResultFound, 0, ""},
+                 {"zee-bus", ResultChanged, DetailWordRule, "zeebus"},
+                 // A seam repair with the only head found and no element is no compound.
+                 {"zeeëgel", ResultNotFound, 0, ""},
                  // Outside German digits and suffix take a hyphen.
                  {"3-jarig", ResultFound, 0, ""},
                  {"3jarig", ResultChanged, DetailWordRule, "3-jarig"},
@@ -174,7 +188,7 @@ TEST(Compounds, AHyphenAtTheSeamStandsOnlyBetweenVowels)
              });
 }
 
-TEST(Compounds, AlternativeElementsAreFourBytesWideInEveryLanguage)
+TEST(Compounds, LanguageSeventeenElements)
 {
     // Language 17 writes its joining elements five bytes wide.
     lexbuild::Options o;
@@ -182,12 +196,16 @@ TEST(Compounds, AlternativeElementsAreFourBytesWideInEveryLanguage)
     o.compounds.enabled = true;
     o.compounds.elements = {"s"};
     o.compounds.groups = {{"s", "e"}};
-    const std::string words = "state head=1 el=1\nman tail=2\ntown head=1 grp=1\ntownsman tail=2\n";
+    const std::string words =
+        "state head=1 el=1\nman tail=2\ntown head=1 grp=1\ntownsman tail=2\nregering head=1 el=1\nsake tail=2\n";
     RunCases(lexbuild::Build(lexbuild::ParseList(words, 17), o), 17,
              {
                  {"statesman", ResultFound, 0, ""},
                  {"townman", ResultChanged, DetailWordRule, "townsman"},
                  {"townsman", ResultFound, 0, ""},
+                 // The "s" element and a tail's first "s" are written as one "s".
+                 {"regeringsake", ResultFound, 0, ""},
+                 {"regeringssake", ResultChanged, DetailWordRule, "regeringsake"},
              });
 }
 
@@ -313,10 +331,11 @@ TEST(Compounds, UnsoundCompoundTablesAreRefusedAtOpen)
 
 // Every pair and many triples of the fixture's words, joined plainly, with a
 // hyphen or with "s", in three capitalisations.
-std::vector<std::string> JoinedTokens()
+// Every pair and many triples of a fixture's words, joined plainly, with a
+// hyphen or with "s", and seeded runs of the letters the seam rules look at
+// (up to the longest word), each in three capitalisations.
+std::vector<std::string> JoinedTokens(const std::vector<std::string>& parts, const std::vector<std::string>& letters)
 {
-    const std::vector<std::string> parts = {"haus", "tür", "straße", "arbeit", "zimmer", "schiff", "fahrt", "sauerstoff",
-                                            "flasche", "ukw", "sender", "fach", "und", "3", "ss", "bzw"};
     std::vector<std::string> out;
     auto cased = [&](const std::string& t) {
         std::string initial = t, upper = t;
@@ -333,23 +352,29 @@ std::vector<std::string> JoinedTokens()
                 cased(a + joint + b);
                 if (a.size() + b.size() < 10) cased(a + joint + b + parts[(a.size() + b.size()) % parts.size()]);
             }
+    std::mt19937 random(22);
+    for (int i = 0; i < 1500; ++i) {
+        std::string t;
+        const int length = 1 + static_cast<int>(random() % 40) + (i % 50 == 0 ? 24 : 0);
+        for (int k = 0; k < length; ++k) t += letters[random() % letters.size()];
+        cased(t);
+    }
     out.push_back(std::string(64, 's'));
     out.push_back(std::string(30, 'a') + "-" + std::string(33, 'b'));
     return out;
 }
 
-TEST(Compounds, HashMemoryNeverChangesAVerdict)
+void ExpectEqualVerdicts(const std::string& file, int language, const std::vector<std::string>& tokens,
+                         const char* sample)
 {
-    const std::string file = Built("german_compounds.txt", GermanOptions());
-    const auto tokens = JoinedTokens();
     for (int aux : {0, 1}) {
         auto run = [&](uint32_t memory) {
             Speller sp;
-            EXPECT_EQ(sp.Open(file, 6, memory), ResultOk);
+            EXPECT_EQ(sp.Open(file, language, memory), ResultOk);
             sp.block().AuxSwitch = aux;
             std::string all;
             for (const auto& t : tokens) {
-                const int r = sp.Check(lexbuild::ToAlphabet(t, 6));
+                const int r = sp.Check(lexbuild::ToAlphabet(t, language));
                 const auto got = sp.Suggestions();
                 all += t + " " + std::to_string(r) + " " + std::to_string(sp.block().Detail) + " " +
                        std::to_string(sp.block().Flags) + " " + (got.empty() ? "" : got[0]) + "\n";
@@ -357,9 +382,24 @@ TEST(Compounds, HashMemoryNeverChangesAVerdict)
             return all;
         };
         const std::string plain = run(0);
-        EXPECT_NE(plain.find("haustür 2"), std::string::npos);
+        if (aux == 0) {
+            EXPECT_NE(plain.find(sample), std::string::npos);
+        }
         for (uint32_t memory : {4096u, 32768u, 131072u}) EXPECT_EQ(run(memory), plain) << memory << " aux " << aux;
     }
+}
+
+TEST(Compounds, HashMemoryNeverChangesAVerdict)
+{
+    ExpectEqualVerdicts(Built("german_compounds.txt", GermanOptions()), 6,
+                        JoinedTokens({"haus", "tür", "straße", "arbeit", "zimmer", "schiff", "fahrt", "sauerstoff",
+                                      "flasche", "ukw", "sender", "fach", "und", "3", "ss", "bzw", "fuß", "abc"},
+                                     {"a", "e", "i", "o", "u", "s", "n", "r", "t", "f", "h", "k", "c", "-", "3", "ü", "ß"}),
+                        "haustür 2");
+    ExpectEqualVerdicts(Built("dutch_compounds.txt", DutchOptions()), 11,
+                        JoinedTokens({"zee", "egel", "stad", "bus", "jarig", "abc", "3", "ëgel", "s"},
+                                     {"a", "e", "i", "o", "u", "s", "d", "b", "g", "l", "j", "-", "3", "ë", "ï", "é"}),
+                        "zeeegel 2");
 }
 
 TEST(Compounds, ATruncatedCompoundLexiconIsRefused)
