@@ -29,6 +29,21 @@ inline int32_t FeatureDistance(const uint8_t* a, const uint8_t* b)
     return s;
 }
 
+// The same pooled on a 4 x 4 grid (means of 2 x 2 cells), for a quick
+// first choice among many templates.
+inline constexpr int CoarseDim = 128;
+void CoarseFeature(const uint8_t* fine, uint8_t* coarse);
+
+inline int32_t CoarseDistance(const uint8_t* a, const uint8_t* b)
+{
+    int32_t s = 0;
+    for (int i = 0; i < CoarseDim; ++i) {
+        const int32_t d = int32_t(a[i]) - int32_t(b[i]);
+        s += d * d;
+    }
+    return s;
+}
+
 // Mean of features, scaled to unit length again (one template of several
 // renderings).
 Feature MeanFeature(const Feature* features, int count);
