@@ -4,6 +4,7 @@
 #include "templates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -14,6 +15,8 @@ namespace {
 // Distance = round(S * d^2), d the Euclidean distance of unit-length
 // features; S puts a correct best near 100-250 and runner-ups above 350.
 constexpr double DistanceScale = 1600.0;
+// Classes kept by the coarse first choice of a large range.
+constexpr int Shortlist = 200;
 
 bool& started()
 {
@@ -44,11 +47,33 @@ void Rank(const CharCellImage* cell, RecogCharResult* result, const std::vector<
     std::vector<Candidate> cand;
     cand.reserve(classes.size());
     if (ink) {
-        for (int c : classes) {
+        auto exact = [&](int c) {
             int32_t best = INT32_MAX;
             for (uint32_t t = set->classStart[std::size_t(c)]; t < set->classStart[std::size_t(c) + 1]; ++t)
                 best = std::min(best, FeatureDistance(f.data(), set->charFeature(t)));
-            cand.push_back({ScaledDistance(best), c});
+            return Candidate{ScaledDistance(best), c};
+        };
+        if (classes.size() <= std::size_t(Shortlist)) {
+            for (int c : classes)
+                cand.push_back(exact(c));
+        } else {
+            // Many classes: a shortlist by the coarse features, then the
+            // exact distance of those. Every distance given is exact.
+            std::array<uint8_t, CoarseDim> coarse{};
+            CoarseFeature(f.data(), coarse.data());
+            std::vector<Candidate> rough;
+            rough.reserve(classes.size());
+            for (int c : classes) {
+                int32_t best = INT32_MAX;
+                for (uint32_t t = set->classStart[std::size_t(c)]; t < set->classStart[std::size_t(c) + 1]; ++t)
+                    best = std::min(best, CoarseDistance(coarse.data(), set->charCoarse(t)));
+                rough.push_back({best, c});
+            }
+            std::nth_element(rough.begin(), rough.begin() + Shortlist, rough.end(), [](const Candidate& a, const Candidate& b) {
+                return a.distance != b.distance ? a.distance < b.distance : a.cls < b.cls;
+            });
+            for (int i = 0; i < Shortlist; ++i)
+                cand.push_back(exact(rough[std::size_t(i)].cls));
         }
         const std::size_t n = std::min<std::size_t>(10, cand.size());
         std::partial_sort(cand.begin(), cand.begin() + std::ptrdiff_t(n), cand.end(), [](const Candidate& a, const Candidate& b) {

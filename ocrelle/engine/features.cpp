@@ -163,6 +163,20 @@ bool CellFeature(const uint8_t* const* rows, int left, int top, int right, int b
     return true;
 }
 
+void CoarseFeature(const uint8_t* fine, uint8_t* coarse)
+{
+    constexpr int Half = Grid / 2;
+    for (int cy = 0; cy < Half; ++cy)
+        for (int cx = 0; cx < Half; ++cx)
+            for (int d = 0; d < Directions; ++d) {
+                int sum = 0;
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 2; ++i)
+                        sum += fine[((2 * cy + j) * Grid + 2 * cx + i) * Directions + d];
+                coarse[(cy * Half + cx) * Directions + d] = uint8_t((sum + 2) / 4);
+            }
+}
+
 Feature MeanFeature(const Feature* features, int count)
 {
     std::array<float, FeatureDim> m{};

@@ -146,6 +146,9 @@ EngineStatus ReadTemplateFile(const std::string& path, TemplateSet& set)
             return EngineStatus::Corrupt;
         s.classStart[std::size_t(c) + 1] += s.classStart[std::size_t(c)];
     }
+    s.coarseFeatures.resize(s.charCount() * CoarseDim);
+    for (std::size_t i = 0; i < s.charCount(); ++i)
+        CoarseFeature(s.charFeature(i), s.coarseFeatures.data() + i * CoarseDim);
     set = std::move(s);
     return EngineStatus::Ready;
 }

@@ -22,9 +22,11 @@ struct TemplateSet {
     std::vector<uint8_t> mrzChars;        // per line template, its ASCII character
     std::vector<uint8_t> mrzFeatures;
     std::vector<uint32_t> classStart;     // TemplateClassCount + 1, built on load
+    std::vector<uint8_t> coarseFeatures;  // CoarseDim bytes per template, built on load
 
     std::size_t charCount() const { return charClass.size(); }
     const uint8_t* charFeature(std::size_t i) const { return charFeatures.data() + i * FeatureDim; }
+    const uint8_t* charCoarse(std::size_t i) const { return coarseFeatures.data() + i * CoarseDim; }
     std::size_t mrzCount() const { return mrzChars.size(); }
     const uint8_t* mrzFeature(std::size_t i) const { return mrzFeatures.data() + i * FeatureDim; }
 };

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace ocrelle;
@@ -77,7 +78,36 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "maketemplates: %zu classes, not %d\n", classes.size() - 1, EngineClassCount);
         return 1;
     }
+    // The readers ask for these classes by index.
+    const struct {
+        int index;
+        char32_t ch;
+    } pinned[] = {{YearClass, U'年'}, {MonthClass, U'月'}, {DayClass, U'日'}};
+    for (const auto& p : pinned)
+        if (classes[std::size_t(p.index)] != p.ch) {
+            std::fprintf(stderr, "maketemplates: class %#x is not its pinned character\n", p.index);
+            return 1;
+        }
+    for (int d = 0; d < 10; ++d)
+        if (classes[std::size_t(FirstDigitClass + d)] != char32_t(U'0' + d)) {
+            std::fprintf(stderr, "maketemplates: the digits are not at %#x\n", FirstDigitClass);
+            return 1;
+        }
+    if (std::set<char32_t>(classes.begin(), classes.end()).size() != classes.size()) {
+        std::fprintf(stderr, "maketemplates: a class is listed twice\n");
+        return 1;
+    }
     TemplateSet set;
+    for (char32_t c : FromUtf8(ReadAll(argv[2]))) {
+        if (c == U'\n')
+            continue;
+        const auto at = classes.find(c);
+        if (at == std::u32string::npos || int(at) > LastChineseClass) {
+            std::fprintf(stderr, "maketemplates: a surname is not a class\n");
+            return 1;
+        }
+        set.surnames.push_back(uint16_t(at));
+    }
     for (std::size_t c = 0; c < classes.size(); ++c) {
         const uint16_t code = GbkCode(classes[c]);
         if (!code) {
@@ -85,6 +115,8 @@ int main(int argc, char** argv)
             return 1;
         }
         set.codes.push_back(code);
+    }
+    for (std::size_t c = 0; c < classes.size(); ++c) {
         const bool digitLike = classes[c] < 0x80;
         const std::size_t before = set.charClass.size();
         for (Font font : AllFonts) {
@@ -101,16 +133,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "maketemplates: no font has class %zu\n", c);
             return 1;
         }
-    }
-    for (char32_t c : FromUtf8(ReadAll(argv[2]))) {
-        if (c == U'\n')
-            continue;
-        const auto at = classes.find(c);
-        if (at == std::u32string::npos || int(at) > LastChineseClass) {
-            std::fprintf(stderr, "maketemplates: a surname is not a class\n");
-            return 1;
-        }
-        set.surnames.push_back(uint16_t(at));
     }
     for (const char* p = MrzAlphabet; *p; ++p) {
         std::vector<Feature> fs;

@@ -235,13 +235,22 @@ TEST_F(EngineTest, EmptyInvertedAndBlankCellsGiveTheLargestDistance)
         EXPECT_EQ(r.Codes[0], EngineClassCode(YearClass)) << c.what;
         EXPECT_EQ(r.Distances[0], MaxCharDistance) << c.what;
     }
+    // A cell over the whole picture (an exact-size buffer) reads only it.
+    const GlyphImage whole = renderer().render(Font::Serif, U'址', {36, 0.5, 3, 2});
+    const CharCellImage all = Cell(whole.rows.data(), 0, 0, whole.width - 1, whole.height - 1);
+    RecogCharResult w{};
+    RecogGrayChineseCharEx(&all, &w);
+    EXPECT_EQ(w.Codes[0], CodeOf(U'址'));
     // A range beyond the classes is clamped; an empty one still fills slots.
     const GlyphImage g = renderer().render(Font::Sans, U'5', {36, 0, 0, 1});
     const CharCellImage five = Cell(g);
     RecogCharResult r{};
     RecogGrayChineseChar(&five, &r, FirstDigitClass, 0x2000);
     EXPECT_EQ(r.Codes[0], uint16_t('5'));
-    EXPECT_EQ(r.Codes[9], uint16_t('0' + (r.Codes[9] - '0'))); // a digit
+    std::set<uint16_t> digits(std::begin(r.Codes), std::end(r.Codes));
+    EXPECT_EQ(digits.size(), 10u);
+    EXPECT_EQ(*digits.begin(), uint16_t('0'));
+    EXPECT_EQ(*digits.rbegin(), uint16_t('9'));
     RecogGrayChineseChar(&five, &r, 10, 5);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(r.Distances[i], MaxCharDistance);

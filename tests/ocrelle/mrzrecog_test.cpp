@@ -145,6 +145,56 @@ TEST_F(MrzRecogTest, ReadsBothLinesWithFillersAcrossTheEnvelope)
     }
 }
 
+// Damaged prints: two characters joined by an ink bridge, a character cut
+// in two by a white gap, a character wiped out. Every position stays in
+// place; the wiped one reads as a filler at the largest distance.
+TEST_F(MrzRecogTest, JoinedBrokenAndLostCharactersKeepTheirPositions)
+{
+    enum Damage { Joined, Broken, Lost };
+    const struct {
+        const char* what;
+        Damage damage;
+        int at; // position on line 2
+    } cases[] = {{"joined", Joined, 3}, {"broken", Broken, 12}, {"lost", Lost, 20}};
+    for (const auto& c : cases) {
+        WorkImage image;
+        const docgen::Document doc = Zone(21, 2, image);
+        const docgen::LineTruth* line2 = nullptr;
+        for (const auto& l : doc.truth.lines)
+            if (l.role == "mrz2")
+                line2 = &l;
+        ASSERT_TRUE(line2 && line2->chars.size() == 44);
+        const docgen::Box a = line2->chars[std::size_t(c.at)].box, b = line2->chars[std::size_t(c.at) + 1].box;
+        auto paint = [&](int x0, int y0, int x1, int y1, uint8_t v) {
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    image.GrayRows.rows[std::size_t(y)][x] = v;
+        };
+        const int mid = (a.top + a.bottom) / 2;
+        std::string truth = doc.truth.holder.mrz2;
+        if (c.damage == Joined)
+            paint(a.right - 2, mid - 1, b.left + 2, mid + 1, 30);
+        if (c.damage == Broken)
+            paint(a.left - 1, mid - 1, a.right + 1, mid + 1, 205);
+        if (c.damage == Lost) {
+            paint(a.left - 1, a.top - 1, a.right + 1, a.bottom + 1, 205);
+            truth[std::size_t(c.at)] = '<';
+        }
+        Read r;
+        EXPECT_EQ(ReadLine(image, LineRect(doc, "mrz2", image), Line2Alphabet, r), 44) << c.what;
+        ASSERT_EQ(r.text.size(), 44u) << c.what;
+        // The bridge's stub may spoil the left one of a joined pair (a '1'
+        // with half a bar is a 'T'); every other position reads right.
+        if (c.damage == Joined)
+            r.text[std::size_t(c.at)] = truth[std::size_t(c.at)];
+        EXPECT_EQ(r.text, truth) << c.what;
+        if (c.damage == Lost) {
+            EXPECT_EQ(r.text[std::size_t(c.at)], '<');
+            EXPECT_EQ(r.distances[std::size_t(c.at)], 255);
+        }
+    }
+}
+
 // Distances rank a character against what it is not: its own alphabet
 // gives a small one, an alphabet without it a large one.
 TEST_F(MrzRecogTest, DistancesFollowTheAlphabet)
