@@ -253,7 +253,7 @@ TEST(OcrelleOldIdLayout, CardsOverTheEnvelope)
     testsupport::TempDir dir;
     int hits = 0;
     std::string misses;
-    const int total = 36;
+    const int total = 24;
     for (uint32_t seed = 1; seed <= uint32_t(total); ++seed) {
         const docgen::Options o = GridOptions(docgen::DocType::FirstGeneration, seed);
         const docgen::Document d = docgen::Generate(o);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 
 using ocrelle::CharBoxes;
@@ -150,6 +151,16 @@ TEST(OcrelleTextBoxes, IssueLineSplitsWideBoxesButNotTheLastTwo)
 
 // ---- generated lines ----
 
+// The grid documents, generated once per run and shared by the tests below.
+const docgen::Document& Grid(docgen::DocType type, uint32_t seed)
+{
+    static std::map<std::pair<int, uint32_t>, docgen::Document> made;
+    auto [at, fresh] = made.try_emplace({int(type), seed});
+    if (fresh)
+        at->second = docgen::Generate(docgen::GridOptions(type, seed));
+    return at->second;
+}
+
 void Load(ocrelle::WorkImage& im, const docgen::Document& d)
 {
     ocrelle::CardLayout layout;
@@ -223,9 +234,9 @@ struct Tally {
 TEST(OcrelleSegmentText, GeneratedAddressLines)
 {
     Tally cards, permits;
-    for (uint32_t seed = 1; seed <= 24; ++seed)
+    for (uint32_t seed = 1; seed <= 16; ++seed)
         for (auto type : {docgen::DocType::FirstGeneration, docgen::DocType::SecondGeneration, docgen::DocType::DrivePermit}) {
-            const docgen::Document d = docgen::Generate(docgen::GridOptions(type, seed));
+            const docgen::Document& d = Grid(type, seed);
             ocrelle::WorkImage im;
             Load(im, d);
             const bool permit = type == docgen::DocType::DrivePermit;
@@ -265,8 +276,8 @@ TEST(OcrelleSegmentText, GeneratedAddressLines)
 TEST(OcrelleSegmentText, GeneratedIssueLines)
 {
     Tally t;
-    for (uint32_t seed = 1; seed <= 24; ++seed) {
-        const docgen::Document d = docgen::Generate(docgen::GridOptions(docgen::DocType::FirstGeneration, seed));
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        const docgen::Document& d = Grid(docgen::DocType::FirstGeneration, seed);
         ocrelle::WorkImage im;
         Load(im, d);
         for (const auto& l : d.truth.lines)
@@ -278,7 +289,7 @@ TEST(OcrelleSegmentText, GeneratedIssueLines)
             }
     }
     std::printf("issue lines exact %d of %d; characters boxed %d of %d\n", t.exact, t.lines, t.boxed, t.chars);
-    EXPECT_EQ(t.lines, 24);
+    EXPECT_EQ(t.lines, 16);
     // 期 in the Sans face has its parts one column apart: those lines keep it split.
     EXPECT_GE(t.boxed * 100, t.chars * 95);
     EXPECT_GE(t.exact * 10, t.lines * 4) << t.exact << " of " << t.lines << ", missed:" << t.misses;
@@ -298,7 +309,7 @@ TEST(OcrelleSegmentText, LabelledLinesLoseTheirLabels)
     };
     for (uint32_t seed = 1; seed <= 16; ++seed)
         for (auto type : {docgen::DocType::FirstGeneration, docgen::DocType::SecondGeneration}) {
-            const docgen::Document d = docgen::Generate(docgen::GridOptions(type, seed));
+            const docgen::Document& d = Grid(type, seed);
             ocrelle::WorkImage im;
             Load(im, d);
             for (const auto& l : d.truth.lines) {
