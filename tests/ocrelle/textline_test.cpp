@@ -2,6 +2,7 @@
 // code, and all entries on generated lines whose rectangles take in the
 // printed labels as the layouts' rectangles do.
 #include "docgen.h"
+#include "linefixtures.h"
 #include "segment.h"
 #include "state.h"
 #include "workimage.h"
@@ -9,36 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <map>
 
 using ocrelle::CharBoxes;
 using ocrelle::SegRect;
 
+using namespace linefix;
+
 namespace {
-
-struct Ink {
-    int left, top, right, bottom; // right and bottom excluded
-};
-
-CharBoxes Label(int w, int h, const std::vector<Ink>& ink)
-{
-    ocrelle::LineBitmap b;
-    b.allocate(w, h);
-    for (const Ink& k : ink)
-        for (int r = k.top; r < k.bottom; ++r)
-            for (int c = k.left; c < k.right; ++c)
-                b.set(c, r);
-    return ocrelle::FindComponents(b, {0, 0, w, h});
-}
-
-std::vector<int> Lefts(const CharBoxes& b)
-{
-    std::vector<int> v;
-    for (const auto& x : b)
-        v.push_back(x.Left);
-    return v;
-}
 
 // count characters 36 wide, 38 high, at the pitch from column x0.
 std::vector<Ink> Characters(int x0, int count, int pitch = 42)
@@ -173,29 +153,6 @@ docgen::Box Union(docgen::Box a, const docgen::Box& b)
 }
 
 SegRect Around(const docgen::Box& b) { return {b.left - 7, b.top - 7, b.right + 8, b.bottom + 8}; }
-
-// The printed characters of a line, spaces left out.
-std::vector<docgen::Box> Printed(const docgen::LineTruth& l, std::size_t first = 0)
-{
-    std::vector<docgen::Box> v;
-    for (std::size_t i = first; i < l.chars.size(); ++i)
-        if (l.chars[i].text != u" ")
-            v.push_back(l.chars[i].box);
-    return v;
-}
-
-// One box per character, each centred on its character.
-bool OnCharacters(const CharBoxes& out, const std::vector<docgen::Box>& chars)
-{
-    if (out.size() != chars.size())
-        return false;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int centre = (out[i].Left + out[i].Right) / 2;
-        if (centre < chars[i].left || centre > chars[i].right)
-            return false;
-    }
-    return true;
-}
 
 // The label printed on the same baseline just before a value line.
 const docgen::LineTruth* LabelBefore(const docgen::Truth& t, const docgen::LineTruth& value)
