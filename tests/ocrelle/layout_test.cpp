@@ -131,9 +131,8 @@ namespace {
 
 using docgen::GridOptions;
 
-// The share of cards over a grid whose every field rectangle covers its
-// ground-truth line. Names whose characters leave a horizontal gap of more
-// than five rows (云, 兰 ...) can end the line walk early: those cards miss.
+// Every card over a grid has every field rectangle covering its
+// ground-truth line.
 TEST(OcrelleNewIdLayout, CardsOverTheEnvelope)
 {
     testsupport::TempDir dir;
@@ -152,7 +151,7 @@ TEST(OcrelleNewIdLayout, CardsOverTheEnvelope)
         if (!ok)
             misses += " " + std::to_string(seed);
     }
-    EXPECT_GE(hits, total * 9 / 10) << "missed seeds:" << misses;
+    EXPECT_EQ(hits, total) << "missed seeds:" << misses;
 }
 
 } // namespace
@@ -199,7 +198,7 @@ TEST(OcrelleDrivePermitLayout, PermitsOverTheEnvelope)
         if (!ok)
             misses += " " + std::to_string(seed) + "(" + std::to_string(result) + ")";
     }
-    EXPECT_GE(hits, total * 9 / 10) << "missed seeds:" << misses;
+    EXPECT_EQ(hits, total) << "missed seeds:" << misses;
 }
 
 } // namespace
