@@ -5,6 +5,19 @@
 
 namespace ocrelle {
 
+int StartCardLayout(WorkImage& image, CardLayout& L, bool (*crop)(WorkImage&, LayoutRect&))
+{
+    if (!image.loaded || image.Header.BitCount != 24) {
+        ResetWorkImage(image);
+        return 2;
+    }
+    if (!crop(image, L.CardRect))
+        return 3;
+    L.CardWidth = image.width();
+    L.CardHeight = image.height();
+    return 0;
+}
+
 void SetMrzRects(CardLayout& L, int n, int W, int H)
 {
     const LayoutRect P = L.TextLines[n - 2], Q = L.TextLines[n - 1];
@@ -98,15 +111,9 @@ void FindDrivePermitPhoto(RowsView g, int textRight, LayoutRect& photo)
 
 int LayoutPassport(WorkImage& image, CardLayout& L)
 {
-    if (!image.loaded || image.Header.BitCount != 24) {
-        ResetWorkImage(image);
-        return 2;
-    }
-    if (!CropPassportPage(image, L.CardRect))
-        return 3;
+    if (const int r = StartCardLayout(image, L, CropPassportPage))
+        return r;
     const int W = image.width(), H = image.height();
-    L.CardWidth = W;
-    L.CardHeight = H;
     FindPassportPhoto(grayView(image), L.PhotoRect);
     const LayoutRect zone{10, int(std::max(double(L.PhotoRect.Bottom + 10), H - 0.18 * W)), W - 1, H - 10};
     float m, v;
@@ -169,15 +176,9 @@ bool FindDrivePermitTextRight(RowsView g, LayoutRect& area)
 
 int LayoutDrivePermit(WorkImage& image, CardLayout& L)
 {
-    if (!image.loaded || image.Header.BitCount != 24) {
-        ResetWorkImage(image);
-        return 2;
-    }
-    if (!CropDrivePermit(image, L.CardRect))
-        return 3;
+    if (const int r = StartCardLayout(image, L, CropDrivePermit))
+        return r;
     const int W = image.width(), H = image.height();
-    L.CardWidth = W;
-    L.CardHeight = H;
     LayoutRect area{10, 10, W - 10, H - 10};
     if (!FindDrivePermitTextRight(grayView(image), area))
         return 3;
@@ -248,11 +249,9 @@ int LayoutNewIdCard(WorkImage& image, CardLayout& L)
         if (m < 70 || m > 250)
             return 3;
     }
-    if (!CropNewIdCard(image, L.CardRect))
-        return 3;
+    if (const int r = StartCardLayout(image, L, CropNewIdCard))
+        return r;
     const int W = image.width(), H = image.height();
-    L.CardWidth = W;
-    L.CardHeight = H;
     FindNewIdPhoto(grayView(image), L.PhotoRect);
     const LayoutRect area{0, 0, L.PhotoRect.Left - 1, H - 1};
     const int n = FindNewIdTextLines(grayView(image), area, L.TextLines, H / 28);

@@ -10,6 +10,11 @@
 
 namespace ocrelle {
 
+// The start of every card layout: 2 when the image is not a loaded 24-bit
+// one (it is released), 3 when the crop fails, else 0 with the card's size
+// in the layout.
+int StartCardLayout(WorkImage& image, CardLayout& layout, bool (*crop)(WorkImage&, LayoutRect&));
+
 // The machine-readable zone on an image of the zone alone: NameRect line 1,
 // NumberRect line 2.
 int LayoutMrzRegion(WorkImage& image, CardLayout& layout);

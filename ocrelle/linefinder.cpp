@@ -210,9 +210,11 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
             T = 0.875f * Vbar;
             downLimit = H / 20;
         }
-        // The second-generation card bridges gaps of up to five rows inside a line.
+        // The second-generation card bridges gaps of up to five rows inside a
+        // line. A row is text for the bridge only when the walk would go on
+        // over it: a row that stops the walk is a gap to bridge.
         auto textRow = [&](int y) {
-            return y > 0 && y < H - 1 && !(var[std::size_t(y)] < 0.8f * avgVar) && !(mean[std::size_t(y)] > EightSevenths * Mbar);
+            return y > 0 && y < H - 1 && !(var[std::size_t(y)] < std::max(0.8f * avgVar, T)) && !(mean[std::size_t(y)] > EightSevenths * Mbar);
         };
         auto bridge = [&](int y, int step) {
             if (!newId || n >= 6 || textRow(y))

@@ -119,15 +119,9 @@ int SetOldIdFields(CardLayout& Lay, int N, int W, int H)
 
 int LayoutOldIdCard(WorkImage& image, CardLayout& Lay)
 {
-    if (!image.loaded || image.Header.BitCount != 24) {
-        ResetWorkImage(image);
-        return 2;
-    }
-    if (!CropOldIdCard(image, Lay.CardRect))
-        return 3;
+    if (const int r = StartCardLayout(image, Lay, CropOldIdCard))
+        return r;
     const int W = image.width(), H = image.height();
-    Lay.CardWidth = W;
-    Lay.CardHeight = H;
     const RowsView g = grayView(image);
     LayoutRect area{0, 0, W - 1, H - 1};
     FindOldIdTextLeft(g, area);

@@ -2,6 +2,7 @@
 // (every field rectangle covers its ground-truth line) over 200 pages each.
 #include "components.h"
 #include "docgen.h"
+#include "overlay.h"
 #include "layouts.h"
 #include "segment.h"
 
@@ -27,12 +28,6 @@ docgen::Document Doc(docgen::DocType type, uint32_t seed)
     o.blur = (seed % 5) * 0.2;
     o.serif = seed % 2;
     return docgen::Generate(o);
-}
-
-bool Covers(const ocrelle::LayoutRect& r, const ocrelle::LayoutRect& card, const docgen::Box& b)
-{
-    return r.Left + card.Left <= b.left && r.Top + card.Top <= b.top && r.Right + card.Left >= b.right
-           && r.Bottom + card.Top >= b.bottom;
 }
 
 using Layout = int (*)(ocrelle::WorkImage&, ocrelle::CardLayout&);
@@ -66,66 +61,18 @@ void LayoutOverPages(benchmark::State& state, Layout layoutOf, Check check, docg
     state.counters["pages"] = runs;
 }
 
-bool ZoneCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
-{
-    bool ok = true;
-    for (const auto& l : t.lines) {
-        if (l.role == "mrz1")
-            ok = ok && Covers(layout.NameRect, layout.CardRect, l.box);
-        if (l.role == "mrz2")
-            ok = ok && Covers(layout.NumberRect, layout.CardRect, l.box);
-    }
-    return ok;
-}
+bool Covered(const ocrelle::CardLayout& layout, const docgen::Truth& t) { return docgen::LayoutCovers(layout, t); }
 
-bool CardCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
-{
-    bool ok = true;
-    int address = 0;
-    for (const auto& l : t.lines) {
-        const ocrelle::LayoutRect* rect = l.role == "name"                        ? &layout.NameRect
-                                          : l.role == "sex" || l.role == "nation" ? &layout.SexNationRect
-                                          : l.role == "birth"                     ? &layout.BirthRect
-                                          : l.role == "number"                    ? &layout.NumberRect
-                                          : l.role == "address" && address < 5    ? &layout.AddressLines[address++]
-                                                                                  : nullptr;
-        ok = ok && (!rect || Covers(*rect, layout.CardRect, l.box));
-    }
-    return ok && address == layout.AddressLineCount;
-}
-
-bool OldIdCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
-{
-    bool ok = CardCovered(layout, t);
-    for (const auto& l : t.lines)
-        if (l.role == "issue_validity")
-            ok = ok && Covers(layout.IssueValidityRect, layout.CardRect, l.box);
-    return ok;
-}
-
-bool PermitCovered(const ocrelle::CardLayout& layout, const docgen::Truth& t)
-{
-    bool ok = layout.AddressLineCount == 1;
-    for (const auto& l : t.lines) {
-        const ocrelle::LayoutRect* rect = l.role == "name"      ? &layout.NameRect
-                                          : l.role == "number"  ? &layout.NumberRect
-                                          : l.role == "address" ? &layout.AddressLines[0]
-                                                                : nullptr;
-        ok = ok && (!rect || Covers(*rect, layout.CardRect, l.box));
-    }
-    return ok;
-}
-
-BENCHMARK_CAPTURE(LayoutOverPages, zone_image, ocrelle::LayoutMrzRegion, ZoneCovered, docgen::DocType::PassportZone)
+BENCHMARK_CAPTURE(LayoutOverPages, zone_image, ocrelle::LayoutMrzRegion, Covered, docgen::DocType::PassportZone)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_CAPTURE(LayoutOverPages, passport_page, ocrelle::LayoutPassport, ZoneCovered, docgen::DocType::Passport)
+BENCHMARK_CAPTURE(LayoutOverPages, passport_page, ocrelle::LayoutPassport, Covered, docgen::DocType::Passport)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, CardCovered,
+BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, Covered,
                   docgen::DocType::SecondGeneration)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_CAPTURE(LayoutOverPages, permit, ocrelle::LayoutDrivePermit, PermitCovered, docgen::DocType::DrivePermit)
+BENCHMARK_CAPTURE(LayoutOverPages, permit, ocrelle::LayoutDrivePermit, Covered, docgen::DocType::DrivePermit)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_CAPTURE(LayoutOverPages, first_generation, ocrelle::LayoutOldIdCard, OldIdCovered, docgen::DocType::FirstGeneration)
+BENCHMARK_CAPTURE(LayoutOverPages, first_generation, ocrelle::LayoutOldIdCard, Covered, docgen::DocType::FirstGeneration)
     ->Unit(benchmark::kMillisecond)->Iterations(400);
 
 using Entry = int (*)(ocrelle::RowsView, ocrelle::SegRect, ocrelle::CharBoxes&);

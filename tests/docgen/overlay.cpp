@@ -73,6 +73,50 @@ ocrelle::Bitmap LayoutOverlay(const Document& d, const LayoutRun& run)
     return page;
 }
 
+const ocrelle::LayoutRect* FieldRectOf(const ocrelle::CardLayout& L, DocType type, const std::string& role, int k)
+{
+    if (type == DocType::Passport || type == DocType::PassportZone)
+        return role == "mrz1" ? &L.NameRect : role == "mrz2" ? &L.NumberRect : nullptr;
+    if (role == "name")
+        return &L.NameRect;
+    if (role == "number")
+        return &L.NumberRect;
+    if (role == "address")
+        return type == DocType::DrivePermit ? &L.AddressLines[0] : k < 5 ? &L.AddressLines[k] : nullptr;
+    if (type == DocType::DrivePermit || type == DocType::WholeArea)
+        return nullptr;
+    if (role == "sex" || role == "nation")
+        return &L.SexNationRect;
+    if (role == "birth")
+        return &L.BirthRect;
+    return role == "issue_validity" && type == DocType::FirstGeneration ? &L.IssueValidityRect : nullptr;
+}
+
+bool LayoutCovers(const ocrelle::CardLayout& L, const Truth& t, std::string* why)
+{
+    int k = 0;
+    for (const auto& line : t.lines) {
+        const ocrelle::LayoutRect* r = FieldRectOf(L, t.type, line.role, k);
+        k += line.role == "address";
+        if (!r)
+            continue;
+        const Box onPage{r->Left + L.CardRect.Left, r->Top + L.CardRect.Top, r->Right + L.CardRect.Left, r->Bottom + L.CardRect.Top};
+        if (!onPage.contains(line.box)) {
+            if (why)
+                *why = line.role + " [" + std::to_string(onPage.left) + "," + std::to_string(onPage.top) + ","
+                       + std::to_string(onPage.right) + "," + std::to_string(onPage.bottom) + "] over [" + std::to_string(line.box.left)
+                       + "," + std::to_string(line.box.top) + "," + std::to_string(line.box.right) + "," + std::to_string(line.box.bottom)
+                       + "]";
+            return false;
+        }
+    }
+    const bool mrz = t.type == DocType::Passport || t.type == DocType::PassportZone;
+    const int want = mrz ? L.AddressLineCount : t.type == DocType::DrivePermit ? 1 : k;
+    if (L.AddressLineCount != want && why)
+        *why = "address lines " + std::to_string(L.AddressLineCount) + " of " + std::to_string(want);
+    return L.AddressLineCount == want;
+}
+
 ocrelle::Bitmap ContactSheet(const std::vector<ocrelle::Bitmap>& pages, int columns, int cellWidth)
 {
     ocrelle::Bitmap sheet;

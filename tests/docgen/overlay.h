@@ -19,6 +19,15 @@ LayoutRun RunLayout(const Document& document);
 // and photo rectangles cyan.
 ocrelle::Bitmap LayoutOverlay(const Document& document, const LayoutRun& run);
 
+// The layout rectangle that stands for a ground-truth line of this role
+// (addressIndex counts the address lines so far), or null for lines the
+// layout does not report: labels, titles, the permit's birth line ...
+const ocrelle::LayoutRect* FieldRectOf(const ocrelle::CardLayout& layout, DocType type, const std::string& role,
+                                       int addressIndex);
+// Whether every field rectangle, moved to the page, covers its line and the
+// address line count agrees; why names the first miss.
+bool LayoutCovers(const ocrelle::CardLayout& layout, const Truth& truth, std::string* why = nullptr);
+
 // Pages scaled down to cells of cellWidth pixels, `columns` to a row.
 ocrelle::Bitmap ContactSheet(const std::vector<ocrelle::Bitmap>& pages, int columns, int cellWidth);
 

@@ -1,6 +1,7 @@
 // Field lines: the box repairs on lists built by code, the entries on drawn
 // gray lines and on generated cards.
 #include "docgen.h"
+#include "linefixtures.h"
 #include "segment.h"
 #include "workimage.h"
 
@@ -12,23 +13,9 @@ using ocrelle::CharBoxes;
 using ocrelle::ComponentBox;
 using ocrelle::SegRect;
 
+using namespace linefix;
+
 namespace {
-
-struct Ink {
-    int left, top, right, bottom; // right and bottom excluded
-};
-
-// Boxes as labelling gives them: drawn solid into a line bitmap.
-CharBoxes Label(int w, int h, const std::vector<Ink>& ink)
-{
-    ocrelle::LineBitmap b;
-    b.allocate(w, h);
-    for (const Ink& k : ink)
-        for (int r = k.top; r < k.bottom; ++r)
-            for (int c = k.left; c < k.right; ++c)
-                b.set(c, r);
-    return ocrelle::FindComponents(b, {0, 0, w, h});
-}
 
 // count digits of width 24 at pitch 30 from column x0, rows 2..40.
 std::vector<Ink> Digits(int x0, int count, int top = 2)
@@ -36,14 +23,6 @@ std::vector<Ink> Digits(int x0, int count, int top = 2)
     std::vector<Ink> v;
     for (int i = 0; i < count; ++i)
         v.push_back({x0 + 30 * i, top, x0 + 30 * i + 24, top + 38});
-    return v;
-}
-
-std::vector<int> Lefts(const CharBoxes& b)
-{
-    std::vector<int> v;
-    for (const auto& x : b)
-        v.push_back(x.Left);
     return v;
 }
 
@@ -205,28 +184,6 @@ void Load(ocrelle::WorkImage& im, const docgen::Document& d)
     ocrelle::LoadWorkImage(im, layout, d.page);
 }
 
-// Does every box lie on its character (its centre inside the truth box)?
-bool OnCharacters(const CharBoxes& out, const std::vector<docgen::Box>& chars)
-{
-    if (out.size() != chars.size())
-        return false;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int centre = (out[i].Left + out[i].Right) / 2;
-        if (centre < chars[i].left || centre > chars[i].right)
-            return false;
-    }
-    return true;
-}
-
-std::vector<docgen::Box> CharBoxesOf(const docgen::LineTruth& l, std::size_t first = 0)
-{
-    std::vector<docgen::Box> v;
-    for (std::size_t i = first; i < l.chars.size(); ++i)
-        if (l.chars[i].text != u" ")
-            v.push_back(l.chars[i].box);
-    return v;
-}
-
 // Generated cards: the number line from its first digit gives one box per
 // digit lying on the digit.
 TEST(OcrelleSegmentNumber, GeneratedNumberLines)
@@ -249,7 +206,7 @@ TEST(OcrelleSegmentNumber, GeneratedNumberLines)
                 else
                     ocrelle::SegmentNumberLine(ocrelle::grayView(im), r, out);
                 ++lines;
-                EXPECT_TRUE(OnCharacters(out, CharBoxesOf(l, firstDigit))) << docgen::TypeName(type) << " seed " << seed << ": " << out.size() << " boxes";
+                EXPECT_TRUE(OnCharacters(out, Printed(l, firstDigit))) << docgen::TypeName(type) << " seed " << seed << ": " << out.size() << " boxes";
             }
         }
     EXPECT_EQ(lines, 36);
@@ -341,7 +298,7 @@ TEST(OcrelleSegmentShort, GeneratedBirthLines)
             for (const auto& l : d.truth.lines) {
                 if (l.role != "birth")
                     continue;
-                const std::vector<docgen::Box> chars = CharBoxesOf(l);
+                const std::vector<docgen::Box> chars = Printed(l);
                 const SegRect r{l.box.left - 6, l.box.top - 6, l.box.right + 7, l.box.bottom + 7};
                 CharBoxes out;
                 ocrelle::SegmentBirthLine(ocrelle::grayView(im), r, out);
@@ -400,7 +357,7 @@ TEST(OcrelleSegmentName, GeneratedNameLines)
                 CharBoxes out;
                 ocrelle::SegmentNameLine(ocrelle::grayView(im), r, out);
                 ++lines;
-                const bool ok = OnCharacters(out, CharBoxesOf(l));
+                const bool ok = OnCharacters(out, Printed(l));
                 exact += ok;
                 if (!ok)
                     ReportMiss(docgen::TypeName(type), seed, out.size(), l.chars.size());

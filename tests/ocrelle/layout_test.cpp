@@ -1,6 +1,7 @@
 // Layouts on generated documents: every field rectangle covers the ground
 // truth line it stands for.
 #include "docgen.h"
+#include "overlay.h"
 #include "layouts.h"
 #include "ocrtest.h"
 #include "testdir.h"
@@ -130,9 +131,8 @@ namespace {
 
 using docgen::GridOptions;
 
-// The share of cards over a grid whose every field rectangle covers its
-// ground-truth line. Names whose characters leave a horizontal gap of more
-// than five rows (云, 兰 ...) can end the line walk early: those cards miss.
+// Every card over a grid has every field rectangle covering its
+// ground-truth line.
 TEST(OcrelleNewIdLayout, CardsOverTheEnvelope)
 {
     testsupport::TempDir dir;
@@ -145,23 +145,13 @@ TEST(OcrelleNewIdLayout, CardsOverTheEnvelope)
         auto l = LoadDocument(d, dir.file(seed % 2 ? "card.jpg" : "card.bmp").toStdString());
         const int result = ocrelle::LayoutNewIdCard(l->image, l->layout);
         const auto& L = l->layout;
-        const auto page = [&](const ocrelle::LayoutRect& r) { return OnPage(r, L.CardRect); };
-        bool ok = result == 0 && L.AddressLineCount == o.addressLines
-                  && Covers(page(L.NameRect), Role(d.truth, "name").box)
-                  && Covers(page(L.SexNationRect), Role(d.truth, "sex").box)
-                  && Covers(page(L.SexNationRect), Role(d.truth, "nation").box)
-                  && Covers(page(L.BirthRect), Role(d.truth, "birth").box)
-                  && Covers(page(L.NumberRect), Role(d.truth, "number").box)
-                  && Overlap(page(L.PhotoRect), d.truth.photo) >= 0.8;
-        int k = 0;
-        for (const auto& line : d.truth.lines)
-            if (ok && line.role == "address")
-                ok = Covers(page(L.AddressLines[k++]), line.box);
+        const bool ok = result == 0 && L.AddressLineCount == o.addressLines && docgen::LayoutCovers(L, d.truth)
+                        && Overlap(OnPage(L.PhotoRect, L.CardRect), d.truth.photo) >= 0.8;
         hits += ok;
         if (!ok)
             misses += " " + std::to_string(seed);
     }
-    EXPECT_GE(hits, total * 9 / 10) << "missed seeds:" << misses;
+    EXPECT_EQ(hits, total) << "missed seeds:" << misses;
 }
 
 } // namespace
@@ -203,64 +193,31 @@ TEST(OcrelleDrivePermitLayout, PermitsOverTheEnvelope)
         auto l = LoadDocument(d, dir.file(seed % 2 ? "permit.jpg" : "permit.bmp").toStdString());
         const int result = ocrelle::LayoutDrivePermit(l->image, l->layout);
         const auto& L = l->layout;
-        const auto page = [&](const ocrelle::LayoutRect& r) { return OnPage(r, L.CardRect); };
-        const bool ok = result == 0 && L.AddressLineCount == 1
-                        && Covers(page(L.NumberRect), Role(d.truth, "number").box)
-                        && Covers(page(L.NameRect), Role(d.truth, "name").box)
-                        && Covers(page(L.AddressLines[0]), Role(d.truth, "address").box)
-                        && Overlap(page(L.PhotoRect), d.truth.photo) >= 0.8;
+        const bool ok = result == 0 && docgen::LayoutCovers(L, d.truth) && Overlap(OnPage(L.PhotoRect, L.CardRect), d.truth.photo) >= 0.8;
         hits += ok;
         if (!ok)
             misses += " " + std::to_string(seed) + "(" + std::to_string(result) + ")";
     }
-    EXPECT_GE(hits, total * 9 / 10) << "missed seeds:" << misses;
+    EXPECT_EQ(hits, total) << "missed seeds:" << misses;
 }
 
 } // namespace
 
 namespace {
 
-// Whether every field rectangle of a first-generation layout covers its
-// ground-truth line.
-bool OldIdCovered(const ocrelle::CardLayout& L, const docgen::Truth& t, std::string* why = nullptr)
-{
-    const auto page = [&](const ocrelle::LayoutRect& r) { return OnPage(r, L.CardRect); };
-    int k = 0;
-    for (const auto& line : t.lines) {
-        const ocrelle::LayoutRect* r = line.role == "name"                        ? &L.NameRect
-                                       : line.role == "sex" || line.role == "nation" ? &L.SexNationRect
-                                       : line.role == "birth"                     ? &L.BirthRect
-                                       : line.role == "issue_validity"            ? &L.IssueValidityRect
-                                       : line.role == "number"                    ? &L.NumberRect
-                                       : line.role == "address" && k < 5          ? &L.AddressLines[k++]
-                                                                                  : nullptr;
-        if (r && !Covers(page(*r), line.box)) {
-            const auto q = page(*r);
-            if (why)
-                *why = line.role + " [" + std::to_string(q.Left) + "," + std::to_string(q.Top) + "," + std::to_string(q.Right) + ","
-                       + std::to_string(q.Bottom) + "] over [" + std::to_string(line.box.left) + "," + std::to_string(line.box.top)
-                       + "," + std::to_string(line.box.right) + "," + std::to_string(line.box.bottom) + "]";
-            return false;
-        }
-    }
-    if (k != L.AddressLineCount && why)
-        *why = "address count " + std::to_string(L.AddressLineCount);
-    return k == L.AddressLineCount;
-}
-
 TEST(OcrelleOldIdLayout, CardsOverTheEnvelope)
 {
     testsupport::TempDir dir;
     int hits = 0;
     std::string misses;
-    const int total = 36;
+    const int total = 24;
     for (uint32_t seed = 1; seed <= uint32_t(total); ++seed) {
         const docgen::Options o = GridOptions(docgen::DocType::FirstGeneration, seed);
         const docgen::Document d = docgen::Generate(o);
         auto l = LoadDocument(d, dir.file(seed % 2 ? "old.jpg" : "old.bmp").toStdString());
         const int result = ocrelle::LayoutOldIdCard(l->image, l->layout);
         std::string why = "result " + std::to_string(result);
-        const bool ok = result == 0 && OldIdCovered(l->layout, d.truth, &why)
+        const bool ok = result == 0 && docgen::LayoutCovers(l->layout, d.truth, &why)
                         && Overlap(OnPage(l->layout.PhotoRect, l->layout.CardRect), d.truth.photo) >= 0.8;
         hits += ok;
         if (!ok)

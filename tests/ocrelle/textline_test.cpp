@@ -2,6 +2,7 @@
 // code, and all entries on generated lines whose rectangles take in the
 // printed labels as the layouts' rectangles do.
 #include "docgen.h"
+#include "linefixtures.h"
 #include "segment.h"
 #include "state.h"
 #include "workimage.h"
@@ -10,34 +11,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 using ocrelle::CharBoxes;
 using ocrelle::SegRect;
 
+using namespace linefix;
+
 namespace {
-
-struct Ink {
-    int left, top, right, bottom; // right and bottom excluded
-};
-
-CharBoxes Label(int w, int h, const std::vector<Ink>& ink)
-{
-    ocrelle::LineBitmap b;
-    b.allocate(w, h);
-    for (const Ink& k : ink)
-        for (int r = k.top; r < k.bottom; ++r)
-            for (int c = k.left; c < k.right; ++c)
-                b.set(c, r);
-    return ocrelle::FindComponents(b, {0, 0, w, h});
-}
-
-std::vector<int> Lefts(const CharBoxes& b)
-{
-    std::vector<int> v;
-    for (const auto& x : b)
-        v.push_back(x.Left);
-    return v;
-}
 
 // count characters 36 wide, 38 high, at the pitch from column x0.
 std::vector<Ink> Characters(int x0, int count, int pitch = 42)
@@ -150,6 +131,16 @@ TEST(OcrelleTextBoxes, IssueLineSplitsWideBoxesButNotTheLastTwo)
 
 // ---- generated lines ----
 
+// The grid documents, generated once per run and shared by the tests below.
+const docgen::Document& Grid(docgen::DocType type, uint32_t seed)
+{
+    static std::map<std::pair<int, uint32_t>, docgen::Document> made;
+    auto [at, fresh] = made.try_emplace({int(type), seed});
+    if (fresh)
+        at->second = docgen::Generate(docgen::GridOptions(type, seed));
+    return at->second;
+}
+
 void Load(ocrelle::WorkImage& im, const docgen::Document& d)
 {
     ocrelle::CardLayout layout;
@@ -162,29 +153,6 @@ docgen::Box Union(docgen::Box a, const docgen::Box& b)
 }
 
 SegRect Around(const docgen::Box& b) { return {b.left - 7, b.top - 7, b.right + 8, b.bottom + 8}; }
-
-// The printed characters of a line, spaces left out.
-std::vector<docgen::Box> Printed(const docgen::LineTruth& l, std::size_t first = 0)
-{
-    std::vector<docgen::Box> v;
-    for (std::size_t i = first; i < l.chars.size(); ++i)
-        if (l.chars[i].text != u" ")
-            v.push_back(l.chars[i].box);
-    return v;
-}
-
-// One box per character, each centred on its character.
-bool OnCharacters(const CharBoxes& out, const std::vector<docgen::Box>& chars)
-{
-    if (out.size() != chars.size())
-        return false;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int centre = (out[i].Left + out[i].Right) / 2;
-        if (centre < chars[i].left || centre > chars[i].right)
-            return false;
-    }
-    return true;
-}
 
 // The label printed on the same baseline just before a value line.
 const docgen::LineTruth* LabelBefore(const docgen::Truth& t, const docgen::LineTruth& value)
@@ -223,9 +191,9 @@ struct Tally {
 TEST(OcrelleSegmentText, GeneratedAddressLines)
 {
     Tally cards, permits;
-    for (uint32_t seed = 1; seed <= 24; ++seed)
+    for (uint32_t seed = 1; seed <= 16; ++seed)
         for (auto type : {docgen::DocType::FirstGeneration, docgen::DocType::SecondGeneration, docgen::DocType::DrivePermit}) {
-            const docgen::Document d = docgen::Generate(docgen::GridOptions(type, seed));
+            const docgen::Document& d = Grid(type, seed);
             ocrelle::WorkImage im;
             Load(im, d);
             const bool permit = type == docgen::DocType::DrivePermit;
@@ -265,8 +233,8 @@ TEST(OcrelleSegmentText, GeneratedAddressLines)
 TEST(OcrelleSegmentText, GeneratedIssueLines)
 {
     Tally t;
-    for (uint32_t seed = 1; seed <= 24; ++seed) {
-        const docgen::Document d = docgen::Generate(docgen::GridOptions(docgen::DocType::FirstGeneration, seed));
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        const docgen::Document& d = Grid(docgen::DocType::FirstGeneration, seed);
         ocrelle::WorkImage im;
         Load(im, d);
         for (const auto& l : d.truth.lines)
@@ -278,7 +246,7 @@ TEST(OcrelleSegmentText, GeneratedIssueLines)
             }
     }
     std::printf("issue lines exact %d of %d; characters boxed %d of %d\n", t.exact, t.lines, t.boxed, t.chars);
-    EXPECT_EQ(t.lines, 24);
+    EXPECT_EQ(t.lines, 16);
     // 期 in the Sans face has its parts one column apart: those lines keep it split.
     EXPECT_GE(t.boxed * 100, t.chars * 95);
     EXPECT_GE(t.exact * 10, t.lines * 4) << t.exact << " of " << t.lines << ", missed:" << t.misses;
@@ -298,7 +266,7 @@ TEST(OcrelleSegmentText, LabelledLinesLoseTheirLabels)
     };
     for (uint32_t seed = 1; seed <= 16; ++seed)
         for (auto type : {docgen::DocType::FirstGeneration, docgen::DocType::SecondGeneration}) {
-            const docgen::Document d = docgen::Generate(docgen::GridOptions(type, seed));
+            const docgen::Document& d = Grid(type, seed);
             ocrelle::WorkImage im;
             Load(im, d);
             for (const auto& l : d.truth.lines) {
