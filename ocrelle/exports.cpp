@@ -3,7 +3,9 @@
 // thrown across the boundary.
 #include "ocrelle.h"
 
+#include "passport/passport.h"
 #include "results.h"
+#include "scanner/scan.h"
 #include "setup.h"
 #include "state.h"
 
@@ -63,18 +65,24 @@ void GetIDInfo(RecogTextBlock* out, const RecogDetailRecord* rec)
     guardedVoid([&] { IdInfoFromRecord(*rec, State().ActiveFieldMask, *out); });
 }
 
-void GetPassPortInfo(RecogTextBlock*, const RecogDetailRecord*) {}
+void GetPassPortInfo(RecogTextBlock* out, const RecogDetailRecord* rec)
+{
+    if (!out || !rec)
+        return;
+    guardedVoid([&] { PassportInfoFromRecord(*rec, *out); });
+}
 
-void CalibrateScanner(void) {}
+void CalibrateScanner(void) { guardedVoid([] { DeleteShadingFile(); }); }
+// The scanner's driver needs nothing after a scan.
 void FeedBackScanner(void) {}
 
-int GetButtonDownType(void) { return 0; }
-unsigned char Scan_IsButtonDown(void) { return guardedAs(static_cast<unsigned char>(0), [] { return static_cast<unsigned char>(GetButtonDownType() != 0); }); }
+int GetButtonDownType(void) { return guarded(0, [] { return PressedButton(); }); }
+unsigned char Scan_IsButtonDown(void) { return guardedAs(static_cast<unsigned char>(0), [] { return static_cast<unsigned char>(PressedButton() != 0); }); }
 
-int ScanImage(const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int ScanImageEx(const char*, int) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int ScanImageEx_NoBack(const char*, int) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int ScanImageOther(const char*, const ScanSettings*) { return guarded(OCRELLE_SCAN_FILE_ERROR, [] { return OCRELLE_SCAN_FAILED; }); }
+int ScanImage(const char* path) { return ScanImageEx(path, 3); }
+int ScanImageEx(const char* path, int docType) { return guarded(OCRELLE_FILE_ERROR, [&] { return ScanPageTo(path, docType); }); }
+int ScanImageEx_NoBack(const char* path, int docType) { return ScanImageEx(path, docType); }
+int ScanImageOther(const char* path, const ScanSettings* settings) { return guarded(OCRELLE_SCAN_FILE_ERROR, [&] { return ScanPageWithSettings(path, settings); }); }
 
 int RecogDPALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
 int RecogDPOnlyALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
@@ -94,14 +102,14 @@ int RecogNewIdcard(const char*, RecogDetailRecord*, char, int, const char*) { re
 int RecogNewIdcardALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
 int RecogNewIdcardOnly(const char*, RecogDetailRecord*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
 int RecogNewIdcardOnlyALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogPassPort(const char*, RecogDetailRecord*, char, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogPassPortALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
+int RecogPassPort(const char* path, RecogDetailRecord* rec, char writeResult, const char* headPath) { return guarded(OCRELLE_FILE_ERROR, [&] { return ScanPassportToRecord(path, rec, writeResult, headPath); }); }
+int RecogPassPortALL(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath) { return guarded(OCRELLE_FILE_ERROR, [&] { return ScanPassportToBlock(path, out, writeResult, fieldMask, headPath); }); }
 int RecogPassPortALL_Region(const char* path, RecogTextBlock* out, char writeResult, int fieldMask)
 {
     return RecogPassPortALL(path, out, writeResult, fieldMask, nullptr);
 }
-int RecogPassPortOnly(const char*, RecogDetailRecord*, char, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogPassPortOnlyALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogPassPortOnlyALL_Region(const char*, RecogTextBlock*, int, int) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
+int RecogPassPortOnly(const char* path, RecogDetailRecord* rec, char writeResult, const char* headPath) { return guarded(OCRELLE_FILE_ERROR, [&] { return ReadPassportToRecord(path, rec, writeResult, headPath); }); }
+int RecogPassPortOnlyALL(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath) { return guarded(OCRELLE_FILE_ERROR, [&] { return ReadPassportToBlock(path, out, writeResult, fieldMask, headPath); }); }
+int RecogPassPortOnlyALL_Region(const char* path, RecogTextBlock* out, int, int fieldMask) { return guarded(OCRELLE_FILE_ERROR, [&] { return ReadMrzZoneToBlock(path, out, fieldMask); }); }
 
 } // extern "C"

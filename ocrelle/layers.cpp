@@ -3,19 +3,14 @@
 #include "engine/engine.h"
 #include "imagefile.h"
 #include "mrz/mrzrecog.h"
+#include "passport/mrzregion.h"
+#include "scanner/sanescanner.h"
 #include "setup.h"
 
 #include <dlfcn.h>
 
 namespace ocrelle {
 namespace {
-
-// No scanner layer stands on this machine yet: opening finds none.
-class NoScanner : public Scanner {
-public:
-    bool open() override { return false; }
-    void close() override {}
-};
 
 // The character engine lives inside the library; starting it loads the
 // template file beside the library.
@@ -43,6 +38,22 @@ public:
     bool bindCharset() override { return true; }
     void end() override { StopMrzRecogniser(); }
     void release() override {}
+    void recogniseRegion(const MrzRegion& region) override
+    {
+        if (!region.image || !region.onChar)
+            return;
+        MrzLineRequest q;
+        q.gray = grayView(*region.image);
+        q.line = region.rect;
+        q.alphabet = region.alphabet ? region.alphabet : "";
+        q.context = const_cast<MrzRegion*>(&region);
+        q.onChar = [](void* context, char ch, uint8_t distance, const MrzCharBox&) {
+            const auto* r = static_cast<const MrzRegion*>(context);
+            r->onChar(r->context, uint16_t(static_cast<unsigned char>(ch)), distance, 0);
+            return true;
+        };
+        RecogniseMrzLine(q);
+    }
 };
 
 } // namespace
@@ -66,7 +77,7 @@ std::unique_ptr<GrayEngine> TemplateGrayEngine(std::string templatePath)
 Layers ProductionLayers()
 {
     Layers l;
-    l.scanner = std::make_unique<NoScanner>();
+    l.scanner = MakeSystemScanner();
     l.grayEngine = TemplateGrayEngine();
     l.converter = std::make_unique<FileConverter>();
     l.lineRecogniser = std::make_unique<BuiltInLineRecogniser>();

@@ -9,11 +9,20 @@
 
 namespace ocrelle {
 
+struct Bitmap;
+struct ScanParams;
+struct MrzRegion;
+
 class Scanner {
 public:
     virtual ~Scanner() = default;
     virtual bool open() = 0;
     virtual void close() = 0;
+    // One page with these settings as a 24-bit landscape image; false on any
+    // device error.
+    virtual bool scan(const ScanParams&, Bitmap&) { return false; }
+    // 0 when no front button is down, else the code of the first one down.
+    virtual int pressedButton() { return 0; }
 };
 
 class GrayEngine {
@@ -39,6 +48,8 @@ public:
     virtual bool acquire() = 0;      // present, with its start, end and line entries
     virtual int start() = 0;         // 0 = started
     virtual bool bindCharset() = 0;  // its alphabet entry
+    // Reads one line, calling the region's character callback per position.
+    virtual void recogniseRegion(const MrzRegion&) {}
     virtual void end() = 0;
     virtual void release() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "layers.h"
 #include "province.h"
+#include "scanner/scan.h"
 
 namespace ocrelle {
 namespace {
@@ -27,7 +28,7 @@ void stopEngine()
 void closeScanner()
 {
     if (held().scanner)
-        CurrentLayers().scanner->close();
+        CloseScanner();
     held().scanner = false;
 }
 
@@ -70,7 +71,7 @@ int SetUpLibrary()
 {
     TearDownLibrary();
     Layers& l = CurrentLayers();
-    if (!l.scanner->open())
+    if (OpenScanner() != 0)
         return 2;
     held().scanner = true;
     if (l.grayEngine->start() != 0) {

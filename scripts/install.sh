@@ -9,6 +9,7 @@ packages=(
   fonts-noto-cjk fonts-ocr-b libfreetype-dev
   libsqlcipher-dev sqlcipher sqlite3
   libjpeg-dev libtiff-dev
+  libsane-dev libsane1 sane-utils
   unicode-data python3 iso-codes
   libx11-dev libxtst-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -75,8 +75,15 @@ TEST_F(ShippedLibrary, BannerIsOneConstantText)
     auto unload = entry<void (*)()>("FreeIdcardLibrary");
     const char* before = version();
     EXPECT_STREQ(before, "Pellaro ID card SDK 2.0");
-    // No scanner stands on this machine yet: set-up answers "no scanner".
-    EXPECT_EQ(load(), OCRELLE_SETUP_NO_SCANNER);
+    // A SANE configuration that lists no device: set-up answers "no scanner".
+    testsupport::TempDir sane;
+    std::FILE* conf = std::fopen(sane.file("dll.conf").toStdString().c_str(), "w");
+    ASSERT_NE(conf, nullptr);
+    std::fclose(conf);
+    {
+        ocrtest::ScopedEnv config("SANE_CONFIG_DIR", sane.path().toStdString());
+        EXPECT_EQ(load(), OCRELLE_SETUP_NO_SCANNER);
+    }
     EXPECT_EQ(version(), before);
     unload();
     unload();

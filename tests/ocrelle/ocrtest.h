@@ -5,6 +5,7 @@
 #include "results.h"
 #include "state.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,24 @@ ocrelle::Bitmap PageBitmap(const Page& page);
 
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { had_ ? ::setenv(name_, old_.c_str(), 1) : ::unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
 
 } // namespace ocrtest
