@@ -169,6 +169,24 @@ void TrimLineBand(const LineBitmap& bm, SegRect& band)
         band.bottom = top + bestEnd + 3;
 }
 
+void ReshapeCharBox(ComponentBox& box, int left, int top, int right, int bottom)
+{
+    ComponentBox b;
+    b.Gap = box.Gap;
+    b.Left = left;
+    b.Top = top;
+    b.Right = std::max(right, left);
+    b.Bottom = std::max(bottom, top);
+    b.Bits.assign(b.stride() * std::size_t(b.height()), 0);
+    const int c0 = std::max(left, box.Left), c1 = std::min(b.Right, box.Right);
+    const int r0 = std::max(top, box.Top), r1 = std::min(b.Bottom, box.Bottom);
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
+            if (box.ink(c - box.Left, r - box.Top))
+                b.set(c - b.Left, r - b.Top);
+    box = std::move(b);
+}
+
 void MergeCharBoxes(CharBoxes& boxes, int i, int j)
 {
     assert(i != j && i >= 0 && j >= 0 && i < int(boxes.size()) && j < int(boxes.size()));

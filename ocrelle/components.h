@@ -40,6 +40,8 @@ std::vector<ColumnInk> ColumnInkProfile(const ComponentBox& box);
 // above, 3 below).
 void TrimLineBand(const LineBitmap& bitmap, SegRect& band);
 
+// Moves a box's edges; the pixels inside the new edges are kept.
+void ReshapeCharBox(ComponentBox& box, int left, int top, int right, int bottom);
 // Boxes i and j become their union at the lower position.
 void MergeCharBoxes(CharBoxes& boxes, int i, int j);
 // Box i is cut at its thinnest column in its middle three sevenths; the

@@ -237,6 +237,27 @@ TEST(OcrelleComponents, MergeDeleteCopyAverage)
     EXPECT_EQ(w + h, 0);
 }
 
+TEST(OcrelleComponents, MovedEdgesKeepTheirPixelsAndMergeSafely)
+{
+    // Overlapping boxes trimmed to touch, then the lower one pulled up:
+    // their pixels must follow the new edges before a merge reads them.
+    CharBoxes boxes{Box(0, {"#########", "#.......#", "#########"}), Box(6, {"###", "#.#", "###"})};
+    ComponentBox& a = boxes[0];
+    ocrelle::ReshapeCharBox(a, a.Left, a.Top, 6, a.Bottom);
+    EXPECT_EQ(a.width(), 6);
+    EXPECT_EQ(a.Bits.size(), a.stride() * std::size_t(a.height()));
+    EXPECT_TRUE(a.ink(5, 0) && !a.ink(5, 1) && a.ink(0, 1));
+    ComponentBox& b = boxes[1];
+    ocrelle::ReshapeCharBox(b, b.Left, 1, b.Right, 5);
+    EXPECT_EQ(b.height(), 4);
+    EXPECT_TRUE(b.ink(1, 1) && !b.ink(1, 0) && !b.ink(0, 3)); // old rows 1-2 now at 0-1, new rows blank
+    ocrelle::MergeCharBoxes(boxes, 0, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Right, 9);
+    EXPECT_EQ(boxes[0].Bottom, 5);
+    EXPECT_TRUE(boxes[0].ink(0, 0) && boxes[0].ink(8, 2) && !boxes[0].ink(7, 1) && !boxes[0].ink(8, 4));
+}
+
 TEST(OcrelleComponents, TrimLineBandToTheMainRun)
 {
     struct Case {
