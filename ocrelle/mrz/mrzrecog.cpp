@@ -183,10 +183,39 @@ int RecogniseMrzLine(const MrzLineRequest& q)
 
     std::map<int, Slot> slots;
     for (const auto& b : boxes) {
-        // A box over several positions (touching characters) is cut evenly.
+        // A box over several positions (touching characters) is cut at its
+        // thinnest column near each expected boundary. Thin columns beside a
+        // cut, or at the ends of a part wider than a character, are the stub
+        // of what joined it and are left out.
         const int span = std::max(1, int(std::lround(b.width() / pitch.pitch)));
+        const bool wide = b.width() > pitch.pitch * 0.8;
+        const std::vector<ColumnInk> ink = wide ? ColumnInkProfile(b) : std::vector<ColumnInk>{};
+        std::vector<int> cuts{-1};
+        for (int j = 1; j < span; ++j) {
+            const int expected = b.width() * j / span, reach = int(pitch.pitch / 3);
+            int best = expected;
+            for (int x = std::max(cuts.back() + 2, expected - reach); x <= std::min(b.width() - 2, expected + reach); ++x)
+                if (ink[std::size_t(x)].count < ink[std::size_t(best)].count
+                    || (ink[std::size_t(x)].count == ink[std::size_t(best)].count && std::abs(x - expected) < std::abs(best - expected)))
+                    best = x;
+            cuts.push_back(best);
+        }
+        cuts.push_back(b.width());
         for (int k = 0; k < span; ++k) {
-            const int l = b.Left + b.width() * k / span, r = b.Left + b.width() * (k + 1) / span - 1;
+            int l = cuts[std::size_t(k)] + 1, r = cuts[std::size_t(k) + 1] - 1;
+            const bool widePart = r - l + 1 > pitch.pitch * 0.8;
+            if (wide) {
+                int most = 0;
+                for (int x = l; x <= r; ++x)
+                    most = std::max(most, ink[std::size_t(x)].count);
+                const int thin = std::max(2, most / 4);
+                while ((k > 0 || widePart) && l < r && ink[std::size_t(l)].count <= thin)
+                    ++l;
+                while ((k < span - 1 || widePart) && r > l && ink[std::size_t(r)].count <= thin)
+                    --r;
+            }
+            l += b.Left;
+            r += b.Left;
             const double c = (l + r) / 2.0;
             const int s = int(std::lround((c - pitch.first) / pitch.pitch));
             slots[s].add(l, b.Top, r, b.Bottom - 1);

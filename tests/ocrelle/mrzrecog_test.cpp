@@ -155,7 +155,9 @@ TEST_F(MrzRecogTest, JoinedBrokenAndLostCharactersKeepTheirPositions)
         const char* what;
         Damage damage;
         int at; // position on line 2
-    } cases[] = {{"joined", Joined, 3}, {"broken", Broken, 12}, {"lost", Lost, 20}};
+    } cases[] = {{"joined", Joined, 3}, {"joined letters", Joined, 10}, {"joined fillers", Joined, 31},
+                 {"joined F3", Joined, 20}, {"joined 9F", Joined, 19},
+                 {"broken", Broken, 12}, {"lost", Lost, 20}};
     for (const auto& c : cases) {
         WorkImage image;
         const docgen::Document doc = Zone(21, 2, image);
@@ -183,10 +185,6 @@ TEST_F(MrzRecogTest, JoinedBrokenAndLostCharactersKeepTheirPositions)
         Read r;
         EXPECT_EQ(ReadLine(image, LineRect(doc, "mrz2", image), Line2Alphabet, r), 44) << c.what;
         ASSERT_EQ(r.text.size(), 44u) << c.what;
-        // The bridge's stub may spoil the left one of a joined pair (a '1'
-        // with half a bar is a 'T'); every other position reads right.
-        if (c.damage == Joined)
-            r.text[std::size_t(c.at)] = truth[std::size_t(c.at)];
         EXPECT_EQ(r.text, truth) << c.what;
         if (c.damage == Lost) {
             EXPECT_EQ(r.text[std::size_t(c.at)], '<');
