@@ -29,6 +29,7 @@ enum class Corruption {
     PlainOutsidePool, PairChild,                      // unsound code tables
     FormZero, FormBeyond, Garbage, LongWord,          // corrupt word blocks
     LongWordInside,                                   // the middle record only
+    RestartTooFar,                                    // the first restart entry skips a restart word
 };
 
 struct Options {
