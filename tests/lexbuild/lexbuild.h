@@ -30,6 +30,7 @@ enum class Corruption {
     FormZero, FormBeyond, Garbage, LongWord,          // corrupt word blocks
     LongWordInside,                                   // the middle record only
     RestartTooFar,                                    // the first restart entry skips a restart word
+    Last = RestartTooFar,
 };
 
 struct Options {
