@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -56,6 +57,7 @@ struct Data {
         for (const auto& w : all) dic << w << "\n";
         std::ofstream(folder + "en.aff", std::ios::binary) << "SET ISO8859-1\n";
     }
+    ~Data() { std::filesystem::remove_all(folder); }
 };
 
 const Data& TheData()
