@@ -3,6 +3,7 @@
 // Hunspell's spell() with a .dic/.aff made of the lexicon's own words.
 // Run one engine per process: --benchmark_filter=Pelmac or =Hunspell.
 // engine_heap_kb is the heap the engine adds (open and warm-up);
+// open_first_check_ms is the open and the first check;
 // peak_rss_kb is the whole process, test data included.
 // --agreement prints the token-by-token comparison of the verdicts instead;
 // --verdicts MEMORY prints Pelmac's whole answer for every token (to compare
@@ -11,9 +12,11 @@
 #include <hunspell.hxx>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -58,6 +61,7 @@ struct Data {
         for (const auto& w : all) dic << w << "\n";
         std::ofstream(folder + "en.aff", std::ios::binary) << "SET ISO8859-1\n";
     }
+    ~Data() { std::filesystem::remove_all(folder); }
 };
 
 const Data& TheData()
@@ -87,7 +91,11 @@ void Pelmac(benchmark::State& state)
 {
     const auto& tokens = TheData().tokens;
     const long before = HeapKb();
+    const auto start = std::chrono::steady_clock::now();
     auto b = OpenPelmac(static_cast<uint32_t>(state.range(0)));
+    Lxspl(tokens.front().c_str(), b.get());  // the first check prepares the search
+    state.counters["open_first_check_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (const auto& t : tokens) Lxspl(t.c_str(), b.get());  // warm
     state.counters["engine_heap_kb"] = static_cast<double>(HeapKb() - before);
     for (auto _ : state)
@@ -103,7 +111,11 @@ void Hunspell(benchmark::State& state)
 {
     const auto& d = TheData();
     const long before = HeapKb();
+    const auto start = std::chrono::steady_clock::now();
     ::Hunspell h((d.folder + "en.aff").c_str(), (d.folder + "en.dic").c_str());
+    h.spell(d.tokens.front());
+    state.counters["open_first_check_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (const auto& t : d.tokens) h.spell(t);  // warm
     state.counters["engine_heap_kb"] = static_cast<double>(HeapKb() - before);
     for (auto _ : state)

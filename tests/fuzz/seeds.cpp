@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     const std::string dir = argc > 1 ? argv[1] : ".";
     const std::vector<lexbuild::Form> forms = {{"hello"}, {"Paris"}, {"USA"}, {"McDonald"}, {"world"}, {"o'clock"}};
     int n = 0;
-    for (int c = 0; c <= static_cast<int>(lexbuild::Corruption::LongWord); ++c)
+    for (int c = 0; c <= static_cast<int>(lexbuild::Corruption::Last); ++c)
         for (int version : {5, 6}) {
             lexbuild::Options o;
             o.version = version;

@@ -416,10 +416,11 @@ std::string Build(std::vector<Form> forms, const Options& o)
         for (size_t r = 0; r < encoded.size(); ++r, ++wordAt)
             if (restartWord[r]) prevLengths.push_back(r ? static_cast<int>(records[wordAt - 1].letters.size()) : 0);
         for (size_t k = 1; k < restartIndex.size(); ++k) {
-            const int t = restartIndex[k] + 1;
+            const size_t to = (o.corruption == C::RestartTooFar && k == 1 && restartIndex.size() > 2) ? 2 : k;
+            const int t = restartIndex[to] + 1;
             block[static_cast<size_t>(at)] = 1;  // skip 0: records start on code boundaries
             block[static_cast<size_t>(at - 1)] = static_cast<char>(t & 0xFF);
-            block[static_cast<size_t>(at - 2)] = static_cast<char>((std::min(prevLengths[k], 63) << 2) | (t >> 8 & 3));
+            block[static_cast<size_t>(at - 2)] = static_cast<char>((std::min(prevLengths[to], 63) << 2) | (t >> 8 & 3));
             at -= 3;
         }
         block[static_cast<size_t>(at)] = 0;

@@ -43,6 +43,8 @@ enum class Corruption {
     HeadLengths, ElementTable, AlternativeTable,      // unsound compound tables
     HeadTableNoise,                                   // every head slot taken by noise
     LongWordInside,                                   // the middle record only
+    RestartTooFar,                                    // the first restart entry skips a restart word
+    Last = RestartTooFar,
 };
 
 // The compound step: the head table (every form with a head flag), the

@@ -95,6 +95,44 @@ TEST(PelmacLexicon, EveryLayoutAndHashSizeGivesTheSameVerdicts)
     }
 }
 
+// The decoded blocks and the word index stand in for the block scan; with
+// sound and damaged blocks alike they must answer as it does. The scan alone
+// answers when the index is refused and every block is marked to be scanned.
+TEST(PelmacLexicon, DecodedBlocksAndTheWordIndexAnswerAsTheBlockScan)
+{
+    using C = lexbuild::Corruption;
+    const Fixture& d = Dictionary();
+    lexbuild::Options plain, small, tooFar, inside;  // plain: version 5
+    small.version = tooFar.version = inside.version = 6;
+    small.blockSize = 256;
+    small.restartBound = 5;
+    tooFar.corruption = C::RestartTooFar;
+    inside.corruption = C::LongWordInside;
+    for (const lexbuild::Options& l : {plain, small, tooFar, inside}) {
+        const std::string file = lexbuild::Build(d.forms, l);
+        Speller fast, scan;
+        ASSERT_EQ(fast.Open(file, 16), ResultOk);
+        ASSERT_EQ(scan.Open(file, 16), ResultOk);
+        pelmac::Session* s = pelmac::SessionOf(scan.block());
+        ASSERT_NE(s, nullptr);
+        s->index.state = pelmac::WordIndex::Refused;
+        s->decoded.assign(static_cast<size_t>(s->lexicon.BlockCount), pelmac::DecodedBlock{});
+        for (auto& b : s->decoded) b.state = pelmac::DecodedBlock::AsItStands;
+        const auto expected = CheckAll(scan, d.tokens);
+        const auto got = CheckAll(fast, d.tokens);
+        size_t found = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i], expected[i]) << d.tokens[i] << " version " << l.version << " corruption " << int(l.corruption);
+            found += i < d.words.size() && expected[i].result == ResultFound;
+        }
+        // The damage loses words, but not all of them.
+        if (l.corruption != C::None) {
+            EXPECT_LT(found, d.words.size()) << int(l.corruption);
+        }
+        EXPECT_GT(found, d.words.size() / 2) << int(l.corruption);
+    }
+}
+
 TEST(PelmacLexicon, RefusesUnsoundFilesAtOpen)
 {
     using C = lexbuild::Corruption;
