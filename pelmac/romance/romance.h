@@ -45,6 +45,9 @@ int CheckAccentedCapitals(const char* word, int length, spell::SpellRequestBlock
 int SplitElision(spell::SpellRequestBlock& block, Session& s);
 // The capitalisation of a word with a split-off prefix or suffix.
 int CheckSplitCase(spell::SpellRequestBlock& block, Session& s);
+// Command 100: an elided prefix and a hyphen-led clitic come off the word, so
+// that suggestions are made for the word proper and put back between them.
+void SplitForSuggestions(spell::SpellRequestBlock& block, Session& s);
 int CatalanLookup(std::string& word, spell::SpellRequestBlock& block, Session& s, bool simple);
 int CheckFrenchInversion(const std::string& stem, spell::SpellRequestBlock& block, Session& s, int provisional);
 

@@ -661,6 +661,56 @@ int SplitElision(SpellRequestBlock& block, Session& s)
     return r;
 }
 
+void SplitForSuggestions(SpellRequestBlock& block, Session& s)
+{
+    AffixRecord& x = s.affix;
+    CheckState& check = s.check;
+    const int language = block.Language;
+    if (!x.TableSize || language == 4 || language == 18) return;
+    std::string word = s.SuggestWord;
+    const bool stop = block.WordFlags[0] && !word.empty() && word.back() == '.';
+    if (stop) word.pop_back();
+    Split c{block, s, word};
+    c.typed[0] = check.CaseMask[0];
+    c.typed[1] = check.CaseMask[1];
+    const int n = static_cast<int>(word.size());
+    // A part keeps the capitals it was typed with.
+    auto typedPart = [&](int from, int to) {
+        std::string t = word.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        for (int p = from; p < to; ++p)
+            if (MaskTest(c.typed, p) && (Cls(s, t[static_cast<size_t>(p - from)]) & ClsLower))
+                t[static_cast<size_t>(p - from)] = static_cast<char>(static_cast<unsigned char>(t[static_cast<size_t>(p - from)]) - 32);
+        return t;
+    };
+    uint16_t flags = 0;
+    const size_t apostrophe = word.find('\'');
+    if (language != 12 && apostrophe != std::string::npos && apostrophe < 9 && static_cast<int>(apostrophe) + 1 < n &&
+        (language != 3 || apostrophe == 1) && AffixFlags(word.substr(0, apostrophe + 1), s, flags)) {
+        c.prefix = static_cast<int>(apostrophe) + 1;
+        CopyText(x.Prefix, sizeof x.Prefix, typedPart(0, c.prefix));
+        x.PrefixClass = x.PrefixFlags = static_cast<int16_t>(flags);
+    }
+    // Spanish and Italian pronouns stay with the word; elsewhere only a
+    // hyphen-led clitic (or an apostrophe-led Catalan one) is unambiguous.
+    if (language != 8 && language != 9 && block.TokenInfo[6]) {
+        const int rest = n - c.prefix;
+        for (int k = std::min(rest - 1, 12); k >= 2; --k) {
+            const std::string candidate = word.substr(static_cast<size_t>(n - k));
+            if (candidate[0] != '-' && !(language == 3 && candidate[0] == '\'')) continue;
+            if (!AffixFlags(candidate, s, flags)) continue;
+            c.suffix = k;
+            CopyText(x.Suffix, sizeof x.Suffix, typedPart(n - k, n));
+            x.SuffixClass = x.SuffixFlags = static_cast<int16_t>(flags);
+            break;
+        }
+    }
+    if (!c.prefix && !c.suffix) return;
+    std::string proper = c.stem();
+    if (stop && !c.suffix) proper += '.';
+    CopyText(s.SuggestWord, sizeof s.SuggestWord, proper);
+    check.CaseCode = RangeCase(c, c.prefix, n - c.suffix, check.CaseMask);
+}
+
 int CheckSplitCase(SpellRequestBlock& block, Session& s)
 {
     AffixRecord& x = s.affix;
