@@ -48,7 +48,9 @@ int CheckSplitCase(spell::SpellRequestBlock& block, Session& s);
 // Command 100: an elided prefix and a hyphen-led clitic come off the word, so
 // that suggestions are made for the word proper and put back between them.
 void SplitForSuggestions(spell::SpellRequestBlock& block, Session& s);
-int CatalanLookup(std::string& word, spell::SpellRequestBlock& block, Session& s, bool simple);
+// Catalan lookup with the middle dot of l·l; `from` is the text's position in
+// the word (for the marks of the check state).
+int CatalanLookup(std::string& word, spell::SpellRequestBlock& block, Session& s, bool simple, int from = 0);
 int CheckFrenchInversion(const std::string& stem, spell::SpellRequestBlock& block, Session& s, int provisional);
 
 // Portuguese pronouns after a hyphen.

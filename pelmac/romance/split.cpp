@@ -89,7 +89,7 @@ int LookupPart(Split& c, std::string text, int from, int to)
 {
     CheckState& check = c.s.check;
     check.CaseCode = RangeCase(c, from, to, check.CaseMask);
-    if (c.language() == 3) return CatalanLookup(text, c.block, c.s, false);
+    if (c.language() == 3) return CatalanLookup(text, c.block, c.s, false, from);
     return LookupText(text, c.block, c.s);
 }
 
@@ -564,7 +564,7 @@ bool CheckSpanishAccents(Split& c)
 
 }  // namespace
 
-int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool simple)
+int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool simple, int from)
 {
     auto dots = [](std::string& w, char from, char to) {
         bool any = false;
@@ -577,6 +577,23 @@ int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool 
     };
     constexpr char MiddleDot = static_cast<char>(0xB7);
     if (!simple && (block.Options & 0x40)) dots(word, '.', MiddleDot);
+    // A middle dot taken out as an ignore character between two l goes back
+    // in first; the position then counts as accounted for.
+    CheckState& check = s.check;
+    for (int p = 1; !simple && p < static_cast<int>(word.size()); ++p) {
+        if (word[static_cast<size_t>(p - 1)] != 'l' || word[static_cast<size_t>(p)] != 'l' ||
+            !MaskTest(check.IgnoreMask, p + from))
+            continue;
+        std::string dotted = word;
+        dotted.insert(static_cast<size_t>(p), 1, MiddleDot);
+        const int r = LookupText(dotted, block, s);
+        if (r == ResultFound || r == ResultChanged) {
+            s.Flags |= 0x0002;
+            MaskSet(check.MarkMask, p + from);
+            return r;
+        }
+        break;
+    }
     int r = LookupText(word, block, s);
     if (r == ResultFound || r == ResultChanged) return r;
     std::string dotted = word;

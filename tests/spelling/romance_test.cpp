@@ -211,6 +211,22 @@ TEST(RomanceElision, CatalanMiddleDotAndPronouns)
         });
 }
 
+// A middle dot taken out as an ignore character comes back between two l.
+TEST(RomanceElision, CatalanMiddleDotAsIgnoreCharacter)
+{
+    const std::string file = Fixture("catalan_clitics.txt", 3);
+    const auto in = [](const char* t) { return lexbuild::ToAlphabet(t, 3); };
+    struct Marked { const char* token; int result; uint32_t marks; };  // marks: position 0 is the top bit
+    for (const Marked& c : {Marked{"col·lecció", 10, 0x80000000u >> 3}, Marked{"l'col·lecció", 3, 0x80000000u >> 5},
+                            Marked{"collecció", 11, 0}, Marked{"col·leccio", 11, 0}}) {
+        Speller sp;
+        ASSERT_EQ(sp.Open(file, 3), ResultOk);
+        sp.block().IgnoreChar = in("·")[0];
+        EXPECT_EQ(sp.Check(in(c.token)), c.result) << c.token;
+        EXPECT_EQ(sp.block().SessionValues[0], c.marks) << c.token;
+    }
+}
+
 TEST(RomanceElision, PortugueseCliticsAndFutureStems)
 {
     RunCases("portuguese.txt", 12,
