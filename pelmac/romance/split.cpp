@@ -75,6 +75,15 @@ uint8_t RangeCase(const Split& c, int from, int to, uint32_t out[2])
     return capitals ? CaseAllUpper : CaseLower;
 }
 
+// The text with the capitals of mask m, whose position `from` is the text's first.
+std::string WithCapitals(const Session& s, std::string t, const uint32_t m[2], int from = 0)
+{
+    for (size_t i = 0; i < t.size(); ++i)
+        if (MaskTest(m, static_cast<int>(i) + from) && (Cls(s, t[i]) & ClsLower))
+            t[i] = static_cast<char>(static_cast<unsigned char>(t[i]) - 32);
+    return t;
+}
+
 // A 16-bit position mask of a short affix (its first 16 positions).
 int16_t ShortMask(const uint32_t m[2]) { return static_cast<int16_t>(m[0] >> 16); }
 
@@ -693,11 +702,7 @@ void SplitForSuggestions(SpellRequestBlock& block, Session& s)
     const int n = static_cast<int>(word.size());
     // A part keeps the capitals it was typed with.
     auto typedPart = [&](int from, int to) {
-        std::string t = word.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
-        for (int p = from; p < to; ++p)
-            if (MaskTest(c.typed, p) && (Cls(s, t[static_cast<size_t>(p - from)]) & ClsLower))
-                t[static_cast<size_t>(p - from)] = static_cast<char>(static_cast<unsigned char>(t[static_cast<size_t>(p - from)]) - 32);
-        return t;
+        return WithCapitals(s, word.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), c.typed, from);
     };
     uint16_t flags = 0;
     const size_t apostrophe = word.find('\'');
@@ -779,12 +784,7 @@ int CheckSplitCase(SpellRequestBlock& block, Session& s)
     if (toWord == CaseLower && MaskTest(mw, 0)) toWord = CaseInitial;
 
     // Each part as typed, and as recased.
-    auto typed = [&](std::string t, const uint32_t m[2]) {
-        for (size_t i = 0; i < t.size(); ++i)
-            if (MaskTest(m, static_cast<int>(i)) && (ClassOf(table, t[i]) & ClsLower))
-                t[i] = static_cast<char>(static_cast<unsigned char>(t[i]) - 32);
-        return t;
-    };
+    auto typed = [&](const std::string& t, const uint32_t m[2]) { return WithCapitals(s, t, m); };
     auto recased = [&](const std::string& lower, int to, const uint32_t m[2]) {
         std::string t = lower;
         if (to > 0 && to != 4) ApplyCase(t.data(), static_cast<int16_t>(t.size()), static_cast<uint8_t>(to), m, CaseLower, table);
