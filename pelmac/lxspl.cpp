@@ -5,6 +5,7 @@
 #include "pelmac.h"
 #include "speller.h"
 #include "spellutil.h"
+#include "romance/romance.h"
 #include "suggest/suggest.h"
 
 using namespace spell;
@@ -81,6 +82,7 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
                 for (char* p = copy; *p; ++p)
                     if ((static_cast<unsigned char>(*p) | 0x20) == 0xA1) *p = static_cast<char>(static_cast<unsigned char>(*p) + 0x44);
             NormaliseInput(copy, block, s, done);
+            SplitForSuggestions(block, s);
             s.check.StrategyMarks[0] = s.check.StrategyMarks[1] = 0xFF;
         }
         s.check.List.MaxCount = MaxSuggestions;

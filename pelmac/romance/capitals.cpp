@@ -88,6 +88,10 @@ bool ElisionSuggestionAllowed(Session& s, const FoundForm& form, const char* wor
 {
     AffixRecord& x = s.affix;
     const AffixRecord saved = x;
+    // The parts may carry the typed capitals; the rules name them in small letters.
+    for (char* part : {x.Prefix, x.Suffix})
+        for (char* p = part; *p; ++p)
+            if (ClassOf(s.lexicon.ClassTable, *p) & ClsUpper) *p = static_cast<char>(static_cast<unsigned char>(*p) + 32);
     SpreadElisionAttribute(s, form.AttributeA, 0);
     const bool allowed = ElisionCompatible(s) == ResultFound &&
                          CheckElisionPair(word, length, s.lexicon.LanguageCode, s) == ResultFound;

@@ -45,7 +45,12 @@ int CheckAccentedCapitals(const char* word, int length, spell::SpellRequestBlock
 int SplitElision(spell::SpellRequestBlock& block, Session& s);
 // The capitalisation of a word with a split-off prefix or suffix.
 int CheckSplitCase(spell::SpellRequestBlock& block, Session& s);
-int CatalanLookup(std::string& word, spell::SpellRequestBlock& block, Session& s, bool simple);
+// Command 100: an elided prefix and a hyphen-led clitic come off the word, so
+// that suggestions are made for the word proper and put back between them.
+void SplitForSuggestions(spell::SpellRequestBlock& block, Session& s);
+// Catalan lookup with the middle dot of l·l; `from` is the text's position in
+// the word (for the marks of the check state).
+int CatalanLookup(std::string& word, spell::SpellRequestBlock& block, Session& s, bool simple, int from = 0);
 int CheckFrenchInversion(const std::string& stem, spell::SpellRequestBlock& block, Session& s, int provisional);
 
 // Portuguese pronouns after a hyphen.

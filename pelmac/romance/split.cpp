@@ -75,6 +75,15 @@ uint8_t RangeCase(const Split& c, int from, int to, uint32_t out[2])
     return capitals ? CaseAllUpper : CaseLower;
 }
 
+// The text with the capitals of mask m, whose position `from` is the text's first.
+std::string WithCapitals(const Session& s, std::string t, const uint32_t m[2], int from = 0)
+{
+    for (size_t i = 0; i < t.size(); ++i)
+        if (MaskTest(m, static_cast<int>(i) + from) && (Cls(s, t[i]) & ClsLower))
+            t[i] = static_cast<char>(static_cast<unsigned char>(t[i]) - 32);
+    return t;
+}
+
 // A 16-bit position mask of a short affix (its first 16 positions).
 int16_t ShortMask(const uint32_t m[2]) { return static_cast<int16_t>(m[0] >> 16); }
 
@@ -89,7 +98,7 @@ int LookupPart(Split& c, std::string text, int from, int to)
 {
     CheckState& check = c.s.check;
     check.CaseCode = RangeCase(c, from, to, check.CaseMask);
-    if (c.language() == 3) return CatalanLookup(text, c.block, c.s, false);
+    if (c.language() == 3) return CatalanLookup(text, c.block, c.s, false, from);
     return LookupText(text, c.block, c.s);
 }
 
@@ -564,7 +573,7 @@ bool CheckSpanishAccents(Split& c)
 
 }  // namespace
 
-int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool simple)
+int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool simple, int from)
 {
     auto dots = [](std::string& w, char from, char to) {
         bool any = false;
@@ -577,6 +586,23 @@ int CatalanLookup(std::string& word, SpellRequestBlock& block, Session& s, bool 
     };
     constexpr char MiddleDot = static_cast<char>(0xB7);
     if (!simple && (block.Options & 0x40)) dots(word, '.', MiddleDot);
+    // A middle dot taken out as an ignore character between two l goes back
+    // in first; the position then counts as accounted for.
+    CheckState& check = s.check;
+    for (int p = 1; !simple && p < static_cast<int>(word.size()); ++p) {
+        if (word[static_cast<size_t>(p - 1)] != 'l' || word[static_cast<size_t>(p)] != 'l' ||
+            !MaskTest(check.IgnoreMask, p + from))
+            continue;
+        std::string dotted = word;
+        dotted.insert(static_cast<size_t>(p), 1, MiddleDot);
+        const int r = LookupText(dotted, block, s);
+        if (r == ResultFound || r == ResultChanged) {
+            s.Flags |= 0x0002;
+            MaskSet(check.MarkMask, p + from);
+            return r;
+        }
+        break;
+    }
     int r = LookupText(word, block, s);
     if (r == ResultFound || r == ResultChanged) return r;
     std::string dotted = word;
@@ -661,6 +687,52 @@ int SplitElision(SpellRequestBlock& block, Session& s)
     return r;
 }
 
+void SplitForSuggestions(SpellRequestBlock& block, Session& s)
+{
+    AffixRecord& x = s.affix;
+    CheckState& check = s.check;
+    const int language = block.Language;
+    if (!x.TableSize || language == 4 || language == 18) return;
+    std::string word = s.SuggestWord;
+    const bool stop = block.WordFlags[0] && !word.empty() && word.back() == '.';
+    if (stop) word.pop_back();
+    Split c{block, s, word};
+    c.typed[0] = check.CaseMask[0];
+    c.typed[1] = check.CaseMask[1];
+    const int n = static_cast<int>(word.size());
+    // A part keeps the capitals it was typed with.
+    auto typedPart = [&](int from, int to) {
+        return WithCapitals(s, word.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), c.typed, from);
+    };
+    uint16_t flags = 0;
+    const size_t apostrophe = word.find('\'');
+    if (language != 12 && apostrophe != std::string::npos && apostrophe < 9 && static_cast<int>(apostrophe) + 1 < n &&
+        (language != 3 || apostrophe == 1) && AffixFlags(word.substr(0, apostrophe + 1), s, flags)) {
+        c.prefix = static_cast<int>(apostrophe) + 1;
+        CopyText(x.Prefix, sizeof x.Prefix, typedPart(0, c.prefix));
+        x.PrefixClass = x.PrefixFlags = static_cast<int16_t>(flags);
+    }
+    // Spanish and Italian pronouns stay with the word; elsewhere only a
+    // hyphen-led clitic (or an apostrophe-led Catalan one) is unambiguous.
+    if (language != 8 && language != 9 && block.TokenInfo[6]) {
+        const int rest = n - c.prefix;
+        for (int k = std::min(rest - 1, 12); k >= 2; --k) {
+            const std::string candidate = word.substr(static_cast<size_t>(n - k));
+            if (candidate[0] != '-' && !(language == 3 && candidate[0] == '\'')) continue;
+            if (!AffixFlags(candidate, s, flags)) continue;
+            c.suffix = k;
+            CopyText(x.Suffix, sizeof x.Suffix, typedPart(n - k, n));
+            x.SuffixClass = x.SuffixFlags = static_cast<int16_t>(flags);
+            break;
+        }
+    }
+    if (!c.prefix && !c.suffix) return;
+    std::string proper = c.stem();
+    if (stop && !c.suffix) proper += '.';
+    CopyText(s.SuggestWord, sizeof s.SuggestWord, proper);
+    check.CaseCode = RangeCase(c, c.prefix, n - c.suffix, check.CaseMask);
+}
+
 int CheckSplitCase(SpellRequestBlock& block, Session& s)
 {
     AffixRecord& x = s.affix;
@@ -712,12 +784,7 @@ int CheckSplitCase(SpellRequestBlock& block, Session& s)
     if (toWord == CaseLower && MaskTest(mw, 0)) toWord = CaseInitial;
 
     // Each part as typed, and as recased.
-    auto typed = [&](std::string t, const uint32_t m[2]) {
-        for (size_t i = 0; i < t.size(); ++i)
-            if (MaskTest(m, static_cast<int>(i)) && (ClassOf(table, t[i]) & ClsLower))
-                t[i] = static_cast<char>(static_cast<unsigned char>(t[i]) - 32);
-        return t;
-    };
+    auto typed = [&](const std::string& t, const uint32_t m[2]) { return WithCapitals(s, t, m); };
     auto recased = [&](const std::string& lower, int to, const uint32_t m[2]) {
         std::string t = lower;
         if (to > 0 && to != 4) ApplyCase(t.data(), static_cast<int16_t>(t.size()), static_cast<uint8_t>(to), m, CaseLower, table);

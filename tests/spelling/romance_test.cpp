@@ -2,6 +2,7 @@
 // on small lexicons with elision tables built from the committed lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "romance/romance.h"
@@ -210,6 +211,22 @@ TEST(RomanceElision, CatalanMiddleDotAndPronouns)
         });
 }
 
+// A middle dot taken out as an ignore character comes back between two l.
+TEST(RomanceElision, CatalanMiddleDotAsIgnoreCharacter)
+{
+    const std::string file = Fixture("catalan_clitics.txt", 3);
+    const auto in = [](const char* t) { return lexbuild::ToAlphabet(t, 3); };
+    struct Marked { const char* token; int result; uint32_t marks; };  // marks: position 0 is the top bit
+    for (const Marked& c : {Marked{"col·lecció", 10, 0x80000000u >> 3}, Marked{"l'col·lecció", 3, 0x80000000u >> 5},
+                            Marked{"collecció", 11, 0}, Marked{"col·leccio", 11, 0}}) {
+        Speller sp;
+        ASSERT_EQ(sp.Open(file, 3), ResultOk);
+        sp.block().IgnoreChar = in("·")[0];
+        EXPECT_EQ(sp.Check(in(c.token)), c.result) << c.token;
+        EXPECT_EQ(sp.block().SessionValues[0], c.marks) << c.token;
+    }
+}
+
 TEST(RomanceElision, PortugueseCliticsAndFutureStems)
 {
     RunCases("portuguese.txt", 12,
@@ -242,6 +259,54 @@ TEST(GreekForms, SigmaDigitsCapitalsAccentsAndElision)
             {"Λογος", 11, 0},     // a missing accent after an initial capital ...
             {"Λογος", 10, 0, "", "", "", "", 64},  // ... is looked for only under option 64
         });
+}
+
+// Command 100 makes suggestions for the word proper and puts the elided
+// prefix and the clitic back around them; a candidate must take both.
+TEST(RomanceElision, SuggestionsKeepTheSplitParts)
+{
+    struct Offer {
+        const char* list;
+        int language;
+        const char* token;
+        const char* offered;  // in the list
+        const char* refused;  // not in the list ("" = none)
+    };
+    const Offer cases[] = {
+        {"french_clitics.txt", 5, "l'amuor", "l'amour", ""},
+        {"french_clitics.txt", 5, "L'amuor", "L'amour", "L'Amour"},
+        {"french_clitics.txt", 5, "l'tabel", "", "l'table"},  // "d'"-like elision needs a vowel
+        {"french_clitics.txt", 5, "parel-t-il", "parle-t-il", "parlent-t-il"},
+        {"french_clitics.txt", 5, "PAREL-T-IL", "PARLE-T-IL", ""},
+        {"french_clitics.txt", 5, "L'AMUOR", "L'AMOUR", ""},
+        {"french_clitics.txt", 5, "Parel-t-il", "Parle-t-il", ""},
+        {"italian.txt", 9, "l'amicco", "l'amico", ""},
+        {"catalan_clitics.txt", 3, "portra-lo", "portar-lo", "casa-lo"},
+    };
+    for (const Offer& c : cases) {
+        const std::string list = spelltest::ReadList(c.list);
+        lexbuild::Options o = FixtureOptions(list, c.language);
+        o.suggestions = true;
+        Speller sp;
+        ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(list, c.language), o), c.language), ResultOk) << c.token;
+        const auto in = [&](const char* w) { return lexbuild::ToAlphabet(w, c.language); };
+        auto& b = sp.block();
+        b.SuggestAll = 1;
+        b.SuggestStep = 0;
+        b.SplitSwitch = 1;
+        b.Command = CmdSuggest;
+        const int r = Lxspl(in(c.token).c_str(), &b);
+        EXPECT_TRUE(r == ResultExhausted || r == ResultListFull || r == ResultMore) << c.token << " " << r;
+        const auto got = sp.Suggestions();
+        std::string all;
+        for (const auto& g : got) all += g + "|";
+        if (c.offered[0]) {
+            EXPECT_NE(std::find(got.begin(), got.end(), in(c.offered)), got.end()) << c.token << ": " << all;
+        }
+        if (c.refused[0]) {
+            EXPECT_EQ(std::find(got.begin(), got.end(), in(c.refused)), got.end()) << c.token << ": " << all;
+        }
+    }
 }
 
 // The rules build their forms in growing strings: a form longer than the
