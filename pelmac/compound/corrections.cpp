@@ -405,6 +405,7 @@ int FinishAsWritten(SpellRequestBlock& block, Session& s, std::string head, cons
 {
     CompoundWorkspace& ws = Ws(s);
     bool changed = false;
+    int grownAt = 0;
     const int h = static_cast<int>(head.size());
     if (block.Language == 6 && (ws.HeadFlags & RfVariants) && ws.TailKind == 0) {
         int k = -1;
@@ -426,6 +427,7 @@ int FinishAsWritten(SpellRequestBlock& block, Session& s, std::string head, cons
             }
             if (keep) {
                 head = written;
+                grownAt = k;
                 for (int i = 0; i < s.check.FormCount; ++i)
                     if (s.forms[i].CaseClass == CaseMixed) ShiftMask(s.forms[i].CapitalMask, k, 1);
                 ++ws.SeamBefore;
@@ -446,8 +448,11 @@ int FinishAsWritten(SpellRequestBlock& block, Session& s, std::string head, cons
     const std::string offered = head + element + tail;
     if (static_cast<int>(offered.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
     ws.Corrected = offered;
+    // Offered as typed: the head grew by one letter.
+    uint32_t typed[2] = {s.check.CaseMask[0], s.check.CaseMask[1]};
+    ShiftMask(typed, grownAt, 1);
     ResetList(s.check.List);
-    OfferText(InReadingCase(offered, s), s);
+    OfferText(Recased(offered, s.check.CaseCode, typed, s), s);
     ws.CorrectionMark = true;
     block.Flags |= 0x10;
     return ResultChanged;

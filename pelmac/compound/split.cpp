@@ -216,10 +216,10 @@ int FindAlternativeElement(SpellRequestBlock& block, Session& s, int candidate, 
         for (int k = 0; k < 3; ++k) {
             const std::string alt = AlternativeElement(s, c.Group, k);
             if (alt.empty()) break;
-            // The word shows it already: no correction, except that language 7
-            // refuses such a compound before a hyphen.
-            if (alt == shown && !(block.Language == 7 && block.WordFlags[1])) continue;
             if (LookupText(head + alt + tail, block, s) == ResultFound) {
+                // The word as written is the first hit: nothing to correct, except
+                // that language 7 refuses such a compound before a hyphen.
+                if (alt == shown && !(block.Language == 7 && block.WordFlags[1])) return ResultNotFound;
                 entry = alt;
                 return ResultFound;
             }
