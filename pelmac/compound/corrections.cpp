@@ -254,6 +254,11 @@ int CheckSharpS(const std::string& word, SpellRequestBlock& block, Session& s)
         const int r = LookupText(form, block, s);
         if (r == ResultFound) {
             ShiftMask(s.check.MarkMask, static_cast<int>(i) + 1, 1);
+            if (block.Flags & 0x40) {
+                // The second form keeps "ss" where the word has it, written as typed.
+                const std::string back = Recased(word, s.check.CaseCode, s.check.CaseMask, s);
+                std::strncpy(block.AltWord + 1, back.c_str(), sizeof block.AltWord - 2);
+            }
             if (block.AuxSwitch && (s.check.IgnoreMask[0] != s.check.MarkMask[0] || s.check.IgnoreMask[1] != s.check.MarkMask[1]))
                 block.Detail |= DetailIgnoreMarks;
             return ResultFound;
@@ -390,6 +395,71 @@ int TryLetterVariants(std::string& part, const uint32_t positionMask[2], bool re
     return ResultNotFound;
 }
 
+namespace {
+
+// FinishCompound with AuxSwitch: a German head whose reading asks for the
+// variants and that ends in "k" is written with "ck"; a tail that asks for
+// them is marked again.
+int FinishAsWritten(SpellRequestBlock& block, Session& s, std::string head, const std::string& element,
+                    const std::string& tail)
+{
+    CompoundWorkspace& ws = Ws(s);
+    bool changed = false;
+    int grownAt = 0;
+    const int h = static_cast<int>(head.size());
+    if (block.Language == 6 && (ws.HeadFlags & RfVariants) && ws.TailKind == 0) {
+        int k = -1;
+        if (head[static_cast<size_t>(h - 1)] == 'k') k = h - 1;
+        else if (h >= 2 && head[static_cast<size_t>(h - 2)] == 'k') k = h - 2;
+        if (k >= 0 && (k == 0 || head[static_cast<size_t>(k - 1)] != 'c') &&
+            static_cast<int>(ws.Word.size()) + 1 <= s.lexicon.MaxWordLength) {
+            std::string written = head;
+            written.insert(static_cast<size_t>(k), 1, 'c');
+            bool keep = true;
+            if (!element.empty()) {
+                // The head is looked up again; its last reading gives the head's class.
+                const FoundForm reading = s.forms[0];
+                const int readings = s.check.FormCount;
+                keep = LookupText(written, block, s) == ResultFound;
+                if (keep) ws.HeadKind = s.forms[s.check.FormCount - 1].CaseClass;
+                s.forms[0] = reading;
+                s.check.FormCount = static_cast<int16_t>(readings);
+            }
+            if (keep) {
+                head = written;
+                grownAt = k;
+                for (int i = 0; i < s.check.FormCount; ++i)
+                    if (s.forms[i].CaseClass == CaseMixed) ShiftMask(s.forms[i].CapitalMask, k, 1);
+                ++ws.SeamBefore;
+                ++ws.SeamAfter;
+                if (ws.TailStart) ++ws.TailStart;
+                block.WordLength = static_cast<int16_t>(block.WordLength + 1);
+                changed = true;
+            }
+        }
+    }
+    if (ws.TailFlags & RfVariants) {
+        uint32_t mask[2] = {0, 0};
+        if (ws.TailExtra) MaskSet(mask, ws.TailExtra - 1);
+        MarkCaseMismatch(static_cast<int>(tail.size()), mask, s.check.MarkMask, ws.SeamAfter, block);
+    }
+    block.Flags &= static_cast<uint16_t>(~0x46);
+    if (!changed) return ResultNotFound;
+    const std::string offered = head + element + tail;
+    if (static_cast<int>(offered.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
+    ws.Corrected = offered;
+    // Offered as typed: the head grew by one letter.
+    uint32_t typed[2] = {s.check.CaseMask[0], s.check.CaseMask[1]};
+    ShiftMask(typed, grownAt, 1);
+    ResetList(s.check.List);
+    OfferText(Recased(offered, s.check.CaseCode, typed, s), s);
+    ws.CorrectionMark = true;
+    block.Flags |= 0x10;
+    return ResultChanged;
+}
+
+}  // namespace
+
 int FinishCompound(SpellRequestBlock& block, Session& s)
 {
     CompoundWorkspace& ws = Ws(s);
@@ -407,11 +477,7 @@ int FinishCompound(SpellRequestBlock& block, Session& s)
                                     ? compound.substr(static_cast<size_t>(before), static_cast<size_t>(after - before))
                                     : std::string();
     std::string tail = compound.substr(static_cast<size_t>(before + static_cast<int>(element.size())));
-    if (block.AuxSwitch) {
-        // The parts stand as written; only the marks of the lookup go.
-        block.Flags &= static_cast<uint16_t>(~0x46);
-        return ResultNotFound;
-    }
+    if (block.AuxSwitch) return FinishAsWritten(block, s, head, element, tail);
     const FoundForm reading = s.forms[0];
     const int readings = s.check.FormCount;
     bool changed = false;
@@ -427,7 +493,17 @@ int FinishCompound(SpellRequestBlock& block, Session& s)
         uint32_t mask[2] = {0, 0};
         if (ws.TailExtra) MaskSet(mask, ws.TailExtra - 1);
         MarkCaseMismatch(static_cast<int>(tail.size()), mask, s.check.MarkMask, after, block);
-        changed |= TryLetterVariants(tail, mask, false, block, s) == ResultFound;
+        const bool tailChanged = TryLetterVariants(tail, mask, false, block, s) == ResultFound;
+        if (tailChanged && (block.Flags & 0x40)) {
+            // The second form of the word gets the same tail.
+            const size_t at = static_cast<size_t>(after + ((ws.Flags & WsSharedLetter) ? 2 : 0));
+            std::string alt(block.AltWord + 1, strnlen(block.AltWord + 1, sizeof block.AltWord - 2));
+            if (at <= alt.size() && at + tail.size() <= sizeof block.AltWord - 2) {
+                alt = alt.substr(0, at) + tail;
+                std::strncpy(block.AltWord + 1, alt.c_str(), sizeof block.AltWord - 2);
+            }
+        }
+        changed |= tailChanged;
     }
     s.forms[0] = reading;
     s.check.FormCount = static_cast<int16_t>(readings);
@@ -470,6 +546,13 @@ int CheckCompound(SpellRequestBlock& block, Session& s)
                     result = ResultWrongForm;
                 }
             }
+        } else if (result == ResultChanged && language == 7 && (ws.Flags & WsAlternative) && ws.Corrected == word) {
+            // The alternative element is the one written: the compound stands, but not before a hyphen.
+            ws.Flags = static_cast<uint16_t>((ws.Flags & ~WsAlternative) | WsWithHyphen);
+            ws.Corrected.clear();
+            ResetList(check.List);
+            block.Detail |= DetailHyphenAfter;
+            result = ResultWrongForm;
         }
         handled = true;
     } else if (block.WordFlags[3]) {
@@ -535,6 +618,16 @@ int CheckCompound(SpellRequestBlock& block, Session& s)
         }
         if (result == ResultNotFound) result = CheckNumeralHead(word, block, s);
         if (result == ResultNotFound && language == 6) result = CheckCapitalsCompound(word, block, s);
+        if (result == ResultNotFound) {
+            // The word may be the written form of a reading stored with its letter variants.
+            std::string stored = word;
+            const uint32_t none[2] = {0, 0};
+            if (TryLetterVariants(stored, none, true, block, s) == ResultChanged) {
+                if (ReadingFlag(s, RfVariants)) return ResultFound;
+                ws.Corrected = stored;
+                result = ResultChanged;
+            }
+        }
         if (result == ResultNotFound && language == 11) {
             // The word with its accents of emphasis folded may be a compound.
             std::string folded = word;

@@ -216,8 +216,10 @@ int FindAlternativeElement(SpellRequestBlock& block, Session& s, int candidate, 
         for (int k = 0; k < 3; ++k) {
             const std::string alt = AlternativeElement(s, c.Group, k);
             if (alt.empty()) break;
-            if (alt == shown) continue;  // the word shows it already
             if (LookupText(head + alt + tail, block, s) == ResultFound) {
+                // The word as written is the first hit: nothing to correct, except
+                // that language 7 refuses such a compound before a hyphen.
+                if (alt == shown && !(block.Language == 7 && block.WordFlags[1])) return ResultNotFound;
                 entry = alt;
                 return ResultFound;
             }
@@ -357,13 +359,18 @@ int CheckVowelClash(SpellRequestBlock& block, Session& s, int candidate, int mod
 
 int BuildCompoundForm(int seam, const std::string& text, int count, bool insert, SpellRequestBlock& block, Session& s)
 {
-    (void)block;
     CompoundWorkspace& ws = Ws(s);
     const std::string& w = ws.Word;
     if (seam < 0 || seam > static_cast<int>(w.size())) return ResultNotFound;
     const size_t skip = insert ? 0 : static_cast<size_t>(std::max(0, count));
     if (static_cast<size_t>(seam) + skip > w.size()) return ResultNotFound;
-    std::string built = w.substr(0, static_cast<size_t>(seam)) + text + w.substr(static_cast<size_t>(seam) + skip);
+    std::string rest = w.substr(static_cast<size_t>(seam) + skip);
+    if ((ws.HeadFlags & RfVariants) && (ws.TailFlags & RfVariants) && (block.Flags & 0x40)) {
+        // Both parts ask for their variants: the rest comes from the word's second form.
+        const std::string alt(block.AltWord + 1, strnlen(block.AltWord + 1, sizeof block.AltWord - 2));
+        if (static_cast<size_t>(seam) + skip <= alt.size()) rest = alt.substr(static_cast<size_t>(seam) + skip);
+    }
+    std::string built = w.substr(0, static_cast<size_t>(seam)) + text + rest;
     // A correction may not outgrow the longest word.
     if (static_cast<int>(built.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
     ws.Corrected = std::move(built);
@@ -505,6 +512,12 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
                         return again;
                     }
                 }
+            } else {
+                // The word shows another entry of the head's group: it may be one too many.
+                int length = 0;
+                std::string alt;
+                if (FindAlternativeElement(block, s, ci, 0, length, alt) == ResultFound)
+                    return UseAlternative(block, s, h, length, "");
             }
             int out = ResultNotFound;
             if (required && tailWithoutElement(out)) return out;

@@ -428,3 +428,146 @@ TEST(Compounds, LongCompoundsStayWithinTheLongestWord)
 }
 
 }  // namespace
+
+namespace {
+
+// What a check gives with AuxSwitch set or not: result, Detail, Flags and the first suggestion.
+struct AuxCase {
+    const char* token;
+    int aux;
+    int result;
+    uint32_t detail;
+    uint16_t flags;
+    const char* suggestion;
+};
+
+void RunAuxCases(const std::string& file, int language, const std::vector<AuxCase>& cases)
+{
+    for (uint32_t memory : {0u, 4096u, 32768u, 131072u}) {
+        Speller sp;
+        ASSERT_EQ(sp.Open(file, language, memory), ResultOk);
+        for (const AuxCase& c : cases) {
+            sp.block().AuxSwitch = c.aux;
+            const int r = sp.Check(lexbuild::ToAlphabet(c.token, language));
+            const auto got = sp.Suggestions();
+            EXPECT_EQ(r, c.result) << c.token << " aux " << c.aux << " memory " << memory;
+            EXPECT_EQ(sp.block().Detail, c.detail) << c.token << " aux " << c.aux << " memory " << memory;
+            EXPECT_EQ(sp.block().Flags, c.flags) << c.token << " aux " << c.aux << " memory " << memory;
+            EXPECT_EQ(got.empty() ? std::string() : got[0], lexbuild::ToAlphabet(c.suggestion, language))
+                << c.token << " aux " << c.aux << " memory " << memory;
+        }
+    }
+}
+
+TEST(Compounds, AHeadStoredWithKIsWrittenWithCkUnderAuxSwitch)
+{
+    // Heads that ask for their letter variants before a tail in small letters.
+    const std::string words = "Zuk head=1 var=1\nDruk head=1 var=1 el=1\nDruck\nBlik head=1 var=1 el=1\ner tail=2\n";
+    RunAuxCases(lexbuild::Build(lexbuild::ParseList(words, 6), GermanOptions()), 6,
+                {
+                    {"Zuker", 1, ResultChanged, 0, 0x10, "Zucker"},
+                    // Without it the head is left as stored; no mark stood where the reading has one.
+                    {"Zuker", 0, ResultFound, DetailIgnoreMarks, 0x10, ""},
+                    // With a joining element the written head must itself be a word.
+                    {"Drukser", 1, ResultChanged, 0, 0x10, "Druckser"},
+                    {"Blikser", 1, ResultFound, 0, 0, ""},
+                });
+}
+
+TEST(Compounds, AWordWrittenAsItsStoredLetterVariantIsAccepted)
+{
+    // Readings that ask for the variants accept the written form; others offer their own.
+    const std::string words = "Zukker var=1\nSchifffahrt var=1\nRükken\n";
+    RunAuxCases(lexbuild::Build(lexbuild::ParseList(words, 6), GermanOptions()), 6,
+                {
+                    {"Zucker", 0, ResultFound, 0, 0, ""},
+                    {"Schiffahrt", 0, ResultFound, 0, 0, ""},
+                    {"Rücken", 0, ResultChanged, DetailWordRule, 0, "Rükken"},
+                    {"Rücken", 1, ResultChanged, DetailWordRule, 0, "Rükken"},
+                    {"Zacker", 0, ResultNotFound, 0, 0, ""},
+                });
+}
+
+TEST(Compounds, AnElementOfTheGroupWrittenInsteadOfTheHeadsIsOneTooMany)
+{
+    lexbuild::Options o = GermanOptions();
+    o.compounds.elements = {"s", "e"};
+    o.compounds.groups = {{"s"}, {"s"}};
+    const std::string words = "Hund head=1 tail=1 el=2 grp=2\nHundhütte\nKatz head=1 el=2 grp=2\nkatzhütte\n";
+    RunAuxCases(lexbuild::Build(lexbuild::ParseList(words, 6), o), 6,
+                {
+                    {"Hundshütte", 0, ResultChanged, DetailWordRule, 0, "Hundhütte"},
+                    {"Hundhütte", 0, ResultFound, 0, 0, ""},
+                    // In German the word without the element must be a noun.
+                    {"Katzshütte", 0, ResultNotFound, 0, 0, ""},
+                });
+}
+
+TEST(Compounds, TheWordAsWrittenEndsTheSearchForAnAlternative)
+{
+    // "s" is the element written; "es" would also give a listed word.
+    lexbuild::Options o = GermanOptions();
+    o.compounds.groups = {{"s", "es"}};
+    const std::string words = "arbeit head=1 el=1 req=1 grp=1\narbeitszimmer tail=2\narbeiteszimmer tail=2\nzimmer tail=2\n";
+    for (int language : {6, 7}) {
+        o.language = language;
+        RunAuxCases(lexbuild::Build(lexbuild::ParseList(words, language), o), language,
+                    {
+                        {"arbeitszimmer", 0, ResultFound, 0, 0, ""},
+                        {"arbeitzimmer", 0, ResultChanged, DetailWordRule, 0, "arbeitszimmer"},
+                        // Before a hyphen a whole compound is the wrong form, never "arbeiteszimmer".
+                        {"arbeitszimmer-", 0, ResultWrongForm, DetailHyphenAfter, 0, ""},
+                    });
+    }
+    // A head that asks for its letter variants: language 7 refuses the word
+    // before the compound is finished, German after it.
+    const std::string variants = "werk head=1 el=1 req=1 grp=1 var=1\nwerkszimmer tail=2\nzimmer tail=2\n";
+    o.language = 7;
+    RunAuxCases(lexbuild::Build(lexbuild::ParseList(variants, 7), o), 7,
+                {{"werkszimmer-", 0, ResultWrongForm, DetailHyphenAfter, 0, ""}});
+    o.language = 6;
+    RunAuxCases(lexbuild::Build(lexbuild::ParseList(variants, 6), o), 6,
+                {{"werkszimmer-", 0, ResultWrongForm, DetailHyphenAfter | DetailIgnoreMarks, 0x10, ""}});
+}
+
+TEST(Compounds, TheSecondWordFormFollowsTheSharpSAndTheStoredTail)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(Built("german_compounds.txt", GermanOptions()), 6), ResultOk);
+    ASSERT_EQ(sp.Check("STRASSE"), ResultFound);
+    pelmac::Session* s = pelmac::SessionOf(sp.block());
+    ASSERT_NE(s, nullptr);
+    SpellRequestBlock& block = sp.block();
+
+    // The sharp s found for "SS": the second form keeps the "SS" as typed.
+    for (uint16_t flags : {0x40, 0x00}) {
+        std::memset(block.AltWord, 0, sizeof block.AltWord);
+        block.Flags = flags;
+        EXPECT_EQ(pelmac::CheckSharpS("strasse", block, *s), ResultFound);
+        EXPECT_EQ(std::string(block.AltWord + 1), flags ? "STRASSE" : "") << flags;
+    }
+
+    // A compound built at the seam takes the rest from the second form only
+    // when both parts ask for their variants.
+    struct Build {
+        int16_t headFlags, tailFlags;
+        uint16_t flags;
+        const char* corrected;
+    };
+    for (const Build& b : std::vector<Build>{
+             {0x40, 0x40, 0x40, "haus-tuer"},
+             {0x40, 0x00, 0x40, "haus-tur"},
+             {0x40, 0x40, 0x00, "haus-tur"},
+         }) {
+        s->compound.Word = "haustur";
+        s->compound.HeadFlags = b.headFlags;
+        s->compound.TailFlags = b.tailFlags;
+        block.Flags = b.flags;
+        std::memset(block.AltWord, 0, sizeof block.AltWord);
+        std::strcpy(block.AltWord + 1, "haustuer");
+        EXPECT_EQ(pelmac::BuildCompoundForm(4, "-", 1, true, block, *s), ResultChanged);
+        EXPECT_EQ(s->compound.Corrected, b.corrected) << b.headFlags << " " << b.tailFlags << " " << b.flags;
+    }
+}
+
+}  // namespace
