@@ -19,22 +19,14 @@ const std::string& NewIdAddressUnits()
 
 namespace {
 
-bool failedCut(int result, const CharBoxes& boxes) { return result == 0 || boxes.empty(); }
-
-// The second-last text line, widened, in place of a number line that did
-// not cut; false when the layout has no such line.
-bool fallbackNumberRect(RecognitionState& s, int left)
+// The second-last text line in place of a number line that did not cut:
+// from its own Left moved in, or from the value column.
+bool fallbackNumberRect(RecognitionState& s, int valueLeft)
 {
-    CardLayout& lay = s.Layout;
-    if (lay.TextLineCount < 2)
+    if (!UseSecondLastLineAsNumber(s, s.Layout.CardWidth / 12 + 5))
         return false;
-    const LayoutRect t = lay.TextLines[lay.TextLineCount - 2];
-    const int W = s.Image.width(), H = s.Image.height();
-    lay.NumberRect.Top = t.Top - 7;
-    lay.NumberRect.Bottom = std::min(t.Bottom + 7, H - 2);
-    lay.NumberRect.Right = std::min(t.Right + 7, W - 5);
-    lay.NumberRect.Left = left < 0 ? t.Left + lay.CardWidth / 12 + 5 : std::min(lay.NumberRect.Right - 1, left);
-    lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+    if (valueLeft >= 0)
+        s.Layout.NumberRect.Left = std::min(s.Layout.NumberRect.Right - 1, valueLeft);
     return true;
 }
 
@@ -42,7 +34,7 @@ int cutNumber(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes, int fal
 {
     boxes.clear();
     int r = tools.cut.Number(grayView(s.Image), s.Layout.NumberRect, boxes);
-    if (failedCut(r, boxes) || (boxes.size() < 10 && s.Layout.TextLineCount >= 6)) {
+    if (FailedCut(r, boxes) || (boxes.size() < 10 && s.Layout.TextLineCount >= 6)) {
         if (fallbackNumberRect(s, fallbackLeft)) {
             boxes.clear();
             r = tools.cut.Number(grayView(s.Image), s.Layout.NumberRect, boxes);
@@ -415,14 +407,9 @@ void ReadNewAddressLines(ReaderTools& tools, RecognitionState& s)
     for (int k = 0; k < lay.AddressLineCount && k < MaxAddressLines;) {
         CharBoxes B;
         tools.cut.Text(grayView(s.Image), lay.AddressLines[k], B, k);
-        int n = int(B.size());
-        if (k == 0 && n < 5) {
-            for (int a = 0; a + 1 < MaxAddressLines; ++a)
-                lay.AddressLines[a] = lay.AddressLines[a + 1];
-            lay.AddressLines[MaxAddressLines - 1] = LayoutRect{};
-            lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+        const int n = int(B.size());
+        if (DropShortFirstAddressLine(lay, k, B))
             continue;
-        }
         if (k == 0) {
             int w0 = 0;
             AverageCharBoxSize(B, n, &w0, &st.hbar);
@@ -446,8 +433,7 @@ void ReadNewAddressLines(ReaderTools& tools, RecognitionState& s)
         line.Count = cells.Count = std::min(int(B.size()), MaxLineChars);
         ++k;
     }
-    for (int k = std::max(lay.AddressLineCount, 0); k < MaxAddressLines; ++k)
-        ClearLines(s.AddressChars[k], s.AddressCells[k]);
+    ClearUnusedAddressLines(s);
 }
 
 } // namespace ocrelle

@@ -34,6 +34,35 @@ void ClearLines(RecogCharLine& line, CharCellLine& cells)
     cells = CharCellLine{};
 }
 
+bool UseSecondLastLineAsNumber(RecognitionState& s, int leftShift)
+{
+    CardLayout& lay = s.Layout;
+    if (lay.TextLineCount < 2)
+        return false;
+    const LayoutRect t = lay.TextLines[lay.TextLineCount - 2];
+    lay.NumberRect = {t.Left + leftShift, t.Top - 7, std::min(t.Right + 7, s.Image.width() - 5),
+                      std::min(t.Bottom + 7, s.Image.height() - 2)};
+    lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+    return true;
+}
+
+bool DropShortFirstAddressLine(CardLayout& lay, int k, const CharBoxes& boxes)
+{
+    if (k != 0 || boxes.size() >= 5)
+        return false;
+    for (int a = 0; a + 1 < MaxAddressLines; ++a)
+        lay.AddressLines[a] = lay.AddressLines[a + 1];
+    lay.AddressLines[MaxAddressLines - 1] = LayoutRect{};
+    lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+    return true;
+}
+
+void ClearUnusedAddressLines(RecognitionState& s)
+{
+    for (int k = std::max(s.Layout.AddressLineCount, 0); k < MaxAddressLines; ++k)
+        ClearLines(s.AddressChars[k], s.AddressCells[k]);
+}
+
 std::string NumberText(const RecogCharLine& number)
 {
     std::string n;

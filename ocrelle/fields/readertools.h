@@ -46,6 +46,19 @@ void Put(RecogCharLine& line, CharCellLine& cells, int p, const CharCellImage& c
 // Empties both lines (every record, not only the counts).
 void ClearLines(RecogCharLine& line, CharCellLine& cells);
 
+// A cut that failed or gave no box.
+inline bool FailedCut(int result, const CharBoxes& boxes) { return result == 0 || boxes.empty(); }
+// The second-last text line, widened by 7 (bounded below the image's right
+// and bottom edges), as the number line in place of one that did not cut;
+// its Left is the line's own plus leftShift. One address line fewer. False
+// when the layout has no such line.
+bool UseSecondLastLineAsNumber(RecognitionState& s, int leftShift);
+// A first address line of fewer than five boxes is dropped: the later lines
+// move up. True when it was.
+bool DropShortFirstAddressLine(CardLayout& layout, int k, const CharBoxes& boxes);
+// Address lines at or past the layout's count hold nothing.
+void ClearUnusedAddressLines(RecognitionState& s);
+
 // The number text: Codes[0] of every character joined.
 std::string NumberText(const RecogCharLine& number);
 
