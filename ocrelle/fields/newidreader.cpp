@@ -335,18 +335,9 @@ void AddressWalk::run()
             for (int rr = r; rr >= 2 && !done; --rr) {
                 if (width(i + rr) > 17 * wbar / 24 || width(i + rr - 1) > 17 * wbar / 24)
                     continue;
-                CharBoxes copy = CopyCharBoxes(B, i, std::min(n() - i, 10));
-                MergeCharBoxes(copy, rr - 1, rr);
-                const ComponentBox& m = copy[std::size_t(rr - 1)];
-                const CharCellImage c = MakeCell(s.Image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+                CharCellImage c{};
                 RecogCharResult u{};
-                tools.engine.Chinese(c, u);
-                for (int q = 0; q < 2 && !done; ++q)
-                    if (isUnit(u.Codes[q])) {
-                        u.Codes[0] = u.Codes[q];
-                        u.Distances[0] = std::min(u.Distances[0], 150);
-                        done = true;
-                    }
+                done = ReadTwoBoxUnit(tools.engine, s.Image, B, i, std::min(n() - i, 10), rr, units, 2, 150, c, u);
                 if (!done)
                     continue;
                 MergeCharBoxes(B, i + rr - 1, i + rr);

@@ -358,18 +358,9 @@ void OldWalk::run()
             for (int sIdx = e; sIdx >= 2 && !done; --sIdx) {
                 if (plain(i + sIdx - 1).Width > 17 * wbar / 24 || plain(i + sIdx).Width > 17 * wbar / 24)
                     continue;
-                CharBoxes copy = CopyCharBoxes(L.B, i, n() - i);
-                MergeCharBoxes(copy, sIdx - 1, sIdx);
-                const ComponentBox& m = copy[std::size_t(sIdx - 1)];
-                const CharCellImage c = MakeCell(s.Image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+                CharCellImage c{};
                 RecogCharResult u{};
-                tools.engine.Chinese(c, u);
-                for (int q = 0; q < 2 && !done; ++q)
-                    if (isUnit(u.Codes[q])) {
-                        u.Codes[0] = u.Codes[q];
-                        u.Distances[0] = std::min(u.Distances[0], 150);
-                        done = true;
-                    }
+                done = ReadTwoBoxUnit(tools.engine, s.Image, L.B, i, n() - i, sIdx, OldIdAddressUnits(), 2, 150, c, u);
                 if (!done)
                     continue;
                 L.merge(i + sIdx - 1);

@@ -325,15 +325,11 @@ void PermitWalk::run()
         if (twoBox && r > 1) {
             bool done = false;
             for (int rr = r; rr >= 2 && !done; --rr) {
-                CharBoxes copy = CopyCharBoxes(B, i, std::min(n() - i, 5));
-                if (!(width(i + rr) < T && width(i + rr - 1) < T) || rr >= int(copy.size()))
+                if (!(width(i + rr) < T && width(i + rr - 1) < T))
                     continue;
-                MergeCharBoxes(copy, rr - 1, rr);
-                const ComponentBox& m = copy[std::size_t(rr - 1)];
-                const CharCellImage c = MakeCell(s.Image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+                CharCellImage c{};
                 RecogCharResult u{};
-                tools.engine.Chinese(c, u);
-                if (!takeUnit(u, true))
+                if (!ReadTwoBoxUnit(tools.engine, s.Image, B, i, std::min(n() - i, 5), rr, PermitAddressUnits(), 5, -1, c, u))
                     continue;
                 done = true;
                 MergeCharBoxes(B, i + rr - 1, i + rr);

@@ -63,6 +63,27 @@ void ClearUnusedAddressLines(RecognitionState& s)
         ClearLines(s.AddressChars[k], s.AddressCells[k]);
 }
 
+bool ReadTwoBoxUnit(CellRecogniser& engine, const WorkImage& image, const CharBoxes& boxes, int i, int count, int r,
+                    const std::string& units, int k, int cap, CharCellImage& cell, RecogCharResult& result)
+{
+    CharBoxes copy = CopyCharBoxes(boxes, i, count);
+    if (r < 1 || r >= int(copy.size()))
+        return false;
+    MergeCharBoxes(copy, r - 1, r);
+    const ComponentBox& m = copy[std::size_t(r - 1)];
+    cell = MakeCell(image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+    result = RecogCharResult{};
+    engine.Chinese(cell, result);
+    for (int q = 0; q < k && q < 10; ++q)
+        if (CodeInList(result.Codes[q], units)) {
+            result.Codes[0] = result.Codes[q];
+            if (cap >= 0)
+                result.Distances[0] = std::min(result.Distances[0], cap);
+            return true;
+        }
+    return false;
+}
+
 std::string NumberText(const RecogCharLine& number)
 {
     std::string n;

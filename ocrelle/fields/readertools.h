@@ -59,6 +59,13 @@ bool DropShortFirstAddressLine(CardLayout& layout, int k, const CharBoxes& boxes
 // Address lines at or past the layout's count hold nothing.
 void ClearUnusedAddressLines(RecognitionState& s);
 
+// Boxes i + r - 1 and i + r tried as one character: merged on a copy of
+// the count boxes from i, read over the Chinese classes with the cell one
+// column in and one row out. True when one of the top k candidates is in
+// units; it then leads, its distance capped at cap (none when cap < 0).
+bool ReadTwoBoxUnit(CellRecogniser& engine, const WorkImage& image, const CharBoxes& boxes, int i, int count, int r,
+                    const std::string& units, int k, int cap, CharCellImage& cell, RecogCharResult& result);
+
 // The number text: Codes[0] of every character joined.
 std::string NumberText(const RecogCharLine& number);
 
