@@ -190,7 +190,7 @@ int CheckHyphenatedWord(SpellRequestBlock& block, Session& s)
         return ResultNotFound;
     }
     if (r == ResultChanged && (ws.Flags & WsVowelClash)) {
-        std::strncpy(block.AltWord + 1, joined.c_str(), sizeof block.AltWord - 2);
+        SetSecondWordForm(block, joined);
         block.Flags |= (ws.Flags & WsTripleRestored) ? 0x42 : 0x40;
     } else if (r == ResultChanged && language == 6 && (ws.Flags & WsHyphenWritten)) {
         return ResultNotFound;
@@ -257,7 +257,7 @@ int CheckSharpS(const std::string& word, SpellRequestBlock& block, Session& s)
             if (block.Flags & 0x40) {
                 // The second form keeps "ss" where the word has it, written as typed.
                 const std::string back = Recased(word, s.check.CaseCode, s.check.CaseMask, s);
-                std::strncpy(block.AltWord + 1, back.c_str(), sizeof block.AltWord - 2);
+                SetSecondWordForm(block, back);
             }
             if (block.AuxSwitch && (s.check.IgnoreMask[0] != s.check.MarkMask[0] || s.check.IgnoreMask[1] != s.check.MarkMask[1]))
                 block.Detail |= DetailIgnoreMarks;
@@ -497,10 +497,10 @@ int FinishCompound(SpellRequestBlock& block, Session& s)
         if (tailChanged && (block.Flags & 0x40)) {
             // The second form of the word gets the same tail.
             const size_t at = static_cast<size_t>(after + ((ws.Flags & WsSharedLetter) ? 2 : 0));
-            std::string alt(block.AltWord + 1, strnlen(block.AltWord + 1, sizeof block.AltWord - 2));
+            std::string alt = SecondWordForm(block);
             if (at <= alt.size() && at + tail.size() <= sizeof block.AltWord - 2) {
                 alt = alt.substr(0, at) + tail;
-                std::strncpy(block.AltWord + 1, alt.c_str(), sizeof block.AltWord - 2);
+                SetSecondWordForm(block, alt);
             }
         }
         changed |= tailChanged;
@@ -655,7 +655,7 @@ int CheckCompound(SpellRequestBlock& block, Session& s)
             if (ws.Flags & WsTripleRestored) block.Flags |= 2;
             else if (ws.Flags & WsSharedLetter) block.Flags |= 4;
             if (ws.Flags & WsVowelClash) {
-                std::strncpy(block.AltWord + 1, ws.Corrected.c_str(), sizeof block.AltWord - 2);
+                SetSecondWordForm(block, ws.Corrected);
                 block.Flags |= 0x40;
             } else {
                 ResetList(check.List);

@@ -21,6 +21,9 @@ int LookupWithCase(const std::string& text, uint8_t caseCode, spell::SpellReques
 // The text written in a case class (3: by the mask).
 std::string Recased(const std::string& text, uint8_t caseClass, const uint32_t mask[2], const Session& s);
 int OfferText(const std::string& text, Session& s);
+// The word's second form, written in AltWord from its second byte.
+std::string SecondWordForm(const spell::SpellRequestBlock& block);
+void SetSecondWordForm(spell::SpellRequestBlock& block, const std::string& text);
 // The capital mask that a case class gives a text of length letters (3: its own).
 void MaskOfClass(uint8_t caseClass, const uint32_t own[2], int length, uint32_t out[2]);
 // The one reading a split leaves: the tail's flags in the compound's case.

@@ -367,7 +367,7 @@ int BuildCompoundForm(int seam, const std::string& text, int count, bool insert,
     std::string rest = w.substr(static_cast<size_t>(seam) + skip);
     if ((ws.HeadFlags & RfVariants) && (ws.TailFlags & RfVariants) && (block.Flags & 0x40)) {
         // Both parts ask for their variants: the rest comes from the word's second form.
-        const std::string alt(block.AltWord + 1, strnlen(block.AltWord + 1, sizeof block.AltWord - 2));
+        const std::string alt = SecondWordForm(block);
         if (static_cast<size_t>(seam) + skip <= alt.size()) rest = alt.substr(static_cast<size_t>(seam) + skip);
     }
     std::string built = w.substr(0, static_cast<size_t>(seam)) + text + rest;

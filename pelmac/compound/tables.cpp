@@ -196,6 +196,17 @@ int OfferText(const std::string& text, Session& s)
     return AddListEntry(text.c_str(), static_cast<int16_t>(text.size()), s.check.List, DuplicatesAny);
 }
 
+std::string SecondWordForm(const SpellRequestBlock& block)
+{
+    return std::string(block.AltWord + 1, strnlen(block.AltWord + 1, sizeof block.AltWord - 2));
+}
+
+void SetSecondWordForm(SpellRequestBlock& block, const std::string& text)
+{
+    // The last byte stays NUL: the form is cut at the longest word.
+    std::strncpy(block.AltWord + 1, text.c_str(), sizeof block.AltWord - 2);
+}
+
 void ShiftMask(uint32_t mask[2], int position, int count)
 {
     if (count > 0) {

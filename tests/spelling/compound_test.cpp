@@ -570,4 +570,24 @@ TEST(Compounds, TheSecondWordFormFollowsTheSharpSAndTheStoredTail)
     }
 }
 
+TEST(Compounds, ATailChangedAtTheFinishIsWrittenIntoTheSecondForm)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(Built("dutch_compounds.txt", DutchOptions()), 11), ResultOk);
+    SpellRequestBlock& block = sp.block();
+    pelmac::Session* s = nullptr;
+    for (uint16_t flags : {0x40, 0x00}) {
+        ASSERT_EQ(sp.Check("zeeegel"), ResultChanged);  // leaves the split of zee + egel behind
+        s = pelmac::SessionOf(block);
+        ASSERT_NE(s, nullptr);
+        s->compound.CorrectionMark = false;  // finish the word as typed
+        block.Flags = flags;
+        std::memset(block.AltWord, 0, sizeof block.AltWord);
+        std::strcpy(block.AltWord + 1, "zeeegel");
+        EXPECT_EQ(pelmac::FinishCompound(block, *s), ResultChanged);
+        EXPECT_EQ(std::string(block.AltWord + 1), lexbuild::ToAlphabet(flags ? "zeeëgel" : "zeeegel", 11)) << flags;
+        EXPECT_EQ(s->compound.Corrected, lexbuild::ToAlphabet("zeeëgel", 11));
+    }
+}
+
 }  // namespace
