@@ -314,3 +314,59 @@ TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
 }
 
 } // namespace
+
+namespace {
+
+// The library's engine with every distance raised: the characters read the
+// same, only their distances say they read poorly.
+class PoorEngine : public ocrelle::CellRecogniser {
+public:
+    PoorEngine(ocrelle::CellRecogniser& real, int extra) : real_(real), extra_(extra) {}
+    void Ranged(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r, int first, int last) override
+    {
+        real_.Ranged(c, r, first, last);
+        raise(r);
+    }
+    void AnyChar(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r) override { real_.AnyChar(c, r), raise(r); }
+    void FamilyName(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r) override { real_.FamilyName(c, r), raise(r); }
+    void NumberLast(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r) override { real_.NumberLast(c, r), raise(r); }
+
+private:
+    void raise(ocrelle::RecogCharResult& r) const
+    {
+        for (int32_t& d : r.Distances)
+            d += extra_;
+    }
+    ocrelle::CellRecogniser& real_;
+    int extra_;
+};
+
+TEST_F(CardDrivers, PoorFirstGenerationReadingGivesThreeWithTheRecordFilled)
+{
+    ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
+    ocrelle::ProvinceList provinces;
+    ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
+    const docgen::Document d = page(docgen::DocType::FirstGeneration, 1);
+    const std::string path = save(d, "poor.bmp");
+    for (int extra : {0, 700}) {
+        PoorEngine engine(production.engine, extra);
+        ocrelle::DriverTools tools{engine, production.cut, 2026, provinces};
+        auto rec = std::make_unique<RecogDetailRecord>();
+        std::filesystem::remove(dir.file("poor_result.txt").toStdString());
+        const int r = ocrelle::RecogCardToRecord(tools, ocrelle::DocKind::OldId, path.c_str(), rec.get(), 1, 63, nullptr);
+        // The mean best distance of what was copied decides.
+        long sum = 0;
+        int n = 0;
+        for (int block : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11})
+            for (int i = 0; i < rec->Fields[block].CharCount; ++i)
+                sum += rec->Fields[block].Chars[i].Distances[0], ++n;
+        ASSERT_GT(n, 20) << extra;
+        EXPECT_EQ(r, sum / n > 400 ? 3 : 0) << extra;
+        EXPECT_EQ(Exists(dir.file("poor_result.txt").toStdString()), r == 0) << extra;
+        EXPECT_EQ(r, extra ? 3 : 0);
+        EXPECT_GT(rec->Fields[11].CharCount, 0); // filled either way
+    }
+    ocrelle::FreeGrayChineseLibrary(nullptr);
+}
+
+} // namespace
