@@ -4,6 +4,7 @@
 // column and row. Lists are vectors: no box is referred to across a change.
 #include "linebitmap.h"
 
+#include <cassert>
 #include <vector>
 
 namespace ocrelle {
@@ -16,12 +17,12 @@ struct ComponentBox {
     int width() const { return Right - Left; }
     int height() const { return Bottom - Top; }
     std::size_t stride() const { return std::size_t(width() + 7) / 8; }
-    // Repairs move edges without redrawing the pixels: what lies outside the
-    // pixels kept reads as blank.
+    // Edges move only through ReshapeCharBox, which keeps the pixels in step.
     bool ink(int c, int r) const
     {
         const std::size_t at = std::size_t(r) * stride() + std::size_t(c / 8);
-        return c >= 0 && r >= 0 && at < Bits.size() && (Bits[at] & (0x80 >> (c % 8)));
+        assert(c >= 0 && r >= 0 && at < Bits.size());
+        return Bits[at] & (0x80 >> (c % 8));
     }
     void set(int c, int r) { Bits[std::size_t(r) * stride() + std::size_t(c / 8)] |= uint8_t(0x80 >> (c % 8)); }
 };
