@@ -291,6 +291,11 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
         const Stat line = RectStats(g, top, left, right - left + 1, h + 1);
         if (n <= 3 && (left - area.Left >= width7 / 2 || right - left < W / 10))
             return Outcome::Examined;
+        // Below a blank band the walk's threshold sinks to the noise, and a
+        // walk from a flat row can take in the last rows of a line and the
+        // card's edge. No first-generation line is that narrow.
+        if (oldId && right - left < W / 10)
+            return Outcome::Examined;
         const LayoutRect box = newId ? LayoutRect{left - 20, top, right + 5, bottom} : LayoutRect{left, top, right, bottom};
         bool good = line.v >= (oldId ? 0.5f : 0.75f) * Vbar;
         if (top < 5)

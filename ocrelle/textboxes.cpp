@@ -76,6 +76,37 @@ int Partner(Text& L, int i)
     return i > 0 && (L.widthAt(i - 1) <= L.widthAt(i + 1) || last) ? i - 1 : i + 1;
 }
 
+// Parts of one character that the gap rule left apart (川, 州, 北, 期 in the
+// fonts the cards use): two neighbours, each at most 4/5 em, whose union is
+// at most 1.05 em wide and stands full height. The em is the mean height of
+// the boxes at least as high as the mean (whole characters and full-height
+// parts); digits and marks are lower than nine tenths of it and stay apart.
+void JoinPartsWithinEm(Text& L)
+{
+    for (;;) {
+        int w = 0, h = 0;
+        L.means(&w, &h);
+        const int em = L.meanHeightFrom(h);
+        if (em <= 0)
+            return;
+        int best = 0, bestSpan = 0;
+        for (int i = 1; i < L.n(); ++i) {
+            const ComponentBox &a = L.at(i - 1), &c = L.at(i);
+            const int span = Span(L.b, i - 1, i);
+            const int high = std::max(a.Bottom, c.Bottom) - std::min(a.Top, c.Top);
+            if (20 * span > 21 * em || 10 * high < 9 * em)
+                continue;
+            if (5 * a.width() > 4 * em || 5 * c.width() > 4 * em)
+                continue;
+            if (best == 0 || span < bestSpan)
+                best = i, bestSpan = span;
+        }
+        if (best == 0)
+            return;
+        MergeCharBoxes(L.b, best - 1, best);
+    }
+}
+
 void Cap(CharBoxes& b)
 {
     if (BoxCount(b) > 50)
@@ -138,6 +169,7 @@ int RefineTextBoxes(CharBoxes& b, bool sexCharFound)
         MergeCharBoxes(b, i - 1, i);
         floor = g;
     }
+    JoinPartsWithinEm(L);
     if (L.n() == 1)
         return 1;
 
@@ -229,6 +261,7 @@ int RefinePermitAddressBoxes(CharBoxes& b)
             break;
         MergeCharBoxes(b, i - 1, i);
     }
+    JoinPartsWithinEm(L);
     if (L.n() == 1)
         return 1;
 

@@ -3,6 +3,7 @@
 // pages, and the layout on generated cards with an address gap.
 #include "docgen.h"
 #include "layouts.h"
+#include "overlay.h"
 #include "ocrtest.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,27 @@ TEST(OcrelleOldIdLayout, AGapEndsTheAddress)
                     << l.role << " seed " << seed;
         }
     }
+}
+
+TEST(OcrelleOldIdLayout, AWalkThroughTheBlankBelowTheNumberIsNoLine)
+{
+    // One address line leaves a wide blank band; with little noise the walk
+    // from a flat row below the number line reached the card's edge and gave
+    // a narrow box that became the number line.
+    docgen::Options o;
+    o.type = docgen::DocType::FirstGeneration;
+    o.seed = 126;
+    o.offsetX = -15, o.offsetY = -7;
+    o.noise = docgen::FirstGenerationMinNoise;
+    o.nameLength = 2, o.addressLines = 1, o.blur = 0.2;
+    const docgen::Document d = docgen::Generate(o);
+    ocrelle::WorkImage im;
+    ocrelle::CardLayout L;
+    ocrelle::LoadWorkImage(im, L, d.page);
+    ASSERT_EQ(ocrelle::LayoutOldIdCard(im, L), 0);
+    EXPECT_EQ(L.TextLineCount, 6);
+    std::string why;
+    EXPECT_TRUE(docgen::LayoutCovers(L, d.truth, &why)) << why;
 }
 
 } // namespace

@@ -32,21 +32,44 @@ std::vector<Ink> Characters(int x0, int count, int pitch = 42)
 TEST(OcrelleTextBoxes, TouchingPartsJoinOnlyOnIdentityCardLines)
 {
     // Six characters 4 apart, the third in two halves whose columns just
-    // touch (the right half lower, so the halves are two components).
+    // touch (the right half lower, so the halves are two components). The
+    // halves span just over an em, so only the touch can join them.
     std::vector<Ink> ink = Characters(10, 6, 40);
-    ink[2] = {90, 3, 108, 22};
-    ink.insert(ink.begin() + 3, Ink{108, 24, 126, 41});
+    ink[2] = {88, 3, 108, 22};
+    ink.insert(ink.begin() + 3, Ink{108, 24, 128, 41});
     const CharBoxes drawn = Label(300, 44, ink);
     ASSERT_EQ(drawn.size(), 7u);
     CharBoxes t = drawn;
     EXPECT_EQ(ocrelle::RefineTextBoxes(t, false), 1);
     ASSERT_EQ(t.size(), 6u);
-    EXPECT_EQ(t[2].Left, 90);
-    EXPECT_EQ(t[2].Right, 126);
+    EXPECT_EQ(t[2].Left, 88);
+    EXPECT_EQ(t[2].Right, 128);
     // The permit's repair wants a tenth of the wider part in common.
     CharBoxes p = drawn;
     EXPECT_EQ(ocrelle::RefinePermitAddressBoxes(p), 1);
     EXPECT_EQ(Lefts(p), Lefts(drawn));
+}
+
+TEST(OcrelleTextBoxes, PartsWithinAnEmJoinButDigitsStayApart)
+{
+    // Five characters 12 apart, the second in two full-height parts as far
+    // apart as the characters (so no gap rule joins them), then two digits
+    // 6 apart: lower than the characters and together wider than an em.
+    std::vector<Ink> ink = Characters(10, 5, 48);
+    ink[1] = {58, 3, 70, 41};
+    ink.insert(ink.begin() + 2, Ink{82, 3, 94, 41});
+    ink.push_back({250, 13, 268, 41});
+    ink.push_back({274, 13, 292, 41});
+    const CharBoxes drawn = Label(300, 44, ink);
+    ASSERT_EQ(drawn.size(), 8u);
+    const std::vector<int> joined{10, 58, 106, 154, 202, 250, 274};
+    for (const bool permit : {false, true}) {
+        CharBoxes b = drawn;
+        EXPECT_EQ(permit ? ocrelle::RefinePermitAddressBoxes(b) : ocrelle::RefineTextBoxes(b, false), 1);
+        EXPECT_EQ(Lefts(b), joined) << (permit ? "permit" : "card");
+        ASSERT_EQ(b.size(), joined.size());
+        EXPECT_EQ(b[1].Right, 94);
+    }
 }
 
 TEST(OcrelleTextBoxes, JoinedCharactersAreSplit)
@@ -222,12 +245,11 @@ TEST(OcrelleSegmentText, GeneratedAddressLines)
         }
     std::printf("address lines exact: cards %d of %d, permits %d of %d; characters boxed: cards %d of %d, permits %d of %d\n",
                 cards.exact, cards.lines, permits.exact, permits.lines, cards.boxed, cards.chars, permits.boxed, permits.chars);
-    // Characters whose parts stand apart by more than a third of the mean
-    // gap (a fifth on the permit: 川, 州, 北 ...) stay split: the readers
-    // join them. Whole lines come out exact on the cards most of the time.
-    EXPECT_GE(cards.boxed * 100, cards.chars * 95);
-    EXPECT_GE(permits.boxed * 100, permits.chars * 88);
-    EXPECT_GE(cards.exact * 10, cards.lines * 7) << cards.exact << " of " << cards.lines << ", missed:" << cards.misses;
+    // Parts of 川, 州, 北 ... that stand apart join within an em.
+    EXPECT_GE(cards.exact * 10, cards.lines * 9) << cards.exact << " of " << cards.lines << ", missed:" << cards.misses;
+    EXPECT_GE(permits.exact * 10, permits.lines * 9) << permits.exact << " of " << permits.lines << ", missed:" << permits.misses;
+    EXPECT_GE(cards.boxed * 100, cards.chars * 98);
+    EXPECT_GE(permits.boxed * 100, permits.chars * 98);
 }
 
 TEST(OcrelleSegmentText, GeneratedIssueLines)
@@ -247,9 +269,9 @@ TEST(OcrelleSegmentText, GeneratedIssueLines)
     }
     std::printf("issue lines exact %d of %d; characters boxed %d of %d\n", t.exact, t.lines, t.boxed, t.chars);
     EXPECT_EQ(t.lines, 16);
-    // 期 in the Sans face has its parts one column apart: those lines keep it split.
-    EXPECT_GE(t.boxed * 100, t.chars * 95);
-    EXPECT_GE(t.exact * 10, t.lines * 4) << t.exact << " of " << t.lines << ", missed:" << t.misses;
+    // 期 in the Sans face has its parts a column apart; digits pairs stay apart.
+    EXPECT_GE(t.boxed * 100, t.chars * 98);
+    EXPECT_GE(t.exact * 10, t.lines * 9) << t.exact << " of " << t.lines << ", missed:" << t.misses;
 }
 
 // Labelled lines as the readers cut them: the number line from within the
