@@ -282,6 +282,7 @@ TEST(RomanceElision, SuggestionsKeepTheSplitParts)
         {"french_clitics.txt", 5, "Parel-t-il", "Parle-t-il", ""},
         {"italian.txt", 9, "l'amicco", "l'amico", ""},
         {"catalan_clitics.txt", 3, "portra-lo", "portar-lo", "casa-lo"},
+        {"portuguese.txt", 12, "compar-me", "comprar-me", "casa-me"},  // a noun takes no pronoun
     };
     for (const Offer& c : cases) {
         const std::string list = spelltest::ReadList(c.list);
@@ -445,6 +446,19 @@ TEST(RomanceElision, StressAccentForClitics)
         EXPECT_EQ(pelmac::AccentForClitics(w, 0, true, false, false, t.b, t.s), ResultChanged);
         EXPECT_EQ(t.first(), lexbuild::ToAlphabet("cómpralo", 8));
         EXPECT_EQ(t.b.Detail, DetailAccentAdded);
+    }
+    {
+        SpanishSession t;  // an acute on another vowel moves to the stressed one
+        std::string w = lexbuild::ToAlphabet("comprá", 8);
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultChanged);
+        EXPECT_EQ(t.first(), lexbuild::ToAlphabet("cómpralo", 8));
+    }
+    {
+        SpanishSession t;  // no stressed vowel to mark: the form stands, nothing is offered
+        std::string w = "comprar";
+        t.s.affix.StressOffset = 0;
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultFound);
+        EXPECT_EQ(t.s.check.List.Count, 0);
     }
     {
         SpanishSession t;  // capitals typed under option 0x40 keep the word as it is
