@@ -46,6 +46,9 @@ int CheckAccentedCapitals(const char* word, int length, spell::SpellRequestBlock
 
 // The word check's entry for lexicons with an elision table.
 int SplitElision(spell::SpellRequestBlock& block, Session& s);
+// The splitter's corrections are built in small letters; a word typed with
+// an initial capital or in capitals gets them back.
+void CorrectionsTakeTypedCapitals(Session& s);
 // The capitalisation of a word with a split-off prefix or suffix.
 int CheckSplitCase(spell::SpellRequestBlock& block, Session& s);
 // Command 100: an elided prefix and a hyphen-led clitic come off the word, so

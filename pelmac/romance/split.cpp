@@ -693,6 +693,25 @@ void SplitForSuggestions(SpellRequestBlock& block, Session& s)
     check.CaseCode = RangeCase(c, c.prefix, n - c.suffix, check.CaseMask);
 }
 
+void CorrectionsTakeTypedCapitals(Session& s)
+{
+    const uint8_t typed = s.check.CaseCode;
+    if (typed != CaseInitial && typed != CaseAllUpper) return;
+    const uint32_t none[2] = {0, 0};
+    SuggestionList& list = s.check.List;
+    for (int i = 0; i < list.Count; ++i) {
+        char* entry = list.Buffer + list.Offsets[i];
+        ApplyCase(entry, static_cast<int16_t>(std::strlen(entry)), CaseLower, none, typed, s.lexicon.ClassTable);
+    }
+    // The split parts likewise: all of them in capitals, or the first letter
+    // of the word, which is the prefix's when there is one.
+    AffixRecord& x = s.affix;
+    for (char* part : {x.Prefix, x.Suffix}) {
+        if (typed == CaseInitial && (part != x.Prefix || !part[0])) continue;
+        ApplyCase(part, static_cast<int16_t>(std::strlen(part)), CaseLower, none, typed, s.lexicon.ClassTable);
+    }
+}
+
 int CheckSplitCase(SpellRequestBlock& block, Session& s)
 {
     AffixRecord& x = s.affix;

@@ -174,6 +174,7 @@ TEST(RomanceElision, ItalianElisionAndPronouns)
             {"l'", 3, DetailAffixApart},
             {"portarlo", 10, 0, "portar", "", "", "lo"},
             {"portarelo", 2, DetailAccentAdded, "", "portarlo", "", "lo"},
+            {"PORTARELO", 2, DetailAccentAdded, "", "PORTARLO", "", "LO"},
             {"mangialo", 10, 0, "mangia", "", "", "lo"},
             {"amicolo", 11, 0},
             {"po'", 10, 0, "po'"},  // a word that ends in its apostrophe
@@ -192,6 +193,9 @@ TEST(RomanceElision, SpanishStressPlacedAndMoved)
             {"vamonos", 2, DetailChangedOffered, "", "vámonos", "", "nos"},  // the s the lookup added drops
             {"vamosnos", 2, DetailChangedOffered | DetailAccentAdded, "", "vámonos", "", "nos"},
             {"cómprálo", 11, 0},  // two acute accents
+            {"COMPRALO", 10, 0, "", "", "", "LO", 0x40},  // capitals may go without their accent
+            {"COMPRALO", 2, DetailChangedOffered, "", "CÓMPRALO", "", "LO"},  // the correction keeps the capitals
+            {"Compralo", 2, DetailChangedOffered, "", "Cómpralo", "", "lo"},
         });
 }
 
@@ -233,6 +237,7 @@ TEST(RomanceElision, PortugueseCliticsAndFutureStems)
         {
             {"comprá-lo", 10, 0, "comprá", "", "", "-lo"},
             {"comprar-lo", 2, DetailAccentAdded | DetailStemEndingChanged, "", "comprá-lo", "", "-lo"},
+            {"Comprar-lo", 2, DetailAccentAdded | DetailStemEndingChanged, "", "Comprá-lo", "", "-lo"},
             {"comprar-me", 10, 0, "comprar", "", "", "-me"},
             {"fazer-lhe", 2, DetailInfinitiveRestored, "", "far-lhe", "", "-lhe"},
             {"fazer-lo", 2, DetailInfinitiveRestored, "", "fá-lo", "", "-lo"},
