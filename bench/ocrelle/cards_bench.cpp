@@ -67,7 +67,7 @@ int main(int argc, char** argv)
             o.addressLines = 1 + p % 3;
             o.offsetX = (p * 7) % 31 - 15;
             o.offsetY = (p * 11) % 31 - 15;
-            o.noise = double(p % 7);
+            o.noise = docgen::EnvelopeNoise(t.type, double(p % 7));
             o.blur = 0.8 * double(p % 5) / 4;
             o.serif = p % 2 == 1;
             const docgen::Document d = docgen::Generate(o);

@@ -20,9 +20,7 @@ docgen::Document Doc(docgen::DocType type, uint32_t seed)
     o.seed = seed;
     o.offsetX = int(seed % 7) * 5 - 15;
     o.offsetY = int(seed % 5) * 7 - 14;
-    o.noise = double(seed % 7);
-    if (type == docgen::DocType::FirstGeneration) // a flat first-generation card is refused by design
-        o.noise = std::max(o.noise, docgen::FirstGenerationMinNoise);
+    o.noise = docgen::EnvelopeNoise(type, double(seed % 7));
     o.nameLength = 2 + int(seed % 3);
     o.addressLines = 1 + int(seed / 3 % 3);
     o.blur = (seed % 5) * 0.2;

@@ -297,6 +297,16 @@ std::u16string plainDate(const Holder& h, bool withDay = true)
     return num(h.birthYear) + u"年" + num(h.birthMonth) + u"月" + (withDay ? num(h.birthDay) + u"日" : u"");
 }
 
+// A printed "YYYY年MM月DD日" as the reader gives it: no leading zeros.
+std::u16string plainPrintedDate(const std::u16string& printed)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        if (!(printed[i] == u'0' && i > 0 && (printed[i - 1] == u'年' || printed[i - 1] == u'月')))
+            out += printed[i];
+    return out;
+}
+
 void mrzFor(Holder& h, Rng& rng, bool example)
 {
     if (example) {
@@ -465,7 +475,7 @@ Document Generate(const Options& o)
                       std::max(number.box.right, digits.box.right), std::max(number.box.bottom, digits.box.bottom)};
         add(number);
         t.expectedSlots = {{"Name", h.name}, {"Sex", h.sex}, {"Nation", h.nation}, {"Birth", plainDate(h)},
-                   {"Address", h.address}, {"IssueDate", h.issueDate}, {"Validity", h.validity}, {"Number", h.number}};
+                   {"Address", h.address}, {"IssueDate", plainPrintedDate(h.issueDate)}, {"Validity", h.validity}, {"Number", h.number}};
         break;
     }
     case DocType::SecondGeneration: {
@@ -497,7 +507,8 @@ Document Generate(const Options& o)
             base += 52;
         }
         add(print(cv, cjk, lem, 50 + dx, 540 + dy + em - 4, u"公民身份号码", LabelBlue, "label"));
-        add(print(cv, cjk, em, 300 + dx, 540 + dy + em - 4, h.number, Black, "number", 2));
+        // The digits start at about 34 % of the card's width, as on real cards.
+        add(print(cv, cjk, em, 340 + dx, 540 + dy + em - 4, h.number, Black, "number", 2));
         t.expectedSlots = {{"Name", h.name}, {"Sex", h.sex}, {"Nation", h.nation}, {"Birth", plainDate(h)},
                    {"Address", h.address}, {"Number", h.number}};
         break;

@@ -79,6 +79,12 @@ Document Generate(const Options& options);
 // refuses it by design.
 inline constexpr double FirstGenerationMinNoise = 1.0;
 
+// A noise sigma raised to what the envelope of the type allows.
+inline double EnvelopeNoise(DocType type, double noise)
+{
+    return type == DocType::FirstGeneration && noise < FirstGenerationMinNoise ? FirstGenerationMinNoise : noise;
+}
+
 // One point of the grid the layouts are measured on: names of 2-4
 // characters, 1-3 address lines, offsets within +-15, noise 0-6 (first
 // generation 1-6), blur 0-0.8, Sans and Serif, all varied by the seed.

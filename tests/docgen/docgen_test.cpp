@@ -66,11 +66,24 @@ TEST(OcrelleDocgen, HoldersCarryValidNumbers)
         EXPECT_LE(int(n.name.size()), 4);
 
         o.type = DocType::FirstGeneration;
-        const auto f = docgen::Generate(o).truth.holder;
+        const auto firstGeneration = docgen::Generate(o);
+        const auto& f = firstGeneration.truth.holder;
         ASSERT_EQ(f.number.size(), 15u);
         EXPECT_EQ((f.number[14] - u'0') % 2 == 1, f.sex == u"男");
         const int issueYear = std::stoi(std::string(f.issueDate.begin(), f.issueDate.begin() + 4));
         EXPECT_GE(issueYear, std::min(f.birthYear + 16, 2025));
+        // Printed "YYYY年MM月DD日"; the reader's slot drops the leading zeros.
+        ASSERT_EQ(f.issueDate.size(), 11u);
+        const auto text = [](int v) {
+            const std::string t = std::to_string(v);
+            return std::u16string(t.begin(), t.end());
+        };
+        const auto part = [&](long at) { return std::stoi(std::string(f.issueDate.begin() + at, f.issueDate.begin() + at + 2)); };
+        std::u16string slot;
+        for (const auto& [name, value] : firstGeneration.truth.expectedSlots)
+            if (name == "IssueDate")
+                slot = value;
+        EXPECT_EQ(slot, text(issueYear) + u"年" + text(part(5)) + u"月" + text(part(8)) + u"日");
 
         o.type = DocType::Passport;
         const auto p = docgen::Generate(o).truth.holder;

@@ -61,7 +61,7 @@ protected:
         o.type = type;
         o.seed = seed;
         o.serif = seed % 2 == 0;
-        o.noise = double(seed % 4);
+        o.noise = docgen::EnvelopeNoise(type, double(seed % 4));
         o.offsetX = int(seed % 5) * 3 - 6;
         o.offsetY = int(seed % 3) * 4 - 4;
         return docgen::Generate(o);
@@ -264,18 +264,6 @@ TEST_F(CardDrivers, ScanOnlyDocumentTypeTwoTouchesNoResult)
 
 namespace {
 
-// The issue date as the reader writes it: no leading zeros.
-std::string plainIssueDate(const std::string& gbkDate)
-{
-    std::u16string t = gbk::toUtf16(gbkDate), out;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const bool leadingZero = t[i] == u'0' && i > 0 && (t[i - 1] == u'年' || t[i - 1] == u'月');
-        if (!leadingZero)
-            out += t[i];
-    }
-    return gbk::fromUtf16(out);
-}
-
 TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
 {
     // A small list of the test's own: the generator's places.
@@ -300,15 +288,14 @@ TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
         ++tally.pages;
         const std::pair<const char*, const char*> fields[] = {
             {"Name", out.Name},       {"Sex", out.Sex},         {"Nation", out.Nation},    {"Birth", out.Birth},
-            {"Address", out.Address}, {"Number", out.Number},   {"Validity", out.Validity}};
+            {"Address", out.Address}, {"IssueDate", out.IssueDate}, {"Number", out.Number}, {"Validity", out.Validity}};
         for (const auto& [field, text] : fields)
             tally.right[field] += text == slot(d.truth, field);
-        tally.right["IssueDate"] += out.IssueDate == plainIssueDate(slot(d.truth, "IssueDate"));
         EXPECT_EQ(std::string(out.Number).size(), 15u);
         EXPECT_EQ(std::string(out.Address).find(G(u"住址")), std::string::npos);
     }
     ocrelle::FreeGrayChineseLibrary(nullptr);
-    EXPECT_GE(read, 6);
+    EXPECT_EQ(read, 8);
     for (const auto& [field, right] : tally.right)
         EXPECT_GE(right, tally.pages - 2) << field;
 }
