@@ -4,6 +4,7 @@
 #include "ocrelle.h"
 
 #include "passport/passport.h"
+#include "drivers.h"
 #include "results.h"
 #include "scanner/scan.h"
 #include "setup.h"
@@ -42,9 +43,41 @@ void guardedVoid(F&& body) noexcept
     }
 }
 
-// Recognition and scanning arrive with the scanner and the engines; until
-// then every such export answers as before set-up and writes nothing.
-int notYetRecognised() { return OCRELLE_NO_FILE; }
+// The card drivers run only on a set-up library, with its own engine and
+// segmentation.
+int toRecord(DocKind kind, const char* path, RecogDetailRecord* rec, char writeResult, int mask, const char* headPath)
+{
+    return guarded(OCRELLE_FILE_ERROR, [&] {
+        if (!IsSetUp())
+            return int(OCRELLE_NO_FILE);
+        DriverTools tools = ProductionDriverTools();
+        return RecogCardToRecord(tools, kind, path, rec, writeResult, mask, headPath);
+    });
+}
+
+int toBlock(DocKind kind, const char* path, RecogTextBlock* out, char writeResult, int mask, const char* headPath)
+{
+    return guarded(OCRELLE_FILE_ERROR, [&] {
+        if (!IsSetUp())
+            return int(OCRELLE_NO_FILE);
+        DriverTools tools = ProductionDriverTools();
+        return RecogCardToBlock(tools, kind, path, out, writeResult, mask, headPath);
+    });
+}
+
+// A scan of the given type first; its results 1 and 2 are the export's.
+template <typename F>
+int scanThen(const char* path, int docType, F&& recognise)
+{
+    return guarded(OCRELLE_FILE_ERROR, [&] {
+        if (!IsSetUp())
+            return int(OCRELLE_NO_FILE);
+        const int scan = ScanImageEx(path, docType);
+        if (scan == OCRELLE_NO_FILE || scan == OCRELLE_BAD_IMAGE)
+            return scan;
+        return recognise();
+    });
+}
 
 constexpr char Banner[] = "Pellaro ID card SDK 2.0";
 
@@ -84,24 +117,77 @@ int ScanImageEx(const char* path, int docType) { return guarded(OCRELLE_FILE_ERR
 int ScanImageEx_NoBack(const char* path, int docType) { return ScanImageEx(path, docType); }
 int ScanImageOther(const char* path, const ScanSettings* settings) { return guarded(OCRELLE_SCAN_FILE_ERROR, [&] { return ScanPageWithSettings(path, settings); }); }
 
-int RecogDPALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogDPOnlyALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogDrivePermit(const char*, RecogDetailRecord*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogDrivePermitOnly(const char*, RecogDetailRecord*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogIdcard(const char*, RecogDetailRecord*, char, int, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogIdcardEx(const char*, RecogDetailRecord*, char, int, int, const char*, int) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogIdcardExALL(const char*, RecogTextBlock*, char, int, int, const char*, int) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogIdcardOnly(const char*, RecogDetailRecord*, char, int, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogIdcardOnlyALL(const char*, RecogTextBlock*, char, int, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
+int RecogDPALL(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath)
+{
+    return scanThen(path, 2, [&] { return RecogDPOnlyALL(path, out, writeResult, fieldMask, headPath); });
+}
+int RecogDPOnlyALL(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath)
+{
+    return toBlock(DocKind::Permit, path, out, writeResult, fieldMask, headPath);
+}
+int RecogDrivePermit(const char* path, RecogDetailRecord* rec, char writeResult, int fieldMask, const char* headPath)
+{
+    return scanThen(path, 2, [&] { return RecogDrivePermitOnly(path, rec, writeResult, fieldMask, headPath); });
+}
+int RecogDrivePermitOnly(const char* path, RecogDetailRecord* rec, char writeResult, int fieldMask, const char* headPath)
+{
+    return toRecord(DocKind::Permit, path, rec, writeResult, fieldMask, headPath);
+}
+int RecogIdcard(const char* path, RecogDetailRecord* rec, char writeResult, int reserved, int fieldMask, const char* headPath)
+{
+    return guarded(OCRELLE_FILE_ERROR, [&] {
+        const int scan = ScanImage(path);
+        if (scan == OCRELLE_NO_FILE || scan == OCRELLE_BAD_IMAGE)
+            return scan;
+        return RecogIdcardOnly(path, rec, writeResult, reserved, fieldMask, headPath);
+    });
+}
+int RecogIdcardEx(const char* path, RecogDetailRecord* rec, char writeResult, int reserved, int fieldMask,
+                  const char* headPath, int docType)
+{
+    const short type = static_cast<short>(docType);
+    // Type 2 only scans, with the whole-area setting.
+    if (type == 2)
+        return ScanImageEx(path, 10);
+    return scanThen(path, type, [&] { return RecogIdcardOnly(path, rec, writeResult, reserved, fieldMask, headPath); });
+}
+int RecogIdcardExALL(const char* path, RecogTextBlock* out, char writeResult, int reserved, int fieldMask,
+                     const char* headPath, int docType)
+{
+    const short type = static_cast<short>(docType);
+    return scanThen(path, type, [&] {
+        return type == 2 ? OCRELLE_OK : RecogIdcardOnlyALL(path, out, writeResult, reserved, fieldMask, headPath);
+    });
+}
+int RecogIdcardOnly(const char* path, RecogDetailRecord* rec, char writeResult, int, int fieldMask, const char* headPath)
+{
+    return toRecord(DocKind::OldId, path, rec, writeResult, fieldMask, headPath);
+}
+int RecogIdcardOnlyALL(const char* path, RecogTextBlock* out, char writeResult, int, int fieldMask, const char* headPath)
+{
+    return toBlock(DocKind::OldId, path, out, writeResult, fieldMask, headPath);
+}
 int RecogIdcardRe(const char* path, RecogTextBlock* out, char writeResult, int reserved, int fieldMask,
                   const char* headPath, int docType, int)
 {
     return RecogIdcardExALL(path, out, writeResult, reserved, fieldMask, headPath, docType);
 }
-int RecogNewIdcard(const char*, RecogDetailRecord*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogNewIdcardALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogNewIdcardOnly(const char*, RecogDetailRecord*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
-int RecogNewIdcardOnlyALL(const char*, RecogTextBlock*, char, int, const char*) { return guarded(OCRELLE_FILE_ERROR, notYetRecognised); }
+int RecogNewIdcard(const char* path, RecogDetailRecord* rec, char writeResult, int fieldMask, const char* headPath)
+{
+    return scanThen(path, 6, [&] { return RecogNewIdcardOnly(path, rec, writeResult, fieldMask, headPath); });
+}
+int RecogNewIdcardALL(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath)
+{
+    return scanThen(path, 6, [&] { return RecogNewIdcardOnlyALL(path, out, writeResult, fieldMask, headPath); });
+}
+int RecogNewIdcardOnly(const char* path, RecogDetailRecord* rec, char writeResult, int fieldMask, const char* headPath)
+{
+    return toRecord(DocKind::NewId, path, rec, writeResult, fieldMask, headPath);
+}
+int RecogNewIdcardOnlyALL(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath)
+{
+    return toBlock(DocKind::NewId, path, out, writeResult, fieldMask, headPath);
+}
 int RecogPassPort(const char* path, RecogDetailRecord* rec, char writeResult, const char* headPath) { return guarded(OCRELLE_FILE_ERROR, [&] { return ScanPassportToRecord(path, rec, writeResult, headPath); }); }
 int RecogPassPortALL(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath) { return guarded(OCRELLE_FILE_ERROR, [&] { return ScanPassportToBlock(path, out, writeResult, fieldMask, headPath); }); }
 int RecogPassPortALL_Region(const char* path, RecogTextBlock* out, char writeResult, int fieldMask)

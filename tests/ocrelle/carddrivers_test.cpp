@@ -1,0 +1,260 @@
+// The card and permit drivers on generated pages through the library's own
+// engine, layouts and segmentation: the text block, the record's boxes, the
+// result file, the head photo, and the failure results.
+#include "docgen.h"
+#include "gbk.h"
+#include "clock.h"
+#include "drivers.h"
+#include "imagefile.h"
+#include "layers.h"
+#include "ocrtest.h"
+#include "scanner/sanescanner.h"
+#include "testdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace ocrtest;
+using ocrelle::CharBox;
+using ocrelle::RecogFieldBlock;
+
+namespace {
+
+std::string slot(const docgen::Truth& t, const char* name)
+{
+    for (const auto& [k, v] : t.expectedSlots)
+        if (k == name)
+            return gbk::fromUtf16(v);
+    return {};
+}
+
+class CardDrivers : public ::testing::Test {
+protected:
+    void SetUp() override { ocrelle::SetCurrentYear(2026); }
+    void TearDown() override
+    {
+        FreeIdcardLibrary();
+        ocrelle::InstallLayers(ocrelle::ProductionLayers());
+        ocrelle::SetCurrentYear(0);
+    }
+    // Set up with the library's own engine; the scanner a double unless given.
+    void setUp(std::unique_ptr<ocrelle::Scanner> scanner = nullptr)
+    {
+        ocrelle::Layers l = DoubleLayers(log);
+        l.grayEngine = std::move(ocrelle::ProductionLayers().grayEngine);
+        if (scanner)
+            l.scanner = std::move(scanner);
+        ocrelle::InstallLayers(std::move(l));
+        ASSERT_EQ(LoadIdcardLibrary(), 0);
+    }
+    static docgen::Document page(docgen::DocType type, uint32_t seed)
+    {
+        docgen::Options o;
+        o.type = type;
+        o.seed = seed;
+        o.serif = seed % 2 == 0;
+        o.noise = double(seed % 4);
+        o.offsetX = int(seed % 5) * 3 - 6;
+        o.offsetY = int(seed % 3) * 4 - 4;
+        return docgen::Generate(o);
+    }
+    std::string save(const docgen::Document& d, const std::string& name)
+    {
+        const std::string path = dir.file(QString::fromStdString(name)).toStdString();
+        EXPECT_TRUE(ocrelle::WriteImageFile(d.page, path.c_str()));
+        return path;
+    }
+    testsupport::TempDir dir;
+    LayerLog log;
+};
+
+struct Tally {
+    std::map<std::string, int> right;
+    int pages = 0;
+};
+
+// Counts the fields that match the page's expected slots.
+void check(const RecogTextBlock& out, const docgen::Truth& t, Tally& tally, bool withNation)
+{
+    ++tally.pages;
+    EXPECT_EQ(out.IssueDate[0] | out.Validity[0] | out.DocCode[0], 0);
+    const std::pair<const char*, const char*> fields[] = {
+        {"Name", out.Name}, {"Sex", out.Sex}, {"Birth", out.Birth}, {"Address", out.Address}, {"Number", out.Number}};
+    for (const auto& [field, text] : fields)
+        tally.right[field] += text == slot(t, field);
+    if (withNation)
+        tally.right["Nation"] += out.Nation == slot(t, "Nation");
+    else
+        EXPECT_EQ(out.Nation[0], 0);
+}
+
+TEST_F(CardDrivers, SecondGenerationCardsGiveTheirFields)
+{
+    setUp();
+    Tally tally;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        const docgen::Document d = page(docgen::DocType::SecondGeneration, seed);
+        const std::string path = save(d, "new" + std::to_string(seed) + ".bmp");
+        RecogTextBlock out;
+        std::memset(&out, 0x5A, sizeof out);
+        ASSERT_EQ(RecogNewIdcardOnlyALL(path.c_str(), &out, 0, 63, nullptr), 0) << seed;
+        check(out, d.truth, tally, true);
+    }
+    // Names and addresses go through the engine character by character; the
+    // number, and the sex and birth it decides, are cut and read as a line.
+    // Most pages must come out whole.
+    for (const auto& [field, right] : tally.right)
+        EXPECT_GE(right, tally.pages - 2) << field;
+    for (const char* field : {"Sex", "Birth", "Number"})
+        EXPECT_GE(tally.right[field], tally.pages - 1) << field;
+}
+
+TEST_F(CardDrivers, DrivingPermitsGiveTheirFields)
+{
+    setUp();
+    Tally tally;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        const docgen::Document d = page(docgen::DocType::DrivePermit, seed);
+        const std::string path = save(d, "dp" + std::to_string(seed) + ".bmp");
+        RecogTextBlock out;
+        ASSERT_EQ(RecogDPOnlyALL(path.c_str(), &out, 0, 63, nullptr), 0) << seed;
+        check(out, d.truth, tally, false);
+        EXPECT_EQ(std::string(out.Birth).find(G(u"日")), std::string::npos);
+    }
+    for (const auto& [field, right] : tally.right)
+        EXPECT_GE(right, tally.pages - 2) << field;
+    for (const char* field : {"Sex", "Birth", "Number"})
+        EXPECT_GE(tally.right[field], tally.pages - 1) << field;
+}
+
+bool inside(const CharBox& b, const docgen::Box& t, int slack)
+{
+    const int cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
+    return cx >= t.left - slack && cx <= t.right + slack && cy >= t.top - slack && cy <= t.bottom + slack;
+}
+
+TEST_F(CardDrivers, RecordBoxesResultFileAndHeadPhoto)
+{
+    setUp();
+    const docgen::Document d = page(docgen::DocType::SecondGeneration, 1);
+    const std::string path = save(d, "card.bmp"), head = dir.file("head.bmp").toStdString();
+    auto rec = std::make_unique<RecogDetailRecord>();
+    ASSERT_EQ(RecogNewIdcardOnly(path.c_str(), rec.get(), 1, 63, head.c_str()), 0);
+
+    // Every box of the name and number blocks lies on a printed character
+    // of its line, in page coordinates.
+    for (const auto& [block, role] : {std::pair{0, "name"}, std::pair{11, "number"}}) {
+        const RecogFieldBlock& b = rec->Fields[block];
+        ASSERT_GT(b.CharCount, 0) << role;
+        for (const auto& line : d.truth.lines) {
+            if (line.role != role)
+                continue;
+            for (int i = 0; i < b.CharCount; ++i)
+                EXPECT_TRUE(std::any_of(line.chars.begin(), line.chars.end(),
+                                        [&](const docgen::CharTruth& c) { return inside(b.Boxes[i], c.box, 1); }))
+                    << role << " " << i;
+        }
+    }
+    // The result file as the fields read.
+    const std::string expected = G(u"姓名:") + slot(d.truth, "Name") + "\r\n" + G(u"性别:") + slot(d.truth, "Sex") +
+                                 "\r\n" + G(u"民族:") + slot(d.truth, "Nation") + "\r\n" + G(u"生日:") +
+                                 slot(d.truth, "Birth") + "\r\n" + G(u"地址:") + slot(d.truth, "Address") + "\r\n" +
+                                 G(u"编号:") + slot(d.truth, "Number");
+    EXPECT_EQ(ReadFile(dir.file("card_result.txt").toStdString()), expected);
+    // The head photo is the page's pixels under the photo rectangle.
+    ocrelle::Bitmap photo;
+    ASSERT_TRUE(ocrelle::ReadImageFile(head.c_str(), photo));
+    const ocrelle::RecogRect p = rec->PhotoRect;
+    ASSERT_EQ(photo.width, p.Right - p.Left);
+    ASSERT_EQ(photo.height, p.Bottom - p.Top);
+    for (int y = 0; y < photo.height; ++y)
+        ASSERT_EQ(std::memcmp(photo.row(y), d.page.row(p.Top + y) + 3 * p.Left, 3 * std::size_t(photo.width)), 0) << y;
+    const docgen::Box& truthPhoto = d.truth.photo;
+    const int overlapW = std::min(p.Right, truthPhoto.right) - std::max(p.Left, truthPhoto.left);
+    EXPECT_GT(overlapW, (truthPhoto.right - truthPhoto.left) * 8 / 10);
+}
+
+TEST_F(CardDrivers, PermitRecordKeepsTheSexInItsOwnBlock)
+{
+    setUp();
+    const docgen::Document d = page(docgen::DocType::DrivePermit, 1);
+    const std::string path = save(d, "dp.bmp");
+    auto rec = std::make_unique<RecogDetailRecord>();
+    ASSERT_EQ(RecogDrivePermitOnly(path.c_str(), rec.get(), 0, 63, nullptr), 0);
+    const RecogFieldBlock& sex = rec->Fields[1];
+    EXPECT_EQ(sex.CharCount, 1);
+    EXPECT_EQ(ocrelle::CharText(sex.Chars[0]), slot(d.truth, "Sex"));
+    const CharBox none{};
+    EXPECT_EQ(std::memcmp(&sex.Boxes[0], &none, sizeof none), 0);
+    const RecogFieldBlock nation{};
+    EXPECT_EQ(std::memcmp(&rec->Fields[2], &nation, sizeof nation), 0);
+}
+
+TEST_F(CardDrivers, FailureResults)
+{
+    setUp();
+    std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0x5A);
+    auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
+    const std::string missing = dir.file("missing.bmp").toStdString();
+    EXPECT_EQ(RecogIdcardOnly(missing.c_str(), rec, 1, 0, 63, nullptr), 1);
+    EXPECT_EQ(RecogNewIdcardOnly(missing.c_str(), rec, 1, 63, nullptr), 1);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c == 0x5A; }));
+    const std::string junk = dir.write(QStringLiteral("junk.bmp"), QByteArray("not an image")).toStdString();
+    EXPECT_EQ(RecogDrivePermitOnly(junk.c_str(), rec, 1, 63, nullptr), 2);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c == 0x5A; }));
+
+    // A blank page: no layout; the block-filling drivers still write the
+    // head photo from the default rectangle.
+    docgen::Document blank;
+    blank.page.allocate(984, 630, 24);
+    for (int y = 0; y < 630; ++y)
+        std::memset(blank.page.row(y), 205, 3 * 984);
+    const std::string flat = save(blank, "flat.bmp"), head = dir.file("flathead.bmp").toStdString();
+    RecogTextBlock out;
+    std::memset(&out, 0x5A, sizeof out);
+    EXPECT_EQ(RecogNewIdcardOnlyALL(flat.c_str(), &out, 1, 63, head.c_str()), 3);
+    const auto* b = reinterpret_cast<const unsigned char*>(&out);
+    EXPECT_TRUE(std::all_of(b, b + sizeof out, [](unsigned char c) { return c == 0x5A; }));
+    EXPECT_FALSE(Exists(dir.file("flat_result.txt").toStdString()));
+    ocrelle::Bitmap photo;
+    ASSERT_TRUE(ocrelle::ReadImageFile(head.c_str(), photo));
+    EXPECT_GT(photo.width, 0);
+    EXPECT_EQ(RecogNewIdcardOnly(flat.c_str(), rec, 1, 63, nullptr), 3);
+    EXPECT_EQ(RecogIdcardOnlyALL(flat.c_str(), &out, 1, 0, 63, nullptr), 3);
+    EXPECT_TRUE(std::all_of(b, b + sizeof out, [](unsigned char c) { return c == 0; })); // cleared whatever happened
+}
+
+TEST_F(CardDrivers, ScanOnlyDocumentTypeTwoTouchesNoResult)
+{
+    const docgen::Document d = page(docgen::DocType::FirstGeneration, 1);
+    const std::string config = dir.path().toStdString() + "/sane", input = dir.path().toStdString() + "/in.ppm";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/dll.conf") << "pnm\n";
+    ASSERT_TRUE(docgen::WritePpm(d.page, input.c_str()));
+    ScopedEnv saneConfig("SANE_CONFIG_DIR", config), device("OCRELLE_SCANNER", "pnm:0"),
+        options("OCRELLE_SCANNER_OPTIONS", "filename=" + input);
+    setUp(ocrelle::MakeSystemScanner());
+    std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0x5A);
+    auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
+    const std::string scanned = dir.file("scan.bmp").toStdString();
+    EXPECT_EQ(RecogIdcardEx(scanned.c_str(), rec, 1, 0, 63, nullptr, 2), 0);
+    EXPECT_TRUE(Exists(scanned));
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c == 0x5A; }));
+    RecogTextBlock out;
+    std::memset(&out, 0x5A, sizeof out);
+    const std::string second = dir.file("scan2.bmp").toStdString();
+    EXPECT_EQ(RecogIdcardExALL(second.c_str(), &out, 1, 0, 63, nullptr, 2 | 0x10000), 0);
+    EXPECT_TRUE(Exists(second));
+    const auto* b = reinterpret_cast<const unsigned char*>(&out);
+    EXPECT_TRUE(std::all_of(b, b + sizeof out, [](unsigned char c) { return c == 0x5A; }));
+    EXPECT_FALSE(Exists(dir.file("scan2_result.txt").toStdString()));
+    // A refused ending is passed on without reading.
+    EXPECT_EQ(RecogNewIdcardALL(dir.file("x.png").toStdString().c_str(), &out, 1, 63, nullptr), 2);
+}
+
+} // namespace
