@@ -297,6 +297,17 @@ std::u16string plainDate(const Holder& h, bool withDay = true)
     return num(h.birthYear) + u"年" + num(h.birthMonth) + u"月" + (withDay ? num(h.birthDay) + u"日" : u"");
 }
 
+// The issue date as the reader gives it: printed with two-digit month and
+// day, read without their leading zeros.
+std::u16string plainIssueDate(const std::u16string& printed)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        if (!(printed[i] == u'0' && i > 0 && (printed[i - 1] == u'年' || printed[i - 1] == u'月')))
+            out += printed[i];
+    return out;
+}
+
 void mrzFor(Holder& h, Rng& rng, bool example)
 {
     if (example) {
@@ -465,7 +476,7 @@ Document Generate(const Options& o)
                       std::max(number.box.right, digits.box.right), std::max(number.box.bottom, digits.box.bottom)};
         add(number);
         t.expectedSlots = {{"Name", h.name}, {"Sex", h.sex}, {"Nation", h.nation}, {"Birth", plainDate(h)},
-                   {"Address", h.address}, {"IssueDate", h.issueDate}, {"Validity", h.validity}, {"Number", h.number}};
+                   {"Address", h.address}, {"IssueDate", plainIssueDate(h.issueDate)}, {"Validity", h.validity}, {"Number", h.number}};
         break;
     }
     case DocType::SecondGeneration: {
