@@ -5,6 +5,7 @@
 // their own bench (passport_bench) with the Tesseract peer.
 #include "clock.h"
 #include "docgen.h"
+#include "filepages.h"
 #include "gbk.h"
 #include "layers.h"
 #include "ocrelle.h"
@@ -17,13 +18,6 @@
 #include <string>
 
 namespace {
-
-// Set-up needs a scanner; the pages come from files here.
-class NoDeviceScanner : public ocrelle::Scanner {
-public:
-    bool open() override { return true; }
-    void close() override {}
-};
 
 std::string slot(const RecogTextBlock& b, const std::string& name)
 {
@@ -78,12 +72,7 @@ int Read(docgen::DocType type, const char* path, RecogTextBlock& out)
 
 void CardPages(benchmark::State& state, docgen::DocType type)
 {
-    // The generator's holders were made in 2025.
-    ocrelle::SetCurrentYear(2025);
-    ocrelle::Layers layers = ocrelle::ProductionLayers();
-    layers.scanner = std::make_unique<NoDeviceScanner>();
-    ocrelle::InstallLayers(std::move(layers));
-    if (LoadIdcardLibrary() != 0) {
+    if (!benchpages::SetUpForFiles()) {
         state.SkipWithError("set-up failed");
         return;
     }

@@ -6,6 +6,7 @@
 // its lines parsed the same way.
 #include "clock.h"
 #include "docgen.h"
+#include "filepages.h"
 #include "gbk.h"
 #include "layers.h"
 #include "layouts.h"
@@ -22,13 +23,6 @@
 #include <map>
 
 namespace {
-
-// Set-up needs a scanner; the pages come from files here.
-class NoDeviceScanner : public ocrelle::Scanner {
-public:
-    bool open() override { return true; }
-    void close() override {}
-};
 
 docgen::Document Page(uint32_t seed)
 {
@@ -85,12 +79,7 @@ struct Tally {
 
 void PassportPages(benchmark::State& state)
 {
-    // The generator's holders were made in 2025.
-    ocrelle::SetCurrentYear(2025);
-    ocrelle::Layers layers = ocrelle::ProductionLayers();
-    layers.scanner = std::make_unique<NoDeviceScanner>();
-    ocrelle::InstallLayers(std::move(layers));
-    if (LoadIdcardLibrary() != 0) {
+    if (!benchpages::SetUpForFiles()) {
         state.SkipWithError("set-up failed");
         return;
     }

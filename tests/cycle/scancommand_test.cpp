@@ -89,7 +89,36 @@ Block firstGenerationCard()
     return b;
 }
 
-class ScanCommand : public testsupport::CycleTest {
+// The main window in scanning mode with its two scan forms, whichever
+// library the program folder holds.
+class ScanFixture : public testsupport::CycleTest {
+protected:
+    void TearDown() override
+    {
+        delete IdCardSelForm;
+        IdCardSelForm = nullptr;
+        delete ScanIdForm;
+        ScanIdForm = nullptr;
+        FreeRecogLibrary();
+        ProgramType = 0;
+        CycleTest::TearDown();
+    }
+    void createForms(const CycleConfig& config = {})
+    {
+        ProgramType = 1;
+        create(config);
+        IdCardSelForm = new TIdCardSelForm;
+        ScanIdForm = new TScanIdForm;
+    }
+    void scan(std::deque<std::function<void(QWidget*)>> steps)
+    {
+        ModalScript script(std::move(steps));
+        form().ScanIdButtonClick();
+        EXPECT_TRUE(script.done()) << "a dialog was expected but did not come";
+    }
+};
+
+class ScanCommand : public ScanFixture {
 protected:
     void SetUp() override
     {
@@ -102,16 +131,6 @@ protected:
         ASSERT_TRUE(head.save(fake_.file(QStringLiteral("head.bmp")), "BMP"));
         answer(firstGenerationCard());
     }
-    void TearDown() override
-    {
-        delete IdCardSelForm;
-        IdCardSelForm = nullptr;
-        delete ScanIdForm;
-        ScanIdForm = nullptr;
-        FreeRecogLibrary();
-        ProgramType = 0;
-        CycleTest::TearDown();
-    }
 
     void answer(const Block& block, int result = 0) const
     {
@@ -123,17 +142,7 @@ protected:
     {
         if (withLibrary)
             inst.installLibrary(QStringLiteral("libfake_scan.so"), QStringLiteral("libocrelle.so"));
-        ProgramType = 1;
-        create(config);
-        IdCardSelForm = new TIdCardSelForm;
-        ScanIdForm = new TScanIdForm;
-    }
-
-    void scan(std::deque<std::function<void(QWidget*)>> steps)
-    {
-        ModalScript script(std::move(steps));
-        form().ScanIdButtonClick();
-        EXPECT_TRUE(script.done()) << "a dialog was expected but did not come";
+        createForms(config);
     }
 
     QStringList calls() const { return QString::fromUtf8(fake_.read(QStringLiteral("calls"))).split(u'\n', Qt::SkipEmptyParts); }
@@ -345,39 +354,27 @@ TEST_F(ScanCommand, SameNumberWithinTheIntervalIsNotSavedAgain)
 // province list in the program folder, scanning from SANE's pnm device.
 // Only what the library reads from generated pages can be compared: the
 // fake's fixed holders are not printable by the generator.
-class ScanCommandRealLibrary : public testsupport::CycleTest {
+class ScanCommandRealLibrary : public ScanFixture {
 protected:
     void SetUp() override
     {
         for (const char* file : {"libocrelle.so", "ocrelle-templates.bin", "ProvName.txt"})
             inst.installLibrary(QString::fromLatin1(file), QString::fromLatin1(file));
         QDir().mkpath(work_.file(QStringLiteral("sane")));
-        listDevices("pnm\n");
+        work_.write(QStringLiteral("sane/dll.conf"), "pnm\n");
+        saneConfig_ = qgetenv("SANE_CONFIG_DIR");
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(work_.file(QStringLiteral("sane"))));
         qputenv("OCRELLE_SCANNER", "pnm:0");
         qputenv("OCRELLE_SCANNER_OPTIONS", "filename=" + QFile::encodeName(input()));
     }
     void TearDown() override
     {
-        delete IdCardSelForm;
-        IdCardSelForm = nullptr;
-        delete ScanIdForm;
-        ScanIdForm = nullptr;
-        FreeRecogLibrary();
-        ProgramType = 0;
-        for (const char* name : {"SANE_CONFIG_DIR", "OCRELLE_SCANNER", "OCRELLE_SCANNER_OPTIONS"})
-            qunsetenv(name);
-        CycleTest::TearDown();
+        ScanFixture::TearDown();
+        qputenv("SANE_CONFIG_DIR", saneConfig_);
+        qunsetenv("OCRELLE_SCANNER");
+        qunsetenv("OCRELLE_SCANNER_OPTIONS");
     }
-    void listDevices(const QByteArray& dllConf) const { work_.write(QStringLiteral("sane/dll.conf"), dllConf); }
     QString input() const { return work_.file(QStringLiteral("page.ppm")); }
-    void createScanning()
-    {
-        ProgramType = 1;
-        create();
-        IdCardSelForm = new TIdCardSelForm;
-        ScanIdForm = new TScanIdForm;
-    }
     // A generated page on the device; its expected text-block slots.
     QJsonObject generate(const char* type, uint32_t seed) const
     {
@@ -388,19 +385,14 @@ protected:
         EXPECT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
         return QJsonDocument::fromJson(work_.read(QStringLiteral("page.ppm.json"))).object()[u"slots"].toObject();
     }
-    void scan(std::deque<std::function<void(QWidget*)>> steps)
-    {
-        ModalScript script(std::move(steps));
-        form().ScanIdButtonClick();
-        EXPECT_TRUE(script.done()) << "a dialog was expected but did not come";
-    }
     testsupport::TempDir work_;
+    QByteArray saneConfig_;
 };
 
 TEST_F(ScanCommandRealLibrary, FirstGenerationCardIsReviewedShownAndStored)
 {
     const QJsonObject expected = generate("first-generation", 8);
-    createScanning();
+    createForms();
     ASSERT_TRUE(form().ScannerReady);
     scan({choose(1), review([&](TScanIdForm& r) {
               EXPECT_EQ(r.Lname->text(), expected[u"Name"].toString());
@@ -433,7 +425,7 @@ TEST_F(ScanCommandRealLibrary, FirstGenerationCardIsReviewedShownAndStored)
 
 TEST_F(ScanCommandRealLibrary, PageWithoutACardIsRefused)
 {
-    createScanning();
+    createForms();
     ASSERT_TRUE(form().ScannerReady);
     QImage blank(1000, 700, QImage::Format_RGB888);
     blank.fill(QColor(200, 200, 200));
