@@ -169,6 +169,19 @@ void TrimLineBand(const LineBitmap& bm, SegRect& band)
         band.bottom = top + bestEnd + 3;
 }
 
+void ReshapeBox(ComponentBox& box, int left, int top, int right, int bottom)
+{
+    ComponentBox u;
+    u.Gap = box.Gap;
+    u.Left = left, u.Top = top, u.Right = std::max(right, left), u.Bottom = std::max(bottom, top);
+    u.Bits.assign(u.stride() * std::size_t(u.height()), 0);
+    for (int r = std::max(box.Top, u.Top); r < std::min(box.Bottom, u.Bottom); ++r)
+        for (int c = std::max(box.Left, u.Left); c < std::min(box.Right, u.Right); ++c)
+            if (box.ink(c - box.Left, r - box.Top))
+                u.set(c - u.Left, r - u.Top);
+    box = std::move(u);
+}
+
 void MergeCharBoxes(CharBoxes& boxes, int i, int j)
 {
     assert(i != j && i >= 0 && j >= 0 && i < int(boxes.size()) && j < int(boxes.size()));

@@ -21,6 +21,10 @@ struct ComponentBox {
 };
 using CharBoxes = std::vector<ComponentBox>;
 
+// Moves a box's edges, keeping its pixels inside the new box, so that its
+// bits always match its size.
+void ReshapeBox(ComponentBox& box, int left, int top, int right, int bottom);
+
 int GapBetween(const ComponentBox& previous, const ComponentBox& box);
 
 // Components of more than 10 pixels (4-connected) in the area, in bitmap

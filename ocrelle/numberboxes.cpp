@@ -103,10 +103,12 @@ void TrimOverlaps(Line& L)
 {
     for (int i = 1; i < L.n(); ++i)
         if (L.at(i).Gap < 0) {
+            ComponentBox& a = L.at(i - 1);
+            ComponentBox& b = L.at(i);
             if (L.width(i) < L.width(i - 1))
-                L.at(i - 1).Right = L.at(i).Left;
+                ReshapeBox(a, a.Left, a.Top, b.Left, a.Bottom);
             else
-                L.at(i).Left = L.at(i - 1).Right;
+                ReshapeBox(b, a.Right, b.Top, b.Right, b.Bottom);
         }
 }
 
@@ -200,12 +202,14 @@ void EvenHeights(Line& L, int reference)
         if (std::fabs(float(L.height(i) - reference)) <= 2 * sigma)
             continue;
         ComponentBox& b = L.at(i);
+        int top = 0, bottom = 0;
         if (i == 0)
-            b.Top = (b.Top + 2 * L.at(1).Top) / 3, b.Bottom = (b.Bottom + 2 * L.at(1).Bottom) / 3;
+            top = (b.Top + 2 * L.at(1).Top) / 3, bottom = (b.Bottom + 2 * L.at(1).Bottom) / 3;
         else if (i == n - 1)
-            b.Top = (b.Top + 2 * L.at(n - 2).Top) / 3, b.Bottom = (b.Bottom + 2 * L.at(n - 2).Bottom) / 3;
+            top = (b.Top + 2 * L.at(n - 2).Top) / 3, bottom = (b.Bottom + 2 * L.at(n - 2).Bottom) / 3;
         else
-            b.Top = (L.at(i - 1).Top + L.at(i + 1).Top) / 2, b.Bottom = (L.at(i - 1).Bottom + L.at(i + 1).Bottom) / 2;
+            top = (L.at(i - 1).Top + L.at(i + 1).Top) / 2, bottom = (L.at(i - 1).Bottom + L.at(i + 1).Bottom) / 2;
+        ReshapeBox(b, b.Left, top, b.Right, bottom);
     }
 }
 

@@ -237,6 +237,25 @@ TEST(OcrelleComponents, MergeDeleteCopyAverage)
     EXPECT_EQ(w + h, 0);
 }
 
+TEST(OcrelleComponents, ReshapedBoxKeepsItsBitsInStepWithItsSize)
+{
+    // A box made taller and narrower, as the number repairs do, then merged:
+    // its pixels stay where they were, clipped to the new box.
+    CharBoxes boxes{Box(0, {"###.", "#..#"}), Box(6, {"##", "##"})};
+    ocrelle::ReshapeBox(boxes[0], 0, -2, 3, 4);
+    EXPECT_EQ(boxes[0].Bits.size(), boxes[0].stride() * std::size_t(boxes[0].height()));
+    EXPECT_TRUE(boxes[0].ink(0, 2) && boxes[0].ink(2, 2) && boxes[0].ink(0, 3));
+    EXPECT_FALSE(boxes[0].ink(0, 0) || boxes[0].ink(2, 3) || boxes[0].ink(0, 4));
+    ocrelle::MergeCharBoxes(boxes, 0, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Top, -2);
+    EXPECT_TRUE(boxes[0].ink(0, 2) && boxes[0].ink(7, 3) && !boxes[0].ink(3, 3));
+    // Pulled in past its own edge it is empty, never inverted.
+    ocrelle::ReshapeBox(boxes[0], 5, 0, 2, 1);
+    EXPECT_EQ(boxes[0].width(), 0);
+    EXPECT_TRUE(boxes[0].Bits.empty());
+}
+
 TEST(OcrelleComponents, TrimLineBandToTheMainRun)
 {
     struct Case {
