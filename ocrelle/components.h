@@ -16,7 +16,13 @@ struct ComponentBox {
     int width() const { return Right - Left; }
     int height() const { return Bottom - Top; }
     std::size_t stride() const { return std::size_t(width() + 7) / 8; }
-    bool ink(int c, int r) const { return Bits[std::size_t(r) * stride() + std::size_t(c / 8)] & (0x80 >> (c % 8)); }
+    // Repairs move edges without redrawing the pixels: what lies outside the
+    // pixels kept reads as blank.
+    bool ink(int c, int r) const
+    {
+        const std::size_t at = std::size_t(r) * stride() + std::size_t(c / 8);
+        return c >= 0 && r >= 0 && at < Bits.size() && (Bits[at] & (0x80 >> (c % 8)));
+    }
     void set(int c, int r) { Bits[std::size_t(r) * stride() + std::size_t(c / 8)] |= uint8_t(0x80 >> (c % 8)); }
 };
 using CharBoxes = std::vector<ComponentBox>;

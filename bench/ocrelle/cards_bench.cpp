@@ -1,110 +1,98 @@
-// Identity cards and driving permits from file to text block over 200
-// generated pages per type across the generator's grid (name length,
-// address lines, offsets, noise, blur, Sans and Serif): time per page and
-// the fraction of fields read exactly, per field and overall. Passports have
-// their own bench (passport_bench) with the Tesseract peer.
+// Identity cards and driving permits from file to text block: the share of
+// fields exactly right, per field and overall, and the time per page, on
+// generated pages across the envelope.
+// cards_bench [pages per type, default 200]
 #include "clock.h"
 #include "docgen.h"
-#include "filepages.h"
+#include "drivers.h"
+#include "engine/engine.h"
+#include "engine/templates.h"
 #include "gbk.h"
-#include "layers.h"
-#include "ocrelle.h"
+#include "imagefile.h"
+#include "province.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstddef>
-#include <filesystem>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <unistd.h>
+
+using namespace ocrelle;
 
 namespace {
 
-std::string slot(const RecogTextBlock& b, const std::string& name)
+std::string slotOf(const RecogTextBlock& b, const std::string& name)
 {
-    static const std::map<std::string, std::size_t> at = {
-        {"Name", offsetof(RecogTextBlock, Name)},       {"Sex", offsetof(RecogTextBlock, Sex)},
-        {"Nation", offsetof(RecogTextBlock, Nation)},   {"Birth", offsetof(RecogTextBlock, Birth)},
-        {"Address", offsetof(RecogTextBlock, Address)}, {"IssueDate", offsetof(RecogTextBlock, IssueDate)},
-        {"Validity", offsetof(RecogTextBlock, Validity)}, {"Number", offsetof(RecogTextBlock, Number)},
-    };
-    return reinterpret_cast<const char*>(&b) + at.at(name);
+    const std::map<std::string, const char*> slots = {{"Name", b.Name},         {"Sex", b.Sex},
+                                                      {"Nation", b.Nation},     {"Birth", b.Birth},
+                                                      {"Address", b.Address},   {"IssueDate", b.IssueDate},
+                                                      {"Validity", b.Validity}, {"Number", b.Number}};
+    const auto it = slots.find(name);
+    return it == slots.end() ? std::string() : std::string(it->second);
 }
-
-struct Tally {
-    std::map<std::string, int> right;
-    int fields = 0, correct = 0, pages = 0, read = 0, whole = 0;
-    void add(const docgen::Truth& t, bool ok, const RecogTextBlock& out)
-    {
-        ++pages;
-        read += ok;
-        bool all = ok;
-        for (const auto& [name, text] : t.expectedSlots) {
-            const bool same = ok && slot(out, name) == gbk::fromUtf16(text);
-            right[name] += same;
-            correct += same;
-            all = all && same;
-            ++fields;
-        }
-        whole += all;
-    }
-    void report(benchmark::State& state) const
-    {
-        state.counters["pages"] = pages;
-        state.counters["read"] = pages ? double(read) / pages : 0;
-        state.counters["whole_page"] = pages ? double(whole) / pages : 0;
-        state.counters["field_accuracy"] = fields ? double(correct) / fields : 0;
-        for (const auto& [name, n] : right)
-            state.counters[name] = pages ? double(n) / pages : 0;
-    }
-};
-
-int Read(docgen::DocType type, const char* path, RecogTextBlock& out)
-{
-    switch (type) {
-    case docgen::DocType::FirstGeneration:
-        return RecogIdcardOnlyALL(path, &out, 0, 0, OCRELLE_FIELD_ALL, nullptr);
-    case docgen::DocType::SecondGeneration:
-        return RecogNewIdcardOnlyALL(path, &out, 0, OCRELLE_FIELD_ALL, nullptr);
-    default:
-        return RecogDPOnlyALL(path, &out, 0, OCRELLE_FIELD_ALL, nullptr);
-    }
-}
-
-void CardPages(benchmark::State& state, docgen::DocType type)
-{
-    if (!benchpages::SetUpForFiles()) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path()
-                                      / ("ocrelle-cards-bench-" + std::string(docgen::TypeName(type)));
-    std::filesystem::create_directories(dir);
-    Tally tally;
-    uint32_t seed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const docgen::Document d = docgen::Generate(docgen::GridOptions(type, seed));
-        const std::string path = (dir / ("page" + std::to_string(seed % 8) + ".bmp")).string();
-        ocrelle::WriteImageFile(d.page, path.c_str());
-        ++seed;
-        RecogTextBlock out{};
-        state.ResumeTiming();
-        const int r = Read(type, path.c_str(), out);
-        state.PauseTiming();
-        tally.add(d.truth, r == 0, out);
-        state.ResumeTiming();
-    }
-    FreeIdcardLibrary();
-    ocrelle::InstallLayers(ocrelle::ProductionLayers());
-    ocrelle::SetCurrentYear(0);
-    std::filesystem::remove_all(dir);
-    tally.report(state);
-}
-
-BENCHMARK_CAPTURE(CardPages, FirstGeneration, docgen::DocType::FirstGeneration)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CardPages, SecondGeneration, docgen::DocType::SecondGeneration)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CardPages, DrivePermit, docgen::DocType::DrivePermit)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    if (StartGrayEngine(DefaultTemplatePath()) != EngineStatus::Ready) {
+        std::fprintf(stderr, "cards_bench: no template file\n");
+        return 1;
+    }
+    ProvinceList provinces;
+    provinces.LoadProvinceList(DefaultTemplatePath().substr(0, DefaultTemplatePath().rfind('/')) + "/ProvName.txt");
+    SetCurrentYear(2026);
+    char folder[] = "/tmp/cards_bench.XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    const std::string path = std::string(folder) + "/page.bmp";
+    const struct {
+        docgen::DocType type;
+        DocKind kind;
+        const char* name;
+    } types[] = {{docgen::DocType::FirstGeneration, DocKind::OldId, "first-generation card"},
+                 {docgen::DocType::SecondGeneration, DocKind::NewId, "second-generation card"},
+                 {docgen::DocType::DrivePermit, DocKind::Permit, "driving permit"}};
+    for (const auto& t : types) {
+        std::map<std::string, int> right, seen;
+        int recognised = 0, fields = 0, fieldsRight = 0;
+        double seconds = 0;
+        for (int p = 0; p < pages; ++p) {
+            docgen::Options o;
+            o.type = t.type;
+            o.seed = uint32_t(1000 + p);
+            o.nameLength = 2 + p % 3;
+            o.addressLines = 1 + p % 3;
+            o.offsetX = (p * 7) % 31 - 15;
+            o.offsetY = (p * 11) % 31 - 15;
+            o.noise = double(p % 7);
+            o.blur = 0.8 * double(p % 5) / 4;
+            o.serif = p % 2 == 1;
+            const docgen::Document d = docgen::Generate(o);
+            WriteImageFile(d.page, path.c_str());
+            DriverTools production = ProductionDriverTools();
+            DriverTools tools{production.engine, production.cut, 2026, provinces};
+            RecogTextBlock out{};
+            const auto start = std::chrono::steady_clock::now();
+            const int r = RecogCardToBlock(tools, t.kind, path.c_str(), &out, 0, 63, nullptr);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            recognised += r == 0;
+            for (const auto& [name, value] : d.truth.expectedSlots) {
+                const bool ok = slotOf(out, name) == gbk::fromUtf16(value);
+                ++seen[name];
+                right[name] += ok;
+                ++fields;
+                fieldsRight += ok;
+            }
+        }
+        std::printf("%s: %d pages, %d recognised (result 0), %.1f ms per page, fields exactly right %.1f %%\n", t.name,
+                    pages, recognised, 1000 * seconds / pages, 100.0 * fieldsRight / std::max(fields, 1));
+        for (const auto& [name, n] : seen)
+            std::printf("  %-10s %5.1f %%\n", name.c_str(), 100.0 * right[name] / n);
+    }
+    std::remove(path.c_str());
+    ::rmdir(folder);
+    return 0;
+}

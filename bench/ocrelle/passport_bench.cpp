@@ -6,7 +6,6 @@
 // its lines parsed the same way.
 #include "clock.h"
 #include "docgen.h"
-#include "filepages.h"
 #include "gbk.h"
 #include "layers.h"
 #include "layouts.h"
@@ -23,6 +22,13 @@
 #include <map>
 
 namespace {
+
+// Set-up needs a scanner; the pages come from files here.
+class NoDeviceScanner : public ocrelle::Scanner {
+public:
+    bool open() override { return true; }
+    void close() override {}
+};
 
 docgen::Document Page(uint32_t seed)
 {
@@ -79,7 +85,12 @@ struct Tally {
 
 void PassportPages(benchmark::State& state)
 {
-    if (!benchpages::SetUpForFiles()) {
+    // The generator's holders were made in 2025.
+    ocrelle::SetCurrentYear(2025);
+    ocrelle::Layers layers = ocrelle::ProductionLayers();
+    layers.scanner = std::make_unique<NoDeviceScanner>();
+    ocrelle::InstallLayers(std::move(layers));
+    if (LoadIdcardLibrary() != 0) {
         state.SkipWithError("set-up failed");
         return;
     }

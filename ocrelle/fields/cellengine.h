@@ -3,18 +3,10 @@
 // for one cell of the working image. The engine fills all ten slots, best
 // first, with ascending distances that are comparable between calls on the
 // same cell; a single-class call puts that class in slot 0.
+#include "engine/engine.h"
 #include "records.h"
 
 namespace ocrelle {
-
-// Class indexes of the engine.
-inline constexpr int ClassFirst = 0;
-inline constexpr int ClassLastChinese = 0x112E;
-inline constexpr int ClassFirstDigit = 0x112F;
-inline constexpr int ClassLast = 0x1138;
-inline constexpr int ClassYear = 0x378;
-inline constexpr int ClassMonth = 0x2E7;
-inline constexpr int ClassDay = 0x3AB;
 
 class CellRecogniser {
 public:
@@ -26,9 +18,9 @@ public:
     // The last character of an identity number: a digit or X.
     virtual void NumberLast(const CharCellImage& cell, RecogCharResult& out) = 0;
 
-    void All(const CharCellImage& c, RecogCharResult& r) { Ranged(c, r, ClassFirst, ClassLast); }
-    void Chinese(const CharCellImage& c, RecogCharResult& r) { Ranged(c, r, ClassFirst, ClassLastChinese); }
-    void Digits(const CharCellImage& c, RecogCharResult& r) { Ranged(c, r, ClassFirstDigit, ClassLast); }
+    void All(const CharCellImage& c, RecogCharResult& r) { Ranged(c, r, 0, LastDigitClass); }
+    void Chinese(const CharCellImage& c, RecogCharResult& r) { Ranged(c, r, 0, LastChineseClass); }
+    void Digits(const CharCellImage& c, RecogCharResult& r) { Ranged(c, r, FirstDigitClass, LastDigitClass); }
 };
 
 } // namespace ocrelle

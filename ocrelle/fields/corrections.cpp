@@ -440,9 +440,9 @@ void InsertDateSigns(CellRecogniser& engine, RecogCharLine& line, const CharCell
             bool holds;
             int cls;
         } tests[] = {
-            {left > l + 0.12f * w && right < l + 0.35f * w, ClassYear},
-            {left > l + 0.2f * w && right < l + 0.5f * w, ClassMonth},
-            {left > l + 0.4f * w, ClassDay},
+            {left > l + 0.12f * w && right < l + 0.35f * w, YearClass},
+            {left > l + 0.2f * w && right < l + 0.5f * w, MonthClass},
+            {left > l + 0.4f * w, DayClass},
         };
         for (const auto& t : tests) {
             if (!t.holds)

@@ -19,22 +19,14 @@ const std::string& NewIdAddressUnits()
 
 namespace {
 
-bool failedCut(int result, const CharBoxes& boxes) { return result == 0 || boxes.empty(); }
-
-// The second-last text line, widened, in place of a number line that did
-// not cut; false when the layout has no such line.
-bool fallbackNumberRect(RecognitionState& s, int left)
+// The second-last text line in place of a number line that did not cut:
+// from its own Left moved in, or from the value column.
+bool fallbackNumberRect(RecognitionState& s, int valueLeft)
 {
-    CardLayout& lay = s.Layout;
-    if (lay.TextLineCount < 2)
+    if (!UseSecondLastLineAsNumber(s, s.Layout.CardWidth / 12 + 5))
         return false;
-    const LayoutRect t = lay.TextLines[lay.TextLineCount - 2];
-    const int W = s.Image.width(), H = s.Image.height();
-    lay.NumberRect.Top = t.Top - 7;
-    lay.NumberRect.Bottom = std::min(t.Bottom + 7, H - 2);
-    lay.NumberRect.Right = std::min(t.Right + 7, W - 5);
-    lay.NumberRect.Left = left < 0 ? t.Left + lay.CardWidth / 12 + 5 : std::min(lay.NumberRect.Right - 1, left);
-    lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+    if (valueLeft >= 0)
+        s.Layout.NumberRect.Left = std::min(s.Layout.NumberRect.Right - 1, valueLeft);
     return true;
 }
 
@@ -42,7 +34,7 @@ int cutNumber(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes, int fal
 {
     boxes.clear();
     int r = tools.cut.Number(grayView(s.Image), s.Layout.NumberRect, boxes);
-    if (failedCut(r, boxes) || (boxes.size() < 10 && s.Layout.TextLineCount >= 6)) {
+    if (FailedCut(r, boxes) || (boxes.size() < 10 && s.Layout.TextLineCount >= 6)) {
         if (fallbackNumberRect(s, fallbackLeft)) {
             boxes.clear();
             r = tools.cut.Number(grayView(s.Image), s.Layout.NumberRect, boxes);
@@ -343,18 +335,9 @@ void AddressWalk::run()
             for (int rr = r; rr >= 2 && !done; --rr) {
                 if (width(i + rr) > 17 * wbar / 24 || width(i + rr - 1) > 17 * wbar / 24)
                     continue;
-                CharBoxes copy = CopyCharBoxes(B, i, std::min(n() - i, 10));
-                MergeCharBoxes(copy, rr - 1, rr);
-                const ComponentBox& m = copy[std::size_t(rr - 1)];
-                const CharCellImage c = MakeCell(s.Image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+                CharCellImage c{};
                 RecogCharResult u{};
-                tools.engine.Chinese(c, u);
-                for (int q = 0; q < 2 && !done; ++q)
-                    if (isUnit(u.Codes[q])) {
-                        u.Codes[0] = u.Codes[q];
-                        u.Distances[0] = std::min(u.Distances[0], 150);
-                        done = true;
-                    }
+                done = ReadTwoBoxUnit(tools.engine, s.Image, B, i, std::min(n() - i, 10), rr, units, 2, 150, c, u);
                 if (!done)
                     continue;
                 MergeCharBoxes(B, i + rr - 1, i + rr);
@@ -415,14 +398,9 @@ void ReadNewAddressLines(ReaderTools& tools, RecognitionState& s)
     for (int k = 0; k < lay.AddressLineCount && k < MaxAddressLines;) {
         CharBoxes B;
         tools.cut.Text(grayView(s.Image), lay.AddressLines[k], B, k);
-        int n = int(B.size());
-        if (k == 0 && n < 5) {
-            for (int a = 0; a + 1 < MaxAddressLines; ++a)
-                lay.AddressLines[a] = lay.AddressLines[a + 1];
-            lay.AddressLines[MaxAddressLines - 1] = LayoutRect{};
-            lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+        const int n = int(B.size());
+        if (DropShortFirstAddressLine(lay, k, B))
             continue;
-        }
         if (k == 0) {
             int w0 = 0;
             AverageCharBoxSize(B, n, &w0, &st.hbar);
@@ -446,8 +424,7 @@ void ReadNewAddressLines(ReaderTools& tools, RecognitionState& s)
         line.Count = cells.Count = std::min(int(B.size()), MaxLineChars);
         ++k;
     }
-    for (int k = std::max(lay.AddressLineCount, 0); k < MaxAddressLines; ++k)
-        ClearLines(s.AddressChars[k], s.AddressCells[k]);
+    ClearUnusedAddressLines(s);
 }
 
 } // namespace ocrelle

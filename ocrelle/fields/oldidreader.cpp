@@ -20,28 +20,13 @@ const std::string& OldIdAddressUnits()
 
 namespace {
 
-bool failedCut(int result, const CharBoxes& boxes) { return result == 0 || boxes.empty(); }
-
-// The second-last text line in place of the number line; false without one.
-bool secondLastLine(RecognitionState& s, int leftShift)
-{
-    CardLayout& lay = s.Layout;
-    if (lay.TextLineCount < 2)
-        return false;
-    const LayoutRect t = lay.TextLines[lay.TextLineCount - 2];
-    lay.NumberRect = {t.Left + leftShift, t.Top - 7, std::min(t.Right + 7, s.Image.width() - 5),
-                      std::min(t.Bottom + 7, s.Image.height() - 2)};
-    lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
-    return true;
-}
-
 void placeNumberLine(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes)
 {
     CardLayout& lay = s.Layout;
     const int W = lay.CardWidth;
     TrimLineBox(grayView(s.Image), lay.NumberRect);
     int r = tools.cut.Short(grayView(s.Image), lay.NumberRect, boxes, 5);
-    if ((failedCut(r, boxes) || boxes.size() < 8) && secondLastLine(s, 0)) {
+    if ((FailedCut(r, boxes) || boxes.size() < 8) && UseSecondLastLineAsNumber(s, 0)) {
         TrimLineBox(grayView(s.Image), lay.NumberRect);
         boxes.clear();
         tools.cut.Short(grayView(s.Image), lay.NumberRect, boxes, 3);
@@ -79,7 +64,7 @@ void placeNumberLine(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes)
         n.Left = n.Left + W / 13 + 5;
     boxes.clear();
     r = tools.cut.Number(grayView(s.Image), n, boxes);
-    if ((failedCut(r, boxes) || (boxes.size() < 10 && lay.TextLineCount >= 6)) && secondLastLine(s, W / 12 + 5)) {
+    if ((FailedCut(r, boxes) || (boxes.size() < 10 && lay.TextLineCount >= 6)) && UseSecondLastLineAsNumber(s, W / 12 + 5)) {
         boxes.clear();
         tools.cut.Number(grayView(s.Image), lay.NumberRect, boxes);
     }
@@ -373,18 +358,9 @@ void OldWalk::run()
             for (int sIdx = e; sIdx >= 2 && !done; --sIdx) {
                 if (plain(i + sIdx - 1).Width > 17 * wbar / 24 || plain(i + sIdx).Width > 17 * wbar / 24)
                     continue;
-                CharBoxes copy = CopyCharBoxes(L.B, i, n() - i);
-                MergeCharBoxes(copy, sIdx - 1, sIdx);
-                const ComponentBox& m = copy[std::size_t(sIdx - 1)];
-                const CharCellImage c = MakeCell(s.Image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+                CharCellImage c{};
                 RecogCharResult u{};
-                tools.engine.Chinese(c, u);
-                for (int q = 0; q < 2 && !done; ++q)
-                    if (isUnit(u.Codes[q])) {
-                        u.Codes[0] = u.Codes[q];
-                        u.Distances[0] = std::min(u.Distances[0], 150);
-                        done = true;
-                    }
+                done = ReadTwoBoxUnit(tools.engine, s.Image, L.B, i, n() - i, sIdx, OldIdAddressUnits(), 2, 150, c, u);
                 if (!done)
                     continue;
                 L.merge(i + sIdx - 1);
@@ -520,13 +496,8 @@ void ReadOldAddressLines(ReaderTools& tools, RecognitionState& s, int valueLeft)
         OldLine L;
         tools.cut.Text(grayView(s.Image), lay.AddressLines[k], L.B, k);
         const int n = int(L.B.size());
-        if (k == 0 && n < 5) {
-            for (int a = 0; a + 1 < MaxAddressLines; ++a)
-                lay.AddressLines[a] = lay.AddressLines[a + 1];
-            lay.AddressLines[MaxAddressLines - 1] = LayoutRect{};
-            lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+        if (DropShortFirstAddressLine(lay, k, L.B))
             continue;
-        }
         if (k == 0) {
             AverageCharBoxSize(L.B, n, &st.wbar, &st.hbar);
             long gaps = 0, wide = 0, mids = 0;
@@ -561,8 +532,7 @@ void ReadOldAddressLines(ReaderTools& tools, RecognitionState& s, int valueLeft)
         line.Count = cells.Count = m;
         ++k;
     }
-    for (int k = std::max(lay.AddressLineCount, 0); k < MaxAddressLines; ++k)
-        ClearLines(s.AddressChars[k], s.AddressCells[k]);
+    ClearUnusedAddressLines(s);
 }
 
 } // namespace ocrelle

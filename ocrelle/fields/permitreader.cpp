@@ -1,5 +1,6 @@
 #include "permitreader.h"
 
+#include "cardlines.h"
 #include "codes.h"
 #include "gbk.h"
 
@@ -151,18 +152,7 @@ void readNameAndSex(ReaderTools& tools, RecognitionState& s)
 
     CharBoxes name;
     tools.cut.Name(grayView(s.Image), lay.NameRect, name);
-    ClearLines(s.NameChars, s.NameCells);
-    const int m = std::min(int(name.size()), MaxLineChars);
-    for (int i = 0; i < m; ++i) {
-        const CharCellImage cell = nameCell(s.Image, name[std::size_t(i)]);
-        RecogCharResult r{};
-        if (i == 0)
-            tools.engine.FamilyName(cell, r);
-        else
-            tools.engine.AnyChar(cell, r);
-        Put(s.NameChars, s.NameCells, i, cell, r);
-    }
-    s.NameChars.Count = s.NameCells.Count = m;
+    ReadNameLine(tools, s, name, false);
 }
 
 struct PermitWalk {
@@ -335,15 +325,11 @@ void PermitWalk::run()
         if (twoBox && r > 1) {
             bool done = false;
             for (int rr = r; rr >= 2 && !done; --rr) {
-                CharBoxes copy = CopyCharBoxes(B, i, std::min(n() - i, 5));
-                if (!(width(i + rr) < T && width(i + rr - 1) < T) || rr >= int(copy.size()))
+                if (!(width(i + rr) < T && width(i + rr - 1) < T))
                     continue;
-                MergeCharBoxes(copy, rr - 1, rr);
-                const ComponentBox& m = copy[std::size_t(rr - 1)];
-                const CharCellImage c = MakeCell(s.Image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+                CharCellImage c{};
                 RecogCharResult u{};
-                tools.engine.Chinese(c, u);
-                if (!takeUnit(u, true))
+                if (!ReadTwoBoxUnit(tools.engine, s.Image, B, i, std::min(n() - i, 5), rr, PermitAddressUnits(), 5, -1, c, u))
                     continue;
                 done = true;
                 MergeCharBoxes(B, i + rr - 1, i + rr);
@@ -402,13 +388,8 @@ void ReadPermitAddressLines(ReaderTools& tools, RecognitionState& s)
     for (int k = 0; k < lay.AddressLineCount && k < MaxAddressLines;) {
         CharBoxes B;
         tools.cut.PermitAddress(grayView(s.Image), lay.AddressLines[k], B, k);
-        if (k == 0 && B.size() < 5) {
-            for (int a = 0; a + 1 < MaxAddressLines; ++a)
-                lay.AddressLines[a] = lay.AddressLines[a + 1];
-            lay.AddressLines[MaxAddressLines - 1] = LayoutRect{};
-            lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+        if (DropShortFirstAddressLine(lay, k, B))
             continue;
-        }
         // Boxes reaching into the photo: clipped above it, or dropped. With no
         // photo found there is nothing to clip against.
         const LayoutRect& photo = lay.PhotoRect;
@@ -457,8 +438,7 @@ void ReadPermitAddressLines(ReaderTools& tools, RecognitionState& s)
         line.Count = cells.Count = std::min(int(B.size()), MaxLineChars);
         ++k;
     }
-    for (int k = std::max(lay.AddressLineCount, 0); k < MaxAddressLines; ++k)
-        ClearLines(s.AddressChars[k], s.AddressCells[k]);
+    ClearUnusedAddressLines(s);
     if (lay.AddressLineCount > 0)
         FixHebeiAuthority(s.AddressChars[0]);
 }

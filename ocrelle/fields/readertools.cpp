@@ -34,6 +34,56 @@ void ClearLines(RecogCharLine& line, CharCellLine& cells)
     cells = CharCellLine{};
 }
 
+bool UseSecondLastLineAsNumber(RecognitionState& s, int leftShift)
+{
+    CardLayout& lay = s.Layout;
+    if (lay.TextLineCount < 2)
+        return false;
+    const LayoutRect t = lay.TextLines[lay.TextLineCount - 2];
+    lay.NumberRect = {t.Left + leftShift, t.Top - 7, std::min(t.Right + 7, s.Image.width() - 5),
+                      std::min(t.Bottom + 7, s.Image.height() - 2)};
+    lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+    return true;
+}
+
+bool DropShortFirstAddressLine(CardLayout& lay, int k, const CharBoxes& boxes)
+{
+    if (k != 0 || boxes.size() >= 5)
+        return false;
+    for (int a = 0; a + 1 < MaxAddressLines; ++a)
+        lay.AddressLines[a] = lay.AddressLines[a + 1];
+    lay.AddressLines[MaxAddressLines - 1] = LayoutRect{};
+    lay.AddressLineCount = std::max(lay.AddressLineCount - 1, 0);
+    return true;
+}
+
+void ClearUnusedAddressLines(RecognitionState& s)
+{
+    for (int k = std::max(s.Layout.AddressLineCount, 0); k < MaxAddressLines; ++k)
+        ClearLines(s.AddressChars[k], s.AddressCells[k]);
+}
+
+bool ReadTwoBoxUnit(CellRecogniser& engine, const WorkImage& image, const CharBoxes& boxes, int i, int count, int r,
+                    const std::string& units, int k, int cap, CharCellImage& cell, RecogCharResult& result)
+{
+    CharBoxes copy = CopyCharBoxes(boxes, i, count);
+    if (r < 1 || r >= int(copy.size()))
+        return false;
+    MergeCharBoxes(copy, r - 1, r);
+    const ComponentBox& m = copy[std::size_t(r - 1)];
+    cell = MakeCell(image, m.Top - 1, m.Bottom + 1, m.Left + 1, m.Right + 1);
+    result = RecogCharResult{};
+    engine.Chinese(cell, result);
+    for (int q = 0; q < k && q < 10; ++q)
+        if (CodeInList(result.Codes[q], units)) {
+            result.Codes[0] = result.Codes[q];
+            if (cap >= 0)
+                result.Distances[0] = std::min(result.Distances[0], cap);
+            return true;
+        }
+    return false;
+}
+
 std::string NumberText(const RecogCharLine& number)
 {
     std::string n;

@@ -46,6 +46,26 @@ void Put(RecogCharLine& line, CharCellLine& cells, int p, const CharCellImage& c
 // Empties both lines (every record, not only the counts).
 void ClearLines(RecogCharLine& line, CharCellLine& cells);
 
+// A cut that failed or gave no box.
+inline bool FailedCut(int result, const CharBoxes& boxes) { return result == 0 || boxes.empty(); }
+// The second-last text line, widened by 7 (bounded below the image's right
+// and bottom edges), as the number line in place of one that did not cut;
+// its Left is the line's own plus leftShift. One address line fewer. False
+// when the layout has no such line.
+bool UseSecondLastLineAsNumber(RecognitionState& s, int leftShift);
+// A first address line of fewer than five boxes is dropped: the later lines
+// move up. True when it was.
+bool DropShortFirstAddressLine(CardLayout& layout, int k, const CharBoxes& boxes);
+// Address lines at or past the layout's count hold nothing.
+void ClearUnusedAddressLines(RecognitionState& s);
+
+// Boxes i + r - 1 and i + r tried as one character: merged on a copy of
+// the count boxes from i, read over the Chinese classes with the cell one
+// column in and one row out. True when one of the top k candidates is in
+// units; it then leads, its distance capped at cap (none when cap < 0).
+bool ReadTwoBoxUnit(CellRecogniser& engine, const WorkImage& image, const CharBoxes& boxes, int i, int count, int r,
+                    const std::string& units, int k, int cap, CharCellImage& cell, RecogCharResult& result);
+
 // The number text: Codes[0] of every character joined.
 std::string NumberText(const RecogCharLine& number);
 

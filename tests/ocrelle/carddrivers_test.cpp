@@ -5,6 +5,9 @@
 #include "gbk.h"
 #include "clock.h"
 #include "drivers.h"
+#include "engine/engine.h"
+#include "engine/templates.h"
+#include "province.h"
 #include "imagefile.h"
 #include "layers.h"
 #include "ocrtest.h"
@@ -255,6 +258,115 @@ TEST_F(CardDrivers, ScanOnlyDocumentTypeTwoTouchesNoResult)
     EXPECT_FALSE(Exists(dir.file("scan2_result.txt").toStdString()));
     // A refused ending is passed on without reading.
     EXPECT_EQ(RecogNewIdcardALL(dir.file("x.png").toStdString().c_str(), &out, 1, 63, nullptr), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The issue date as the reader writes it: no leading zeros.
+std::string plainIssueDate(const std::string& gbkDate)
+{
+    std::u16string t = gbk::toUtf16(gbkDate), out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool leadingZero = t[i] == u'0' && i > 0 && (t[i - 1] == u'年' || t[i - 1] == u'月');
+        if (!leadingZero)
+            out += t[i];
+    }
+    return gbk::fromUtf16(out);
+}
+
+TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
+{
+    // A small list of the test's own: the generator's places.
+    const std::string list = G(u"北京市\r\n天津市\r\n上海市\r\n河北省\r\n石家庄市\r\n山西省\r\n太原市\r\n江苏省\r\n南京市\r\n"
+                               u"浙江省\r\n杭州市\r\n广东省\r\n广州市\r\n四川省\r\n成都市\r\n湖北省\r\n武汉市\r\n");
+    ocrelle::ProvinceList provinces;
+    ASSERT_TRUE(provinces.LoadProvinceList(
+        dir.write(QStringLiteral("ProvName.txt"), QByteArray::fromStdString(list)).toStdString()));
+    ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
+    ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
+    ocrelle::DriverTools tools{production.engine, production.cut, 2026, provinces};
+    Tally tally;
+    int read = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        const docgen::Document d = page(docgen::DocType::FirstGeneration, seed);
+        const std::string path = save(d, "old" + std::to_string(seed) + ".bmp");
+        RecogTextBlock out;
+        const int r = ocrelle::RecogCardToBlock(tools, ocrelle::DocKind::OldId, path.c_str(), &out, 0, 63, nullptr);
+        if (r != 0)
+            continue;
+        ++read;
+        ++tally.pages;
+        const std::pair<const char*, const char*> fields[] = {
+            {"Name", out.Name},       {"Sex", out.Sex},         {"Nation", out.Nation},    {"Birth", out.Birth},
+            {"Address", out.Address}, {"Number", out.Number},   {"Validity", out.Validity}};
+        for (const auto& [field, text] : fields)
+            tally.right[field] += text == slot(d.truth, field);
+        tally.right["IssueDate"] += out.IssueDate == plainIssueDate(slot(d.truth, "IssueDate"));
+        EXPECT_EQ(std::string(out.Number).size(), 15u);
+        EXPECT_EQ(std::string(out.Address).find(G(u"住址")), std::string::npos);
+    }
+    ocrelle::FreeGrayChineseLibrary(nullptr);
+    EXPECT_GE(read, 6);
+    for (const auto& [field, right] : tally.right)
+        EXPECT_GE(right, tally.pages - 2) << field;
+}
+
+} // namespace
+
+namespace {
+
+// The library's engine with every distance raised: the characters read the
+// same, only their distances say they read poorly.
+class PoorEngine : public ocrelle::CellRecogniser {
+public:
+    PoorEngine(ocrelle::CellRecogniser& real, int extra) : real_(real), extra_(extra) {}
+    void Ranged(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r, int first, int last) override
+    {
+        real_.Ranged(c, r, first, last);
+        raise(r);
+    }
+    void AnyChar(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r) override { real_.AnyChar(c, r), raise(r); }
+    void FamilyName(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r) override { real_.FamilyName(c, r), raise(r); }
+    void NumberLast(const ocrelle::CharCellImage& c, ocrelle::RecogCharResult& r) override { real_.NumberLast(c, r), raise(r); }
+
+private:
+    void raise(ocrelle::RecogCharResult& r) const
+    {
+        for (int32_t& d : r.Distances)
+            d += extra_;
+    }
+    ocrelle::CellRecogniser& real_;
+    int extra_;
+};
+
+TEST_F(CardDrivers, PoorFirstGenerationReadingGivesThreeWithTheRecordFilled)
+{
+    ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
+    ocrelle::ProvinceList provinces;
+    ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
+    const docgen::Document d = page(docgen::DocType::FirstGeneration, 1);
+    const std::string path = save(d, "poor.bmp");
+    for (int extra : {0, 700}) {
+        PoorEngine engine(production.engine, extra);
+        ocrelle::DriverTools tools{engine, production.cut, 2026, provinces};
+        auto rec = std::make_unique<RecogDetailRecord>();
+        std::filesystem::remove(dir.file("poor_result.txt").toStdString());
+        const int r = ocrelle::RecogCardToRecord(tools, ocrelle::DocKind::OldId, path.c_str(), rec.get(), 1, 63, nullptr);
+        // The mean best distance of what was copied decides.
+        long sum = 0;
+        int n = 0;
+        for (int block : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11})
+            for (int i = 0; i < rec->Fields[block].CharCount; ++i)
+                sum += rec->Fields[block].Chars[i].Distances[0], ++n;
+        ASSERT_GT(n, 20) << extra;
+        EXPECT_EQ(r, sum / n > 400 ? 3 : 0) << extra;
+        EXPECT_EQ(Exists(dir.file("poor_result.txt").toStdString()), r == 0) << extra;
+        EXPECT_EQ(r, extra ? 3 : 0);
+        EXPECT_GT(rec->Fields[11].CharCount, 0); // filled either way
+    }
+    ocrelle::FreeGrayChineseLibrary(nullptr);
 }
 
 } // namespace

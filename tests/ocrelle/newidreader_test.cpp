@@ -213,3 +213,37 @@ TEST_F(OcrelleNewId, ShortFirstAddressLineIsDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OcrelleNewId, TwoNarrowBoxesReadTogetherAsAUnit)
+{
+    // 长安区 then 1 2 and the two halves of 号; the line goes on below, so
+    // the group is tried as digits before a two-box unit.
+    CardLayout& lay = card.state().Layout;
+    lay.AddressLines[1] = {200, 310, 700, 350};
+    lay.AddressLineCount = 2;
+    address = card.line(u"河北省石家庄市长安区", 300, 260);
+    int x = 300 + 10 * 36;
+    for (const char16_t* d : {u"1", u"2"}) {
+        address.push_back(card.place({{d}, x, 14, 260, 290}));
+        x += 20;
+    }
+    const int half = x;
+    address.push_back(card.place({{u"口"}, half, 13, 260, 290}));
+    address.push_back(card.place({{u"丁"}, half + 17, 13, 260, 290}));
+    // Alone (one row up) each half is itself; the two-box cell (one column
+    // in, one row up) reads 号.
+    card.engine.script(half, 259, Cands({u"口"}));
+    card.engine.script(half + 1, 259, Cands({u"号"}));
+    const CharBoxes below = card.line(u"解放路", 300, 310);
+    card.cutter.text = [&](const LayoutRect& r, int) { return r.Top == 260 ? address : below; };
+    read(OCRELLE_FIELD_ADDRESS);
+    const RecogCharLine& a = card.state().AddressChars[0];
+    EXPECT_EQ(LineText(a), G(u"河北省石家庄市长安区12号"));
+    EXPECT_LE(a.Chars[12].Distances[0], 150);
+    EXPECT_EQ(card.state().AddressCells[0].Cells[12].Left, half + 1);
+    EXPECT_EQ(LineText(card.state().AddressChars[1]), G(u"解放路"));
+}
+
+} // namespace

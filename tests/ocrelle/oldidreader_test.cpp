@@ -209,3 +209,32 @@ TEST_F(OcrelleOldId, ShortFirstLineDroppedAndWideBoxSplit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OcrelleOldId, PairRuleReadsTwoFragmentsAsAUnit)
+{
+    CardLayout& lay = card.state().Layout;
+    lay.AddressLineCount = 2;
+    address = card.line(u"河北省石家庄市长安区", 420, 250);
+    int x = 420 + 10 * 36;
+    for (const char16_t* d : {u"1", u"2"}) {
+        address.push_back(card.place({{d}, x, 14, 250, 280}));
+        x += 20;
+    }
+    const int half = x;
+    address.push_back(card.place({{u"口"}, half, 13, 250, 280}));
+    address.push_back(card.place({{u"丁"}, half + 17, 13, 250, 280}));
+    // Alone each half is itself; tried as one (one column in, one row up)
+    // they read 号.
+    card.engine.script(half, 249, Cands({u"口"}));
+    card.engine.script(half + 1, 249, Cands({u"号"}));
+    second = card.line(u"解放路", 420, 310);
+    read(OCRELLE_FIELD_ADDRESS);
+    const RecogCharLine& a = card.state().AddressChars[0];
+    EXPECT_EQ(LineText(a), G(u"河北省石家庄市长安区12号"));
+    EXPECT_LE(a.Chars[12].Distances[0], 150);
+    EXPECT_EQ(card.state().AddressCells[0].Cells[12].Left, half + 1);
+}
+
+} // namespace

@@ -177,3 +177,29 @@ TEST(OcrellePermitAuthority, HebeiFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OcrellePermit, UnitAfterAPoorlyReadBoxSplitsItIntoDigits)
+{
+    // 长安区, then 1 and 2 touching in one box that reads poorly, then 号.
+    address = card.line(u"河北省石家庄市长安区", 100, 215);
+    const int x = 100 + 10 * 36;
+    RecogCharResult poor = Cands({u"乙"}, 400);
+    card.engine.script(x, 215, poor);
+    ComponentBox pair = Box(x, 215, x + 30, 245);
+    for (int r = 0; r < pair.height(); ++r)
+        for (int c = 0; c < pair.width(); ++c)
+            if (c != 15)
+                pair.set(c, r);
+    address.push_back(pair);
+    // Each half, read again one row higher, is a digit.
+    card.engine.script(x, 214, Cands({u"1"}));
+    card.engine.script(x + 15, 214, Cands({u"2"}));
+    address.push_back(card.place({{u"号"}, x + 36, 30, 215, 245}));
+    read(OCRELLE_FIELD_ADDRESS);
+    EXPECT_EQ(LineText(card.state().AddressChars[0]), G(u"河北省石家庄市长安区12号"));
+    EXPECT_EQ(card.state().AddressCells[0].Cells[11].Left, x + 15);
+}
+
+} // namespace

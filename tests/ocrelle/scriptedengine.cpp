@@ -94,16 +94,16 @@ void ScriptedEngine::Ranged(const ocrelle::CharCellImage& cell, ocrelle::RecogCh
     calls.push_back("ranged" + std::to_string(first) + "-" + std::to_string(last) + "@" + std::to_string(cell.Left));
     const ocrelle::RecogCharResult a = answer(cell);
     if (first == last) {
-        const uint16_t code = first == ocrelle::ClassYear    ? ocrelle::Gb(u'年')
-                              : first == ocrelle::ClassMonth ? ocrelle::Gb(u'月')
-                              : first == ocrelle::ClassDay   ? ocrelle::Gb(u'日')
+        const uint16_t code = first == ocrelle::YearClass    ? ocrelle::Gb(u'年')
+                              : first == ocrelle::MonthClass ? ocrelle::Gb(u'月')
+                              : first == ocrelle::DayClass   ? ocrelle::Gb(u'日')
                                                              : uint16_t(0);
         out = filtered(a, [&](uint16_t c) { return c == code; }, code);
         return;
     }
-    if (first == ocrelle::ClassFirstDigit)
+    if (first == ocrelle::FirstDigitClass)
         out = filtered(a, ocrelle::IsDigitCode, uint16_t('0'));
-    else if (last == ocrelle::ClassLastChinese)
+    else if (last == ocrelle::LastChineseClass)
         out = filtered(a, [](uint16_t c) { return (c >> 8) != 0; }, filler());
     else
         out = a;
