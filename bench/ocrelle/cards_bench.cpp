@@ -11,6 +11,7 @@
 #include "imagefile.h"
 #include "province.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,8 @@ int main(int argc, char** argv)
             o.addressLines = 1 + p % 3;
             o.offsetX = (p * 7) % 31 - 15;
             o.offsetY = (p * 11) % 31 - 15;
-            o.noise = double(p % 7);
+            // A noise-free first-generation page is outside its envelope: the line finder refuses it by design.
+            o.noise = std::max(double(p % 7), t.type == docgen::DocType::FirstGeneration ? docgen::FirstGenerationMinNoise : 0.0);
             o.blur = 0.8 * double(p % 5) / 4;
             o.serif = p % 2 == 1;
             const docgen::Document d = docgen::Generate(o);
