@@ -8,6 +8,7 @@
 #include "testdir.h"
 #include "toplevelwindows.h"
 #include "waituntil.h"
+#include "xdotool.h"
 
 #include <QDate>
 #include <QDir>
@@ -24,24 +25,16 @@
 
 namespace {
 
+using testsupport::keepShot;
+using testsupport::windowNamed;
+using testsupport::xdotool;
+
 int run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-int xdotool(const QStringList& args) { return run(QStringLiteral("xdotool"), args); }
-
-std::optional<systemlayer::WindowId> windowNamed(const QString& title)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return std::nullopt;
-    const QStringList ids = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return ids.isEmpty() ? std::nullopt : std::optional<systemlayer::WindowId>(ids.last().toULong());
 }
 
 bool viewable(const QString& title)
@@ -55,13 +48,6 @@ bool click(systemlayer::WindowId window, int x, int y)
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QString::number(x),
                     QString::number(y), QStringLiteral("click"), QStringLiteral("1")})
            == 0;
-}
-
-void keep(const QImage& shot, const QString& name)
-{
-    const QByteArray dir = qgetenv("QUILLOR_TEST_ARTIFACTS");
-    if (!dir.isEmpty())
-        shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
 }
 
 bool startsWith(const QByteArray& bytes, const char* magic) { return bytes.startsWith(QByteArray(magic)); }
@@ -137,12 +123,12 @@ TEST(ScanRoad, GeneratedDocumentsScannedRecognisedReviewedAndStored)
             shot = QGuiApplication::primaryScreen()->grabWindow(*review).toImage();
             return !shot.isNull() && shot.size() == QSize(365, 489);
         }));
-        keep(shot, QStringLiteral("scanroad-review-%1.png").arg(p.choice));
+        keepShot(shot, QStringLiteral("scanroad-review-%1.png").arg(p.choice));
         ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
 
         ++saved;
         ASSERT_TRUE(testsupport::waitUntil([&] { return log().count(QStringLiteral("保存成功，请重新放卡!")) == saved; })) << why();
-        keep(QGuiApplication::primaryScreen()->grabWindow(*main).toImage(), QStringLiteral("scanroad-main-%1.png").arg(p.choice));
+        keepShot(QGuiApplication::primaryScreen()->grabWindow(*main).toImage(), QStringLiteral("scanroad-main-%1.png").arg(p.choice));
 
         // What the library left in the program folder.
         EXPECT_TRUE(startsWith(inst.dir().read(QStringLiteral("ID01.bmp")), "BM"));
