@@ -13,7 +13,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -85,7 +89,36 @@ Block firstGenerationCard()
     return b;
 }
 
-class ScanCommand : public testsupport::CycleTest {
+// The main window in scanning mode with its two scan forms, whichever
+// library the program folder holds.
+class ScanFixture : public testsupport::CycleTest {
+protected:
+    void TearDown() override
+    {
+        delete IdCardSelForm;
+        IdCardSelForm = nullptr;
+        delete ScanIdForm;
+        ScanIdForm = nullptr;
+        FreeRecogLibrary();
+        ProgramType = 0;
+        CycleTest::TearDown();
+    }
+    void createForms(const CycleConfig& config = {})
+    {
+        ProgramType = 1;
+        create(config);
+        IdCardSelForm = new TIdCardSelForm;
+        ScanIdForm = new TScanIdForm;
+    }
+    void scan(std::deque<std::function<void(QWidget*)>> steps)
+    {
+        ModalScript script(std::move(steps));
+        form().ScanIdButtonClick();
+        EXPECT_TRUE(script.done()) << "a dialog was expected but did not come";
+    }
+};
+
+class ScanCommand : public ScanFixture {
 protected:
     void SetUp() override
     {
@@ -98,16 +131,6 @@ protected:
         ASSERT_TRUE(head.save(fake_.file(QStringLiteral("head.bmp")), "BMP"));
         answer(firstGenerationCard());
     }
-    void TearDown() override
-    {
-        delete IdCardSelForm;
-        IdCardSelForm = nullptr;
-        delete ScanIdForm;
-        ScanIdForm = nullptr;
-        FreeRecogLibrary();
-        ProgramType = 0;
-        CycleTest::TearDown();
-    }
 
     void answer(const Block& block, int result = 0) const
     {
@@ -119,17 +142,7 @@ protected:
     {
         if (withLibrary)
             inst.installLibrary(QStringLiteral("libfake_scan.so"), QStringLiteral("libocrelle.so"));
-        ProgramType = 1;
-        create(config);
-        IdCardSelForm = new TIdCardSelForm;
-        ScanIdForm = new TScanIdForm;
-    }
-
-    void scan(std::deque<std::function<void(QWidget*)>> steps)
-    {
-        ModalScript script(std::move(steps));
-        form().ScanIdButtonClick();
-        EXPECT_TRUE(script.done()) << "a dialog was expected but did not come";
+        createForms(config);
     }
 
     QStringList calls() const { return QString::fromUtf8(fake_.read(QStringLiteral("calls"))).split(u'\n', Qt::SkipEmptyParts); }
@@ -335,6 +348,92 @@ TEST_F(ScanCommand, SameNumberWithinTheIntervalIsNotSavedAgain)
     EXPECT_FALSE(form().AutoSaveTimer->isActive());
     EXPECT_EQ(tip(), QStringLiteral("读证成功，请重新放证"));
     EXPECT_EQ(countKvo(QStringLiteral("KvoOTable")), 1);
+}
+
+// The same command on the real recognition library, its template file and
+// province list in the program folder, scanning from SANE's pnm device.
+// Only what the library reads from generated pages can be compared: the
+// fake's fixed holders are not printable by the generator.
+class ScanCommandRealLibrary : public ScanFixture {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"libocrelle.so", "ocrelle-templates.bin", "ProvName.txt"})
+            inst.installLibrary(QString::fromLatin1(file), QString::fromLatin1(file));
+        QDir().mkpath(work_.file(QStringLiteral("sane")));
+        work_.write(QStringLiteral("sane/dll.conf"), "pnm\n");
+        saneConfig_ = qgetenv("SANE_CONFIG_DIR");
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(work_.file(QStringLiteral("sane"))));
+        qputenv("OCRELLE_SCANNER", "pnm:0");
+        qputenv("OCRELLE_SCANNER_OPTIONS", "filename=" + QFile::encodeName(input()));
+    }
+    void TearDown() override
+    {
+        ScanFixture::TearDown();
+        qputenv("SANE_CONFIG_DIR", saneConfig_);
+        qunsetenv("OCRELLE_SCANNER");
+        qunsetenv("OCRELLE_SCANNER_OPTIONS");
+    }
+    QString input() const { return work_.file(QStringLiteral("page.ppm")); }
+    // A generated page on the device; its expected text-block slots.
+    QJsonObject generate(const char* type, uint32_t seed) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(testsupport::binDir() + QStringLiteral("/ocrelle-docgen"),
+                {QString::fromLatin1(type), QString::number(seed), input(), QStringLiteral("--noise"), QStringLiteral("2")});
+        EXPECT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+        return QJsonDocument::fromJson(work_.read(QStringLiteral("page.ppm.json"))).object()[u"slots"].toObject();
+    }
+    testsupport::TempDir work_;
+    QByteArray saneConfig_;
+};
+
+TEST_F(ScanCommandRealLibrary, FirstGenerationCardIsReviewedShownAndStored)
+{
+    const QJsonObject expected = generate("first-generation", 8);
+    createForms();
+    ASSERT_TRUE(form().ScannerReady);
+    scan({choose(1), review([&](TScanIdForm& r) {
+              EXPECT_EQ(r.Lname->text(), expected[u"Name"].toString());
+              EXPECT_EQ(r.Lnationality->text(), expected[u"Nation"].toString());
+              EXPECT_EQ(r.Laddress->text(), expected[u"Address"].toString());
+              EXPECT_EQ(r.Lidcode->text(), expected[u"Number"].toString());
+              EXPECT_EQ(r.Lsignyear->text() + r.Lsignmonth->text() + r.Lsignday->text(), QStringLiteral("198427"));
+              EXPECT_EQ(r.Lexpire->text(), QStringLiteral("20"));
+          })});
+    TMainForm& f = form();
+    EXPECT_EQ(f.DocumentType, 1);
+    EXPECT_EQ(f.Lbirthmonth->text(), QStringLiteral("04"));
+    EXPECT_EQ(f.Lbirthday->text(), QStringLiteral("23"));
+    EXPECT_EQ(f.Lexpire->text(), QStringLiteral("1984.02.07-2004.02.07"));
+    ASSERT_TRUE(f.Card);
+    EXPECT_EQ(f.Card->ExpireEnd, 20040207);
+    EXPECT_GT(f.Card->PhotoSize, 0);
+    EXPECT_TRUE(f.Expired);
+    EXPECT_EQ(QImage(inst.file(QStringLiteral("photo.bmp"))).size(), QSize(102, 126));
+    EXPECT_TRUE(inst.dir().read(QStringLiteral("ID01.bmp")).startsWith("BM"));
+    EXPECT_TRUE(inst.dir().read(QStringLiteral("photo_temp.bmp")).startsWith("BM"));
+    // The result file holds the fields the block gave.
+    EXPECT_TRUE(gbk::decode(inst.dir().read(QStringLiteral("ID01_result.txt"))).contains(expected[u"Number"].toString()));
+    ASSERT_TRUE(f.AutoSaveTimer->isActive());
+    f.AutoSaveIdCard();
+    EXPECT_EQ(tip(), QStringLiteral("保存成功，请重新放卡!"));
+    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 证件类型 FROM KvoOTable")).toInt(), 1);
+    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 公民身份号码 FROM KvoOTable")).toString(), expected[u"Number"].toString());
+}
+
+TEST_F(ScanCommandRealLibrary, PageWithoutACardIsRefused)
+{
+    createForms();
+    ASSERT_TRUE(form().ScannerReady);
+    QImage blank(1000, 700, QImage::Format_RGB888);
+    blank.fill(QColor(200, 200, 200));
+    ASSERT_TRUE(blank.save(input(), "PPM"));
+    scan({choose(1)});
+    EXPECT_EQ(tip(), QStringLiteral("扫描识别失败！"));
+    EXPECT_FALSE(form().Card);
+    EXPECT_EQ(form().PauseState, 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "testdir.h"
 #include "waituntil.h"
 #include "toplevelwindows.h"
+#include "xdotool.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,35 +25,14 @@
 
 namespace {
 
-int xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(20000) ? p.exitCode() : -1;
-}
+using testsupport::keepShot;
+using testsupport::windowNamed;
+using testsupport::xdotool;
 
 // A window just found may not be viewable yet: the focus is asked for until it is taken.
 bool focus(systemlayer::WindowId window)
 {
     return testsupport::waitUntil([&] { return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}) == 0; });
-}
-
-std::optional<systemlayer::WindowId> windowNamed(const QString& title)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return std::nullopt;
-    const QStringList ids = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return ids.isEmpty() ? std::nullopt : std::optional<systemlayer::WindowId>(ids.last().toULong());
-}
-
-// The screenshot is kept where the test command keeps them, when asked.
-void keep(const QImage& shot, const QString& name)
-{
-    const QByteArray dir = qgetenv("QUILLOR_TEST_ARTIFACTS");
-    if (!dir.isEmpty())
-        shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
 }
 
 TEST(ScanRun, DocumentScannedReviewedShownAndStored)
@@ -119,7 +99,7 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
         reviewShot = QGuiApplication::primaryScreen()->grabWindow(*review).toImage();
         return !reviewShot.isNull() && reviewShot.size() == QSize(365, 489);
     }));
-    keep(reviewShot, QStringLiteral("scan-review.png"));
+    keepShot(reviewShot, QStringLiteral("scan-review.png"));
     ASSERT_TRUE(focus(*review));
     ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
 
@@ -129,7 +109,7 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
     EXPECT_TRUE(log().contains(QStringLiteral("2005.03.05-2025.03.05"))) << log().toStdString();
     const QImage mainShot = QGuiApplication::primaryScreen()->grabWindow(*main).toImage();
     EXPECT_EQ(mainShot.size(), QSize(652, 501));
-    keep(mainShot, QStringLiteral("scan-main.png"));
+    keepShot(mainShot, QStringLiteral("scan-main.png"));
     quillor.stop();
 }
 
