@@ -41,19 +41,16 @@ void Rank(const CharCellImage* cell, RecogCharResult* result, const std::vector<
     *result = RecogCharResult{};
     const TemplateSet* set = started() ? LoadedTemplates() : nullptr;
     auto code = [&](int c) { return set ? set->codes[std::size_t(c)] : uint16_t(0); };
-    Feature f[2]{};
-    const int views = set && cell && !classes.empty()
-                          ? CellFeatures(cell->Rows, cell->Left, cell->Top, cell->Right, cell->Bottom, f)
-                          : 0;
-    const bool ink = views > 0;
+    Feature f{};
+    const bool ink = set && cell && !classes.empty()
+                     && CellFeature(cell->Rows, cell->Left, cell->Top, cell->Right, cell->Bottom, f);
     std::vector<Candidate> cand;
     cand.reserve(classes.size());
     if (ink) {
         auto exact = [&](int c) {
             int32_t best = INT32_MAX;
             for (uint32_t t = set->classStart[std::size_t(c)]; t < set->classStart[std::size_t(c) + 1]; ++t)
-                for (int v = 0; v < views; ++v)
-                    best = std::min(best, FeatureDistance(f[v].data(), set->charFeature(t)));
+                best = std::min(best, FeatureDistance(f.data(), set->charFeature(t)));
             return Candidate{ScaledDistance(best), c};
         };
         if (classes.size() <= std::size_t(Shortlist)) {
@@ -62,16 +59,14 @@ void Rank(const CharCellImage* cell, RecogCharResult* result, const std::vector<
         } else {
             // Many classes: a shortlist by the coarse features, then the
             // exact distance of those. Every distance given is exact.
-            std::array<uint8_t, CoarseDim> coarse[2]{};
-            for (int v = 0; v < views; ++v)
-                CoarseFeature(f[v].data(), coarse[v].data());
+            std::array<uint8_t, CoarseDim> coarse{};
+            CoarseFeature(f.data(), coarse.data());
             std::vector<Candidate> rough;
             rough.reserve(classes.size());
             for (int c : classes) {
                 int32_t best = INT32_MAX;
                 for (uint32_t t = set->classStart[std::size_t(c)]; t < set->classStart[std::size_t(c) + 1]; ++t)
-                    for (int v = 0; v < views; ++v)
-                        best = std::min(best, CoarseDistance(coarse[v].data(), set->charCoarse(t)));
+                    best = std::min(best, CoarseDistance(coarse.data(), set->charCoarse(t)));
                 rough.push_back({best, c});
             }
             std::nth_element(rough.begin(), rough.begin() + Shortlist, rough.end(), [](const Candidate& a, const Candidate& b) {

@@ -55,14 +55,9 @@ void Quantise(const float* v, Feature& out)
         out[std::size_t(i)] = uint8_t(std::min(255L, std::lround(v[i] * FeatureScale)));
 }
 
-struct CellInk {
-    int threshold = 0;     // pixels <= threshold are ink
-    float ink = 0, paper = 0;
-};
+} // namespace
 
-// Otsu threshold of the cell and the means on both sides of it; false
-// when ink and paper are too close to tell apart.
-bool Threshold(const uint8_t* const* rows, int left, int top, int right, int bottom, CellInk& c)
+bool CellFeature(const uint8_t* const* rows, int left, int top, int right, int bottom, Feature& out)
 {
     if (!rows || right < left || bottom < top)
         return false;
@@ -84,17 +79,10 @@ bool Threshold(const uint8_t* const* rows, int left, int top, int right, int bot
         }
     }
     // A cell of ink alone has no paper inside: its paper is white.
-    c.threshold = t;
-    c.ink = inkN ? float(inkSum / inkN) : 0.0f;
-    c.paper = paperN ? float(paperSum / paperN) : 255.0f;
-    return inkN && c.paper - c.ink >= MinContrast;
-}
-
-// The feature of the ink within the cell's columns left..right.
-void Describe(const uint8_t* const* rows, const CellInk& c, int left, int top, int right, int bottom, Feature& out)
-{
-    const int t = c.threshold;
-    const float ink = c.ink, paper = c.paper;
+    const float ink = inkN ? float(inkSum / inkN) : 0.0f;
+    const float paper = paperN ? float(paperSum / paperN) : 255.0f;
+    if (!inkN || paper - ink < MinContrast)
+        return false;
 
     // Ink box inside the cell.
     int x0 = right, x1 = left, y0 = bottom, y1 = top;
@@ -172,52 +160,7 @@ void Describe(const uint8_t* const* rows, const CellInk& c, int left, int top, i
         v = std::sqrt(v);
     Normalise(f.data(), FeatureDim);
     Quantise(f.data(), out);
-}
-
-} // namespace
-
-bool CellFeature(const uint8_t* const* rows, int left, int top, int right, int bottom, Feature& out)
-{
-    CellInk c;
-    if (!rows || right < left || bottom < top || !Threshold(rows, left, top, right, bottom, c))
-        return false;
-    Describe(rows, c, left, top, right, bottom, out);
     return true;
-}
-
-int CellFeatures(const uint8_t* const* rows, int left, int top, int right, int bottom, Feature out[2])
-{
-    CellInk c;
-    if (!rows || right < left || bottom < top || !Threshold(rows, left, top, right, bottom, c))
-        return 0;
-    Describe(rows, c, left, top, right, bottom, out[0]);
-    // Ink at a side edge, cut off from the rest by a blank column, narrow
-    // and light: perhaps a neighbour's stroke reaching into the cell.
-    const int w = right - left + 1;
-    std::vector<int> cols(std::size_t(w), 0);
-    int total = 0;
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            if (rows[y][x] <= c.threshold) {
-                ++cols[std::size_t(x - left)];
-                ++total;
-            }
-    auto sliver = [&](int from, int step) {
-        if (!cols[std::size_t(from)])
-            return 0;
-        int run = 0, inside = 0;
-        for (int x = from; x >= 0 && x < w && cols[std::size_t(x)]; x += step) {
-            ++run;
-            inside += cols[std::size_t(x)];
-        }
-        const bool cut = run < w && run * 10 <= w * 3 && inside * 10 <= total * 3;
-        return cut ? run : 0;
-    };
-    const int l = sliver(0, 1), r = sliver(w - 1, -1);
-    if ((!l && !r) || l + r >= w)
-        return 1;
-    Describe(rows, c, left + l, top, right - r, bottom, out[1]);
-    return 2;
 }
 
 void CoarseFeature(const uint8_t* fine, uint8_t* coarse)

@@ -17,10 +17,6 @@ using Feature = std::array<uint8_t, FeatureDim>;
 // False when the box holds no ink against its background (blank, flat or
 // empty box); the feature is then left unset.
 bool CellFeature(const uint8_t* const* rows, int left, int top, int right, int bottom, Feature& out);
-// The same, and when narrow ink at a side edge stands apart from the rest, a
-// second feature without it (a neighbour's stroke in a wide cell); a class's
-// distance is then its nearer one. 0 for no ink, else the count.
-int CellFeatures(const uint8_t* const* rows, int left, int top, int right, int bottom, Feature out[2]);
 
 // Squared distance of two byte vectors of length N.
 template <int N> inline int32_t SquaredDistance(const uint8_t* a, const uint8_t* b)

@@ -261,7 +261,7 @@ TEST_F(EngineTest, EmptyInvertedAndBlankCellsGiveTheLargestDistance)
 TEST_F(EngineTest, DistancesOnGeneratedCardsAreCalibrated)
 {
     double best = 0, runner = 0;
-    int correct = 0, wideCorrect = 0, calls = 0, blanks = 0, blankLow = 0;
+    int correct = 0, calls = 0, blanks = 0, blankLow = 0;
     int32_t blankMin = MaxCharDistance;
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         docgen::Options o;
@@ -302,11 +302,6 @@ TEST_F(EngineTest, DistancesOnGeneratedCardsAreCalibrated)
                     best += r.Distances[0];
                     runner += r.Distances[1];
                 }
-                // A cell 5 pixels wider all round takes in the neighbours'
-                // edges: they must not turn the reading.
-                const CharCellImage wide = Cell(rows, ch.box.left - 5, ch.box.top - 5, ch.box.right + 5, ch.box.bottom + 5);
-                RecogGrayChineseCharEx(&wide, &r);
-                wideCorrect += r.Codes[0] == code;
                 // The same box moved onto blank card below the card's text.
                 const int w = ch.box.right - ch.box.left, h = ch.box.bottom - ch.box.top;
                 const docgen::Box blank{ch.box.left, doc.truth.card.bottom - h - 12, ch.box.left + w, doc.truth.card.bottom - 12};
@@ -321,13 +316,12 @@ TEST_F(EngineTest, DistancesOnGeneratedCardsAreCalibrated)
     }
     ASSERT_GT(calls, 100);
     EXPECT_GE(correct, calls * 97 / 100) << correct << " of " << calls;
-    EXPECT_GE(wideCorrect, calls * 97 / 100) << wideCorrect << " of " << calls << " in wide cells";
     EXPECT_LE(best / correct, 250) << "mean best";
     EXPECT_GE(runner / correct, 350) << "mean runner-up";
     EXPECT_GT(blanks, 20);
     EXPECT_EQ(blankLow, 0) << "lowest blank " << blankMin;
-    std::printf("cards: %d/%d right (%d in wide cells), mean best %.0f, mean runner-up %.0f, %d blanks (lowest %d)\n", correct, calls,
-                wideCorrect, best / correct, runner / correct, blanks, blankMin);
+    std::printf("cards: %d/%d right, mean best %.0f, mean runner-up %.0f, %d blanks (lowest %d)\n", correct, calls,
+                best / correct, runner / correct, blanks, blankMin);
 }
 
 } // namespace
