@@ -897,7 +897,10 @@ int CheckWord(SpellRequestBlock& block, Session& s)
             return ResultWrongForm;
         }
         // A correction already in the list is the answer.
-        if (lookup == ResultChanged && check.List.Count) return ResultChanged;
+        if (lookup == ResultChanged && check.List.Count) {
+            CorrectionsTakeTypedCapitals(s);
+            return ResultChanged;
+        }
         length = static_cast<int>(std::strlen(block.Word));
     } else if (s.lexicon.CompoundTableSize) {
         lookup = CheckCompound(block, s);

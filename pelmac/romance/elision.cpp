@@ -151,6 +151,18 @@ char AcuteVowel(char c)
     }
 }
 
+char PlainOfAcute(char c)
+{
+    switch (static_cast<unsigned char>(c)) {
+    case 0xE1: return 'a';
+    case 0xE9: return 'e';
+    case 0xED: return 'i';
+    case 0xF3: return 'o';
+    case 0xFA: return 'u';
+    default: return c;
+    }
+}
+
 int AccentForClitics(std::string& w, int t, bool f1, bool f2, bool f3, SpellRequestBlock& block, Session& s)
 {
     AffixRecord& x = s.affix;
@@ -166,12 +178,15 @@ int AccentForClitics(std::string& w, int t, bool f1, bool f2, bool f3, SpellRequ
         x.Suffix[0] = '\0';
         return ResultNotFound;
     }
-    bool acute = false;
-    for (char c : w) acute |= (ClassOf(s.lexicon.ClassTable, c) & ClsAcute) != 0;
+    // Offset 0 (infinitives) or one beyond the word: no vowel to stress,
+    // so the form stands as typed rather than being offered unchanged.
+    if (x.StressOffset == 0 || at >= n) return ResultFound;
+    // Only an acute on the stressed vowel counts; one elsewhere moves there.
+    const bool acute = PlainOfAcute(w[static_cast<size_t>(at)]) != w[static_cast<size_t>(at)];
     std::string offered;
     if (acute) {
         if (f1) {
-            if (!w.empty()) w.pop_back();
+            w.pop_back();
             offered = w + x.Suffix;
             if (!f2) block.Detail |= DetailAccentAdded;
         } else {
@@ -185,9 +200,12 @@ int AccentForClitics(std::string& w, int t, bool f1, bool f2, bool f3, SpellRequ
         block.Detail |= DetailChangedOffered;
     } else {
         if ((t & 4) && ((x.ElisionAttribute & 0x80) || (!f1 && capitals))) return ResultFound;
-        if (!capitals && at < n) w[static_cast<size_t>(at)] = AcuteVowel(w[static_cast<size_t>(at)]);
+        if (!capitals) {
+            for (char& ch : w) ch = PlainOfAcute(ch);
+            w[static_cast<size_t>(at)] = AcuteVowel(w[static_cast<size_t>(at)]);
+        }
         if (f1) {
-            if (!w.empty()) w.pop_back();
+            w.pop_back();
             offered = w + x.Suffix;
             if (!f2) block.Detail |= DetailAccentAdded;
         } else {
@@ -199,6 +217,9 @@ int AccentForClitics(std::string& w, int t, bool f1, bool f2, bool f3, SpellRequ
     if (static_cast<int>(offered.size()) > s.lexicon.MaxWordLength) return ResultNotFound;
     AddListEntry(offered.c_str(), static_cast<int16_t>(offered.size()), check.List, DuplicatesAny);
     s.Flags |= 0x0004;
+    // The stressed form was typed and only the "s" the lookup added drops:
+    // the offered pair is the typed word, which stands.
+    if (acute && f1 && f2) return ResultFound;
     return ResultChanged;
 }
 

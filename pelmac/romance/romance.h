@@ -31,9 +31,12 @@ inline int CheckElisionPair(const char* word, int length, const spell::SpellRequ
 }
 // The vowel with an acute accent (a e i o u); other letters unchanged.
 char AcuteVowel(char c);
+char PlainOfAcute(char c);
 bool LeadingCapitals(const Session& s, int wordLength, int stemLength);
-// Rebuilds a word with its clitic under the stress rule; flags: drop the
-// last letter (f1), keep the detail quiet (f2), add to an existing suggestion (f3).
+// Rebuilds a word with its clitic under the Spanish stress rule (the
+// stressed vowel takes the acute, any other acute goes); flags: the last
+// letter drops before the clitic (f1), the lookup had added it (f2), add
+// to an existing suggestion (f3). `attribute`: the clitic's flag byte.
 int AccentForClitics(std::string& word, int attribute, bool f1, bool f2, bool f3, spell::SpellRequestBlock& block,
                      Session& s);
 
@@ -43,6 +46,9 @@ int CheckAccentedCapitals(const char* word, int length, spell::SpellRequestBlock
 
 // The word check's entry for lexicons with an elision table.
 int SplitElision(spell::SpellRequestBlock& block, Session& s);
+// The splitter's corrections are built in small letters; a word typed with
+// an initial capital or in capitals gets them back.
+void CorrectionsTakeTypedCapitals(Session& s);
 // The capitalisation of a word with a split-off prefix or suffix.
 int CheckSplitCase(spell::SpellRequestBlock& block, Session& s);
 // Command 100: an elided prefix and a hyphen-led clitic come off the word, so

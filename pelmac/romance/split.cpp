@@ -219,47 +219,6 @@ int SplitApostrophePrefix(Split& c, bool& split)
     return RetryElidedStem(c);
 }
 
-char PlainOfAcute(char c)
-{
-    switch (static_cast<unsigned char>(c)) {
-    case 0xE1: return 'a';
-    case 0xE9: return 'e';
-    case 0xED: return 'i';
-    case 0xF3: return 'o';
-    case 0xFA: return 'u';
-    default: return c;
-    }
-}
-
-// The Spanish stressed vowel of a verb form with a clitic: it takes the
-// acute accent, every other acute goes. `stem` is as typed; `dropS`: the
-// stem's last "s" falls before the suffix; `addedS`: the lookup added it.
-int PlaceSpanishStress(Split& c, std::string stem, bool dropS, bool addedS)
-{
-    SpellRequestBlock& block = c.block;
-    const int offset = c.s.affix.StressOffset;
-    const int at = static_cast<int>(stem.size()) - offset;
-    if (offset == 0 || at < 0) return ResultFound;  // no stress to mark
-    const std::string suffix = c.s.affix.Suffix;
-    if (PlainOfAcute(stem[static_cast<size_t>(at)]) != stem[static_cast<size_t>(at)]) {
-        if (!dropS) return ResultFound;
-        stem.pop_back();
-        OfferJoinedForm(stem, suffix, c);
-        if (addedS) return ResultFound;
-        block.Detail |= DetailAccentAdded;
-        return ResultChanged;
-    }
-    for (char& ch : stem) ch = PlainOfAcute(ch);
-    stem[static_cast<size_t>(at)] = AcuteVowel(stem[static_cast<size_t>(at)]);
-    if (dropS) {
-        stem.pop_back();
-        if (!addedS) block.Detail |= DetailAccentAdded;
-    }
-    OfferJoinedForm(stem, suffix, c);
-    block.Detail |= DetailChangedOffered;
-    return ResultChanged;
-}
-
 int SpanishClitic(Split& c, const std::string& typedStem, bool foundEndsInS, bool addedS)
 {
     const AffixRecord& x = c.s.affix;
@@ -268,7 +227,8 @@ int SpanishClitic(Split& c, const std::string& typedStem, bool foundEndsInS, boo
         return ResultWrongForm;
     }
     const bool dropS = (x.SuffixClass & 1) && foundEndsInS;
-    return PlaceSpanishStress(c, addedS ? typedStem + "s" : typedStem, dropS, addedS);
+    std::string stem = addedS ? typedStem + "s" : typedStem;
+    return AccentForClitics(stem, x.SuffixClass & 0xFF, dropS, addedS, false, c.block, c.s);
 }
 
 int CheckCliticStem(Split& c)
@@ -731,6 +691,25 @@ void SplitForSuggestions(SpellRequestBlock& block, Session& s)
     if (stop && !c.suffix) proper += '.';
     CopyText(s.SuggestWord, sizeof s.SuggestWord, proper);
     check.CaseCode = RangeCase(c, c.prefix, n - c.suffix, check.CaseMask);
+}
+
+void CorrectionsTakeTypedCapitals(Session& s)
+{
+    const uint8_t typed = s.check.CaseCode;
+    if (typed != CaseInitial && typed != CaseAllUpper) return;
+    const uint32_t none[2] = {0, 0};
+    SuggestionList& list = s.check.List;
+    for (int i = 0; i < list.Count; ++i) {
+        char* entry = list.Buffer + list.Offsets[i];
+        ApplyCase(entry, static_cast<int16_t>(std::strlen(entry)), CaseLower, none, typed, s.lexicon.ClassTable);
+    }
+    // The split parts likewise: all of them in capitals, or the first letter
+    // of the word, which is the prefix's when there is one.
+    AffixRecord& x = s.affix;
+    for (char* part : {x.Prefix, x.Suffix}) {
+        if (typed == CaseInitial && (part != x.Prefix || !part[0])) continue;
+        ApplyCase(part, static_cast<int16_t>(std::strlen(part)), CaseLower, none, typed, s.lexicon.ClassTable);
+    }
 }
 
 int CheckSplitCase(SpellRequestBlock& block, Session& s)

@@ -174,6 +174,7 @@ TEST(RomanceElision, ItalianElisionAndPronouns)
             {"l'", 3, DetailAffixApart},
             {"portarlo", 10, 0, "portar", "", "", "lo"},
             {"portarelo", 2, DetailAccentAdded, "", "portarlo", "", "lo"},
+            {"PORTARELO", 2, DetailAccentAdded, "", "PORTARLO", "", "LO"},
             {"mangialo", 10, 0, "mangia", "", "", "lo"},
             {"amicolo", 11, 0},
             {"po'", 10, 0, "po'"},  // a word that ends in its apostrophe
@@ -192,6 +193,9 @@ TEST(RomanceElision, SpanishStressPlacedAndMoved)
             {"vamonos", 2, DetailChangedOffered, "", "vámonos", "", "nos"},  // the s the lookup added drops
             {"vamosnos", 2, DetailChangedOffered | DetailAccentAdded, "", "vámonos", "", "nos"},
             {"cómprálo", 11, 0},  // two acute accents
+            {"COMPRALO", 10, 0, "", "", "", "LO", 0x40},  // capitals may go without their accent
+            {"COMPRALO", 2, DetailChangedOffered, "", "CÓMPRALO", "", "LO"},  // the correction keeps the capitals
+            {"Compralo", 2, DetailChangedOffered, "", "Cómpralo", "", "lo"},
         });
 }
 
@@ -233,6 +237,7 @@ TEST(RomanceElision, PortugueseCliticsAndFutureStems)
         {
             {"comprá-lo", 10, 0, "comprá", "", "", "-lo"},
             {"comprar-lo", 2, DetailAccentAdded | DetailStemEndingChanged, "", "comprá-lo", "", "-lo"},
+            {"Comprar-lo", 2, DetailAccentAdded | DetailStemEndingChanged, "", "Comprá-lo", "", "-lo"},
             {"comprar-me", 10, 0, "comprar", "", "", "-me"},
             {"fazer-lhe", 2, DetailInfinitiveRestored, "", "far-lhe", "", "-lhe"},
             {"fazer-lo", 2, DetailInfinitiveRestored, "", "fá-lo", "", "-lo"},
@@ -282,6 +287,7 @@ TEST(RomanceElision, SuggestionsKeepTheSplitParts)
         {"french_clitics.txt", 5, "Parel-t-il", "Parle-t-il", ""},
         {"italian.txt", 9, "l'amicco", "l'amico", ""},
         {"catalan_clitics.txt", 3, "portra-lo", "portar-lo", "casa-lo"},
+        {"portuguese.txt", 12, "compar-me", "comprar-me", "casa-me"},  // a noun takes no pronoun
     };
     for (const Offer& c : cases) {
         const std::string list = spelltest::ReadList(c.list);
@@ -445,6 +451,19 @@ TEST(RomanceElision, StressAccentForClitics)
         EXPECT_EQ(pelmac::AccentForClitics(w, 0, true, false, false, t.b, t.s), ResultChanged);
         EXPECT_EQ(t.first(), lexbuild::ToAlphabet("cómpralo", 8));
         EXPECT_EQ(t.b.Detail, DetailAccentAdded);
+    }
+    {
+        SpanishSession t;  // an acute on another vowel moves to the stressed one
+        std::string w = lexbuild::ToAlphabet("comprá", 8);
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultChanged);
+        EXPECT_EQ(t.first(), lexbuild::ToAlphabet("cómpralo", 8));
+    }
+    {
+        SpanishSession t;  // no stressed vowel to mark: the form stands, nothing is offered
+        std::string w = "comprar";
+        t.s.affix.StressOffset = 0;
+        EXPECT_EQ(pelmac::AccentForClitics(w, 0, false, false, false, t.b, t.s), ResultFound);
+        EXPECT_EQ(t.s.check.List.Count, 0);
     }
     {
         SpanishSession t;  // capitals typed under option 0x40 keep the word as it is
