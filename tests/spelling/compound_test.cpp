@@ -590,4 +590,22 @@ TEST(Compounds, ATailChangedAtTheFinishIsWrittenIntoTheSecondForm)
     }
 }
 
+TEST(Compounds, AFailedSplitLeavesNoMarkForTheNextHead)
+{
+    // "arkt" after the longer head is a word marked as two words run together, but no tail: its mark must not
+    // reach the verdict of the split that follows ("Bau" + "markt").
+    const std::string words = "Bau head=1 tail=1\nBaum head=1 tail=1\nMarkt tail=1\narkt run=1 var=1 m=2\n";
+    const std::string file = lexbuild::Build(lexbuild::ParseList(words, 6), GermanOptions());
+    for (uint32_t memory : {0u, 4096u, 32768u, 131072u}) {
+        Speller sp;
+        ASSERT_EQ(sp.Open(file, 6, memory), ResultOk);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(sp.Check("Baumarkt"), ResultFound) << memory;
+            EXPECT_EQ(sp.block().SessionValues[0], 0u) << memory << " round " << round;
+            EXPECT_EQ(sp.block().SessionValues[1], 0u) << memory << " round " << round;
+            EXPECT_TRUE(sp.Suggestions().empty()) << memory;
+        }
+    }
+}
+
 }  // namespace
