@@ -273,6 +273,35 @@ TEST(Compounds, LetterVariantsRestoreASeamLetter)
     }
 }
 
+TEST(Compounds, WithTheCompoundMarkOnlyTheFirstPositionIsRestored)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList("zee var=1\nnaief var=1\n", 11), DutchOptions()), 11), ResultOk);
+    ASSERT_EQ(sp.Check("und"), ResultNotFound);
+    pelmac::Session* s = pelmac::SessionOf(sp.block());
+    ASSERT_NE(s, nullptr);
+    const uint32_t none[2] = {0, 0};
+    struct Row {
+        const char* part;
+        bool compoundMark;
+        int result;
+        const char* after;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"zëe", false, ResultChanged, "zee"},
+             {"zëe", true, ResultChanged, "zee"},
+             {"naïef", false, ResultChanged, "naief"},
+             {"naïef", true, ResultNotFound, "naïef"},
+         }) {
+        const int16_t flags = s->Flags;
+        if (r.compoundMark) s->Flags |= 0x0008;
+        std::string part = lexbuild::ToAlphabet(r.part, 11);
+        EXPECT_EQ(pelmac::TryLetterVariants(part, none, true, sp.block(), *s), r.result) << r.part << " " << r.compoundMark;
+        EXPECT_EQ(part, lexbuild::ToAlphabet(r.after, 11)) << r.part << " " << r.compoundMark;
+        s->Flags = flags;
+    }
+}
+
 TEST(Compounds, AtMostFifteenHeadsAreTaken)
 {
     // Every prefix of the alphabet is a head; "yy" ends a word only after the
