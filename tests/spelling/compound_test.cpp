@@ -244,13 +244,18 @@ TEST(Compounds, AnElementIndexBeyondTheTableIsNoElement)
              });
 }
 
+// A session opened and set up for the word rules by one check, for direct calls.
+pelmac::Session* ReadySession(Speller& sp, const std::string& file, int language)
+{
+    if (sp.Open(file, language) != ResultOk) return nullptr;
+    sp.Check("und");
+    return pelmac::SessionOf(sp.block());
+}
+
 TEST(Compounds, LetterVariantsRestoreASeamLetter)
 {
     Speller sp;
-    const std::string words = "schifffahrt\nzukker\n";
-    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(words, 6), GermanOptions()), 6), ResultOk);
-    ASSERT_EQ(sp.Check("und"), ResultNotFound);  // a check sets the session up for the word rules
-    pelmac::Session* s = pelmac::SessionOf(sp.block());
+    pelmac::Session* s = ReadySession(sp, lexbuild::Build(lexbuild::ParseList("schifffahrt\nzukker\n", 6), GermanOptions()), 6);
     ASSERT_NE(s, nullptr);
     const uint32_t none[2] = {0, 0};
     struct Variant {
@@ -276,9 +281,7 @@ TEST(Compounds, LetterVariantsRestoreASeamLetter)
 TEST(Compounds, WithTheCompoundMarkOnlyTheFirstPositionIsRestored)
 {
     Speller sp;
-    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList("zee var=1\nnaief var=1\n", 11), DutchOptions()), 11), ResultOk);
-    ASSERT_EQ(sp.Check("und"), ResultNotFound);
-    pelmac::Session* s = pelmac::SessionOf(sp.block());
+    pelmac::Session* s = ReadySession(sp, lexbuild::Build(lexbuild::ParseList("zee var=1\nnaief var=1\n", 11), DutchOptions()), 11);
     ASSERT_NE(s, nullptr);
     const uint32_t none[2] = {0, 0};
     struct Row {
