@@ -437,6 +437,9 @@ int SplitCompound(SpellRequestBlock& block, Session& s)
     if (count == 0) return ResultNotFound;
     for (int ci = count - 1; ci >= 0; --ci) {
         const CompoundCandidate c = ws.Candidates[ci];
+        // A failed split must not hand its marks to the next head: back to the marks of this head's lookup.
+        s.check.MarkMask[0] = c.CorrectionMask[0];
+        s.check.MarkMask[1] = c.CorrectionMask[1];
         const int h = c.HeadLength;
         ws.HeadLength = c.HeadLength;
         ws.HeadKind = c.Kind;

@@ -244,13 +244,18 @@ TEST(Compounds, AnElementIndexBeyondTheTableIsNoElement)
              });
 }
 
+// A session opened and set up for the word rules by one check, for direct calls.
+pelmac::Session* ReadySession(Speller& sp, const std::string& file, int language)
+{
+    if (sp.Open(file, language) != ResultOk) return nullptr;
+    sp.Check("und");
+    return pelmac::SessionOf(sp.block());
+}
+
 TEST(Compounds, LetterVariantsRestoreASeamLetter)
 {
     Speller sp;
-    const std::string words = "schifffahrt\nzukker\n";
-    ASSERT_EQ(sp.Open(lexbuild::Build(lexbuild::ParseList(words, 6), GermanOptions()), 6), ResultOk);
-    ASSERT_EQ(sp.Check("und"), ResultNotFound);  // a check sets the session up for the word rules
-    pelmac::Session* s = pelmac::SessionOf(sp.block());
+    pelmac::Session* s = ReadySession(sp, lexbuild::Build(lexbuild::ParseList("schifffahrt\nzukker\n", 6), GermanOptions()), 6);
     ASSERT_NE(s, nullptr);
     const uint32_t none[2] = {0, 0};
     struct Variant {
@@ -270,6 +275,33 @@ TEST(Compounds, LetterVariantsRestoreASeamLetter)
         std::string part = v.part;
         EXPECT_EQ(pelmac::TryLetterVariants(part, none, v.restore, sp.block(), *s), v.result) << v.part;
         EXPECT_EQ(part, v.after) << v.part;
+    }
+}
+
+TEST(Compounds, WithTheCompoundMarkOnlyTheFirstPositionIsRestored)
+{
+    Speller sp;
+    pelmac::Session* s = ReadySession(sp, lexbuild::Build(lexbuild::ParseList("zee var=1\nnaief var=1\n", 11), DutchOptions()), 11);
+    ASSERT_NE(s, nullptr);
+    const uint32_t none[2] = {0, 0};
+    struct Row {
+        const char* part;
+        bool compoundMark;
+        int result;
+        const char* after;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"zëe", false, ResultChanged, "zee"},
+             {"zëe", true, ResultChanged, "zee"},
+             {"naïef", false, ResultChanged, "naief"},
+             {"naïef", true, ResultNotFound, "naïef"},
+         }) {
+        const int16_t flags = s->Flags;
+        if (r.compoundMark) s->Flags |= 0x0008;
+        std::string part = lexbuild::ToAlphabet(r.part, 11);
+        EXPECT_EQ(pelmac::TryLetterVariants(part, none, true, sp.block(), *s), r.result) << r.part << " " << r.compoundMark;
+        EXPECT_EQ(part, lexbuild::ToAlphabet(r.after, 11)) << r.part << " " << r.compoundMark;
+        s->Flags = flags;
     }
 }
 
@@ -587,6 +619,24 @@ TEST(Compounds, ATailChangedAtTheFinishIsWrittenIntoTheSecondForm)
         EXPECT_EQ(pelmac::FinishCompound(block, *s), ResultChanged);
         EXPECT_EQ(std::string(block.AltWord + 1), lexbuild::ToAlphabet(flags ? "zeeëgel" : "zeeegel", 11)) << flags;
         EXPECT_EQ(s->compound.Corrected, lexbuild::ToAlphabet("zeeëgel", 11));
+    }
+}
+
+TEST(Compounds, AFailedSplitLeavesNoMarkForTheNextHead)
+{
+    // "arkt" after the longer head is a word marked as two words run together, but no tail: its mark must not
+    // reach the verdict of the split that follows ("Bau" + "markt").
+    const std::string words = "Bau head=1 tail=1\nBaum head=1 tail=1\nMarkt tail=1\narkt run=1 var=1 m=2\n";
+    const std::string file = lexbuild::Build(lexbuild::ParseList(words, 6), GermanOptions());
+    for (uint32_t memory : {0u, 4096u, 32768u, 131072u}) {
+        Speller sp;
+        ASSERT_EQ(sp.Open(file, 6, memory), ResultOk);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(sp.Check("Baumarkt"), ResultFound) << memory;
+            EXPECT_EQ(sp.block().SessionValues[0], 0u) << memory << " round " << round;
+            EXPECT_EQ(sp.block().SessionValues[1], 0u) << memory << " round " << round;
+            EXPECT_TRUE(sp.Suggestions().empty()) << memory;
+        }
     }
 }
 
