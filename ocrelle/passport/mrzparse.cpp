@@ -106,14 +106,14 @@ void FixMrzDigits(char* text, int n)
     std::memcpy(text, fixed.data(), len);
 }
 
-std::string MrzDate(std::string_view s)
+std::string MrzDate(std::string_view s, MrzDateKind kind)
 {
     std::string d;
     for (std::size_t i = 0; i < 6; ++i)
         d += i < s.size() ? s[i] : '<';
     d = FixedMrzDigits(d);
     const int yy = (d[0] - '0') * 10 + (d[1] - '0');
-    const int pivot = CurrentYear() % 100 + 10;
+    const int pivot = CurrentYear() % 100 + (kind == MrzDateKind::Birth ? 0 : 10);
     const int year = yy > pivot ? 1900 + yy : 2000 + yy;
     return std::to_string(year) + gbk::fromUtf16(u"年") + d.substr(2, 2) + gbk::fromUtf16(u"月") + d.substr(4, 2)
            + gbk::fromUtf16(u"日");
@@ -149,7 +149,7 @@ void ParseMrzLines(const char* line1, const char* line2, RecogTextBlock* out)
     CopySlot(out->Address, sizeof out->Address, state);
     CopySlot(out->Name, sizeof out->Name, name);
     CopySlot(out->Number, sizeof out->Number, number);
-    CopySlot(out->Birth, sizeof out->Birth, MrzDate(six(b, q)));
+    CopySlot(out->Birth, sizeof out->Birth, MrzDate(six(b, q), MrzDateKind::Birth));
     CopySlot(out->Sex, sizeof out->Sex, sexOf(b.at(q + 7)));
     CopySlot(out->IssueDate, sizeof out->IssueDate, MrzDate(six(b, q + 8)));
 }

@@ -24,8 +24,10 @@ void FixMrzDigits(char* text, int n);
 std::string FixedMrzDigits(std::string_view text);
 
 // "YYMMDD" as "<year>年MM月DD日" in GBK: two-digit years above the current
-// year's last two digits plus 10 are of the 1900s.
-std::string MrzDate(std::string_view sixCharacters);
+// year's last two digits plus 10 are of the 1900s. A birth date is never
+// later than this year, so for it the bound is the current year itself.
+enum class MrzDateKind { Expiry, Birth };
+std::string MrzDate(std::string_view sixCharacters, MrzDateKind kind = MrzDateKind::Expiry);
 // The same into a caller buffer of at least 20 bytes.
 void FormatMrzDate(char* target, const char* sixCharacters);
 

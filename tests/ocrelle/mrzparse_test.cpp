@@ -44,6 +44,7 @@ TEST_F(ClockReset, ParseTable)
     const std::string misread = filled("L898902C36UTO7O08122X1204159");
     const std::string smith = filled("P<UTOSMITH");
     const std::string longA(60, 'A');
+    const std::string born1933 = filled("L898902C36UTO3308052F3309091");
     // The number's overflow is read where the birth date should be.
     const std::string number15 = filled("123456789012345<<<<7408122M120415");
     const Case cases[] = {
@@ -53,10 +54,13 @@ TEST_F(ClockReset, ParseTable)
          {"P", "UTO", "ERIKSSON ANNA MARIA", "L898902C3", u"1974年08月12日", u"女", u"2012年04月15日"}},
         {"a year early: the expiry falls in the 1900s", 2001, Example1.c_str(), Example2.c_str(),
          {"P", "UTO", "ERIKSSON ANNA MARIA", "L898902C3", u"1974年08月12日", u"女", u"1912年04月15日"}},
-        {"a year late: the birth falls in the 2000s", 2064, Example1.c_str(), Example2.c_str(),
-         {"P", "UTO", "ERIKSSON ANNA MARIA", "L898902C3", u"2074年08月12日", u"女", u"2012年04月15日"}},
+        {"a year late: a birth is never in the future", 2064, Example1.c_str(), Example2.c_str(),
+         {"P", "UTO", "ERIKSSON ANNA MARIA", "L898902C3", u"1974年08月12日", u"女", u"2012年04月15日"}},
         {"late in a century every year is of the 2000s", 2095, Example1.c_str(), Example2.c_str(),
          {"P", "UTO", "ERIKSSON ANNA MARIA", "L898902C3", u"2074年08月12日", u"女", u"2012年04月15日"}},
+        {"a birth up to ten years past this year's two digits is of the 1900s", 2025, Example1.c_str(),
+         born1933.c_str(),
+         {"P", "UTO", "ERIKSSON ANNA MARIA", "L898902C3", u"1933年08月05日", u"女", u"2033年09月09日"}},
         {"a D state: ten number characters, three skipped", 2024, de1.c_str(), de2.c_str(),
          {"P", "D", "MUSTERMANN ERIKA", "C01X00T478", u"1964年08月12日", u"女", u"2027年02月28日"}},
         {"misread O in the birth year, sex X", 2024, Example1.c_str(), misread.c_str(),
