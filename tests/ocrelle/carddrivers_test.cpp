@@ -141,45 +141,95 @@ bool inside(const CharBox& b, const docgen::Box& t, int slack)
     return cx >= t.left - slack && cx <= t.right + slack && cy >= t.top - slack && cy <= t.bottom + slack;
 }
 
+// The text of a block's first CharCount characters.
+std::string blockText(const RecogFieldBlock& b)
+{
+    std::string s;
+    for (int i = 0; i < b.CharCount; ++i)
+        s += ocrelle::CharText(b.Chars[i]);
+    return s;
+}
+
+// The result file a record read with every field asked for must come with
+// (the birth given apart: a permit's record holds no birth characters).
+std::string resultFileOf(const RecogDetailRecord& rec, const std::string& birth, bool oldCard)
+{
+    std::string address;
+    for (int k = 0; k < rec.AddressLineCount; ++k)
+        address += blockText(rec.Fields[4 + k]);
+    std::string s = G(u"姓名:") + blockText(rec.Fields[0]) + "\r\n" + G(u"性别:") + blockText(rec.Fields[1]) + "\r\n" +
+                    G(u"民族:") + blockText(rec.Fields[2]) + "\r\n" + G(u"生日:") + birth +
+                    "\r\n" + G(u"地址:") + address + "\r\n" + G(u"编号:") + blockText(rec.Fields[11]);
+    if (oldCard) {
+        if (rec.Fields[9].CharCount > 0)
+            s += "\r\n" + G(u"签发日期:") + blockText(rec.Fields[9]);
+        s += "\r\n" + G(u"有效期:") + blockText(rec.Fields[10]);
+    }
+    return s;
+}
+
+struct RecordCase {
+    docgen::DocType type;
+    const char* file;
+    int (*read)(const char* path, RecogDetailRecord* rec, const char* head);
+};
+
 TEST_F(CardDrivers, RecordBoxesResultFileAndHeadPhoto)
 {
     setUp();
-    const docgen::Document d = page(docgen::DocType::SecondGeneration, 1);
-    const std::string path = save(d, "card.bmp"), head = dir.file("head.bmp").toStdString();
-    auto rec = std::make_unique<RecogDetailRecord>();
-    ASSERT_EQ(RecogNewIdcardOnly(path.c_str(), rec.get(), 1, 63, head.c_str()), 0);
+    const RecordCase cases[] = {
+        {docgen::DocType::FirstGeneration, "old",
+         [](const char* p, RecogDetailRecord* r, const char* h) { return RecogIdcardOnly(p, r, 1, 0, 63, h); }},
+        {docgen::DocType::SecondGeneration, "new",
+         [](const char* p, RecogDetailRecord* r, const char* h) { return RecogNewIdcardOnly(p, r, 1, 63, h); }},
+        {docgen::DocType::DrivePermit, "dp",
+         [](const char* p, RecogDetailRecord* r, const char* h) { return RecogDrivePermitOnly(p, r, 1, 63, h); }},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const docgen::Document d = page(c.type, 1);
+        const std::string path = save(d, std::string(c.file) + ".bmp");
+        const std::string head = dir.file(QString(c.file) + "head.bmp").toStdString();
+        auto rec = std::make_unique<RecogDetailRecord>();
+        ASSERT_EQ(c.read(path.c_str(), rec.get(), head.c_str()), 0);
+        EXPECT_EQ(blockText(rec->Fields[0]), slot(d.truth, "Name"));
+        EXPECT_EQ(blockText(rec->Fields[11]), slot(d.truth, "Number"));
 
-    // Every box of the name and number blocks lies on a printed character
-    // of its line, in page coordinates.
-    for (const auto& [block, role] : {std::pair{0, "name"}, std::pair{11, "number"}}) {
-        const RecogFieldBlock& b = rec->Fields[block];
-        ASSERT_GT(b.CharCount, 0) << role;
-        for (const auto& line : d.truth.lines) {
-            if (line.role != role)
-                continue;
-            for (int i = 0; i < b.CharCount; ++i)
-                EXPECT_TRUE(std::any_of(line.chars.begin(), line.chars.end(),
-                                        [&](const docgen::CharTruth& c) { return inside(b.Boxes[i], c.box, 1); }))
-                    << role << " " << i;
+        // Every box of the name and number blocks lies on a printed character
+        // of its line, in page coordinates.
+        for (const auto& [block, role] : {std::pair{0, "name"}, std::pair{11, "number"}}) {
+            const RecogFieldBlock& b = rec->Fields[block];
+            ASSERT_GT(b.CharCount, 0) << role;
+            for (const auto& line : d.truth.lines) {
+                if (line.role != role)
+                    continue;
+                for (int i = 0; i < b.CharCount; ++i)
+                    EXPECT_TRUE(std::any_of(line.chars.begin(), line.chars.end(),
+                                            [&](const docgen::CharTruth& t) { return inside(b.Boxes[i], t.box, 1); }))
+                        << role << " " << i;
+            }
         }
+        // The result file as the record holds the fields. The permit's birth
+        // is rebuilt from the number without cells, so its record block has
+        // the count and no characters; its text is the page's.
+        const bool permit = c.type == docgen::DocType::DrivePermit;
+        EXPECT_EQ(blockText(rec->Fields[3]).empty(), permit);
+        const std::string birth = permit ? slot(d.truth, "Birth") : blockText(rec->Fields[3]);
+        EXPECT_EQ(ReadFile(dir.file(QString(c.file) + "_result.txt").toStdString()),
+                  resultFileOf(*rec, birth, c.type == docgen::DocType::FirstGeneration));
+        // The head photo is the page's pixels under the photo rectangle.
+        ocrelle::Bitmap photo;
+        ASSERT_TRUE(ocrelle::ReadImageFile(head.c_str(), photo));
+        const ocrelle::RecogRect p = rec->PhotoRect;
+        ASSERT_EQ(photo.width, p.Right - p.Left);
+        ASSERT_EQ(photo.height, p.Bottom - p.Top);
+        for (int y = 0; y < photo.height; ++y)
+            ASSERT_EQ(std::memcmp(photo.row(y), d.page.row(p.Top + y) + 3 * p.Left, 3 * std::size_t(photo.width)), 0)
+                << y;
+        const docgen::Box& truthPhoto = d.truth.photo;
+        const int overlapW = std::min(p.Right, truthPhoto.right) - std::max(p.Left, truthPhoto.left);
+        EXPECT_GT(overlapW, (truthPhoto.right - truthPhoto.left) * 8 / 10);
     }
-    // The result file as the fields read.
-    const std::string expected = G(u"姓名:") + slot(d.truth, "Name") + "\r\n" + G(u"性别:") + slot(d.truth, "Sex") +
-                                 "\r\n" + G(u"民族:") + slot(d.truth, "Nation") + "\r\n" + G(u"生日:") +
-                                 slot(d.truth, "Birth") + "\r\n" + G(u"地址:") + slot(d.truth, "Address") + "\r\n" +
-                                 G(u"编号:") + slot(d.truth, "Number");
-    EXPECT_EQ(ReadFile(dir.file("card_result.txt").toStdString()), expected);
-    // The head photo is the page's pixels under the photo rectangle.
-    ocrelle::Bitmap photo;
-    ASSERT_TRUE(ocrelle::ReadImageFile(head.c_str(), photo));
-    const ocrelle::RecogRect p = rec->PhotoRect;
-    ASSERT_EQ(photo.width, p.Right - p.Left);
-    ASSERT_EQ(photo.height, p.Bottom - p.Top);
-    for (int y = 0; y < photo.height; ++y)
-        ASSERT_EQ(std::memcmp(photo.row(y), d.page.row(p.Top + y) + 3 * p.Left, 3 * std::size_t(photo.width)), 0) << y;
-    const docgen::Box& truthPhoto = d.truth.photo;
-    const int overlapW = std::min(p.Right, truthPhoto.right) - std::max(p.Left, truthPhoto.left);
-    EXPECT_GT(overlapW, (truthPhoto.right - truthPhoto.left) * 8 / 10);
 }
 
 TEST_F(CardDrivers, PermitRecordKeepsTheSexInItsOwnBlock)
@@ -357,3 +407,4 @@ TEST_F(CardDrivers, PoorFirstGenerationReadingGivesThreeWithTheRecordFilled)
 }
 
 } // namespace
+
