@@ -12,6 +12,7 @@
 #include "layers.h"
 #include "ocrtest.h"
 #include "scanner/sanescanner.h"
+#include "scanner/scanparams.h"
 #include "testdir.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,24 @@ TEST_F(CardDrivers, FailureResults)
     EXPECT_TRUE(std::all_of(b, b + sizeof out, [](unsigned char c) { return c == 0; })); // cleared whatever happened
 }
 
+// The system scanner, keeping the settings of every scan asked of it.
+class RecordingScanner : public ocrelle::Scanner {
+public:
+    RecordingScanner(std::unique_ptr<ocrelle::Scanner> real, std::vector<ocrelle::ScanParams>& seen)
+        : real_(std::move(real)), seen_(seen) {}
+    bool open() override { return real_->open(); }
+    void close() override { real_->close(); }
+    bool scan(const ocrelle::ScanParams& p, ocrelle::Bitmap& page) override
+    {
+        seen_.push_back(p);
+        return real_->scan(p, page);
+    }
+
+private:
+    std::unique_ptr<ocrelle::Scanner> real_;
+    std::vector<ocrelle::ScanParams>& seen_;
+};
+
 TEST_F(CardDrivers, ScanOnlyDocumentTypeTwoTouchesNoResult)
 {
     const docgen::Document d = page(docgen::DocType::FirstGeneration, 1);
@@ -291,7 +310,8 @@ TEST_F(CardDrivers, ScanOnlyDocumentTypeTwoTouchesNoResult)
     ASSERT_TRUE(docgen::WritePpm(d.page, input.c_str()));
     ScopedEnv saneConfig("SANE_CONFIG_DIR", config), device("OCRELLE_SCANNER", "pnm:0"),
         options("OCRELLE_SCANNER_OPTIONS", "filename=" + input);
-    setUp(ocrelle::MakeSystemScanner());
+    std::vector<ocrelle::ScanParams> seen;
+    setUp(std::make_unique<RecordingScanner>(ocrelle::MakeSystemScanner(), seen));
     std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0x5A);
     auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
     const std::string scanned = dir.file("scan.bmp").toStdString();
@@ -306,6 +326,9 @@ TEST_F(CardDrivers, ScanOnlyDocumentTypeTwoTouchesNoResult)
     const auto* b = reinterpret_cast<const unsigned char*>(&out);
     EXPECT_TRUE(std::all_of(b, b + sizeof out, [](unsigned char c) { return c == 0x5A; }));
     EXPECT_FALSE(Exists(dir.file("scan2_result.txt").toStdString()));
+    // The record family scans the whole area, the text-block family the card.
+    const std::vector<ocrelle::ScanParams> asked{ocrelle::ScanParamsFor(10), ocrelle::ScanParamsFor(2)};
+    EXPECT_EQ(seen, asked);
     // A refused ending is passed on without reading.
     EXPECT_EQ(RecogNewIdcardALL(dir.file("x.png").toStdString().c_str(), &out, 1, 63, nullptr), 2);
 }
@@ -408,3 +431,38 @@ TEST_F(CardDrivers, PoorFirstGenerationReadingGivesThreeWithTheRecordFilled)
 
 } // namespace
 
+namespace {
+
+// A card whose fields carry no characters: each is a checkered blot, so the
+// layout finds every line and the engine matches nothing well.
+TEST_F(CardDrivers, BlankFirstGenerationCardGivesThreeWithTheRecordFilled)
+{
+    ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
+    ocrelle::DriverTools tools = ocrelle::ProductionDriverTools();
+    docgen::Document d = page(docgen::DocType::FirstGeneration, 1);
+    for (const auto& line : d.truth.lines) {
+        if (line.role == "label")
+            continue;
+        for (const docgen::CharTruth& c : line.chars)
+            for (int y = c.box.top; y <= c.box.bottom; ++y)
+                for (int x = c.box.left; x <= c.box.right; ++x)
+                    std::memset(d.page.row(y) + 3 * x, (x / 4 + y / 4) % 2 ? 40 : 200, 3);
+    }
+    const std::string path = save(d, "blank.bmp");
+    auto rec = std::make_unique<RecogDetailRecord>();
+    EXPECT_EQ(ocrelle::RecogCardToRecord(tools, ocrelle::DocKind::OldId, path.c_str(), rec.get(), 1, 63, nullptr), 3);
+    EXPECT_FALSE(Exists(dir.file("blank_result.txt").toStdString()));
+    long sum = 0;
+    int n = 0;
+    for (int block : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11})
+        for (int i = 0; i < rec->Fields[block].CharCount; ++i)
+            sum += rec->Fields[block].Chars[i].Distances[0], ++n;
+    ASSERT_GT(n, 20);
+    EXPECT_GT(sum / n, 400);
+    for (int block : {0, 1, 3, 4, 11})
+        EXPECT_GT(rec->Fields[block].CharCount, 0) << block;
+    EXPECT_GT(rec->PhotoRect.Right, rec->PhotoRect.Left);
+    ocrelle::FreeGrayChineseLibrary(nullptr);
+}
+
+} // namespace
