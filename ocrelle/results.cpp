@@ -58,11 +58,15 @@ struct Filler {
     {
         b.Rect = pageRect(rect, card);
         b.CharCount = bounded(chars.Count);
-        const int n = std::min(bounded(cells.Count), bounded(chars.Count));
+        const int n = std::min(bounded(cells.Count), b.CharCount);
         for (int i = 0; i < n; ++i) {
             b.Boxes[i] = boxOf(cells.Cells[i], card);
             copy(b, i, chars.Chars[i]);
         }
+        // Characters a reader rebuilt without cells (a birth from the number)
+        // still belong in the record; they have no box and no distance to count.
+        for (int i = n; i < b.CharCount; ++i)
+            b.Chars[i] = chars.Chars[i];
     }
 };
 

@@ -211,11 +211,9 @@ TEST_F(CardDrivers, RecordBoxesResultFileAndHeadPhoto)
             }
         }
         // The result file as the record holds the fields. The permit's birth
-        // is rebuilt from the number without cells, so its record block has
-        // the count and no characters; its text is the page's.
-        const bool permit = c.type == docgen::DocType::DrivePermit;
-        EXPECT_EQ(blockText(rec->Fields[3]).empty(), permit);
-        const std::string birth = permit ? slot(d.truth, "Birth") : blockText(rec->Fields[3]);
+        // is rebuilt from the number without cells: the record still holds it.
+        const std::string birth = blockText(rec->Fields[3]);
+        EXPECT_EQ(birth, slot(d.truth, "Birth"));
         EXPECT_EQ(ReadFile(dir.file(QString(c.file) + "_result.txt").toStdString()),
                   resultFileOf(*rec, birth, c.type == docgen::DocType::FirstGeneration));
         // The head photo is the page's pixels under the photo rectangle.
