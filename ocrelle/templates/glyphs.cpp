@@ -62,15 +62,8 @@ Renderer::Renderer() : faces_(std::make_unique<Faces>())
 {
     if (FT_Init_FreeType(&faces_->lib))
         return;
-    // Face 2 of the collections is the simplified Chinese one.
-    const struct {
-        const char* path;
-        int index;
-    } files[] = {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
-                 {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 2},
-                 {"/usr/share/fonts/opentype/ocr-b/OCRB.otf", 0}};
     for (int i = 0; i < 3; ++i)
-        if (FT_New_Face(faces_->lib, files[i].path, files[i].index, &faces_->face[i]))
+        if (FT_New_Face(faces_->lib, FontFiles[i].path, FontFiles[i].index, &faces_->face[i]))
             faces_->face[i] = nullptr;
 }
 

@@ -11,6 +11,17 @@ namespace ocrelle::glyphs {
 enum class Font { Sans, Serif, OcrB };
 inline constexpr Font AllFonts[] = {Font::Sans, Font::Serif, Font::OcrB};
 
+// The font file of each face and its index in the file (face 2 of the
+// collections is the simplified Chinese one). The generator prints with
+// the same faces.
+struct FontFile {
+    const char* path;
+    int index;
+};
+inline constexpr FontFile FontFiles[] = {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+                                         {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 2},
+                                         {"/usr/share/fonts/opentype/ocr-b/OCRB.otf", 0}};
+
 struct Degradation {
     int em = 40;
     double blur = 0;   // Gaussian sigma, pixels

@@ -1,5 +1,6 @@
 #include "docgen.h"
 
+#include "glyphs.h"
 #include "reading/Nation.h"
 
 #include <ft2build.h>
@@ -87,9 +88,10 @@ public:
     {
         if (FT_Init_FreeType(&lib_))
             throw std::runtime_error("FreeType does not start");
-        sans_ = open("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2);
-        serif_ = open("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 2);
-        ocrb_ = open("/usr/share/fonts/opentype/ocr-b/OCRB.otf", 0);
+        using ocrelle::glyphs::Font;
+        sans_ = open(Font::Sans);
+        serif_ = open(Font::Serif);
+        ocrb_ = open(Font::OcrB);
     }
     ~Fonts()
     {
@@ -101,11 +103,12 @@ public:
     FT_Face ocrb() const { return ocrb_; }
 
 private:
-    FT_Face open(const char* path, int index)
+    FT_Face open(ocrelle::glyphs::Font font)
     {
+        const ocrelle::glyphs::FontFile& file = ocrelle::glyphs::FontFiles[int(font)];
         FT_Face f = nullptr;
-        if (FT_New_Face(lib_, path, index, &f))
-            throw std::runtime_error(std::string("font missing: ") + path);
+        if (FT_New_Face(lib_, file.path, file.index, &f))
+            throw std::runtime_error(std::string("font missing: ") + file.path);
         return f;
     }
     FT_Library lib_{};
