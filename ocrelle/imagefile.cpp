@@ -1,5 +1,6 @@
 #include "imagefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -47,9 +48,17 @@ ImageFormat FormatOfPath(const char* path)
 
 namespace {
 
-constexpr int MaxSide = 30000;
+// Pages beyond these are refused from their header, before any pixel is
+// read: the whole scanner area at 300 dpi is about 1230 x 2040 pixels
+// (2.5 million), so 40 million is sixteen times the largest scan, and a
+// refused page never costs more than its header.
+constexpr long MaxSide = 30000;
+constexpr long long MaxPixels = 40'000'000;
 
-bool sizeAcceptable(long w, long h) { return w > 0 && h > 0 && w <= MaxSide && h <= MaxSide; }
+bool sizeAcceptable(long w, long h)
+{
+    return w > 0 && h > 0 && w <= MaxSide && h <= MaxSide && (long long)w * h <= MaxPixels;
+}
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -78,20 +87,6 @@ void setGrayRamp(Bitmap& b)
         b.palette[i] = i << 16 | i << 8 | i;
 }
 
-bool readWholeFile(const char* path, std::vector<uint8_t>& out)
-{
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    struct stat st{};
-    bool ok = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        out.resize(std::size_t(st.st_size));
-        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
-    std::fclose(f);
-    return ok;
-}
 
 // ---- JPEG ----
 
@@ -334,15 +329,36 @@ bool writeBytes(const char* path, const std::vector<uint8_t>& bytes)
 
 // ---- BMP ----
 
-bool DecodeBmp(const uint8_t* data, std::size_t size, Bitmap& out)
+namespace {
+
+// What the headers of a BMP say, checked against the file's size before any
+// pixel is touched.
+struct BmpShape {
+    int width = 0;
+    long height = 0;
+    bool topDown = false;
+    int bits = 0;
+    uint32_t pixelOffset = 0;
+    std::size_t table = 0; // where the colour table starts
+    uint32_t entries = 0;
+    std::size_t stride = 0;
+};
+
+// The bytes a BMP's headers and colour table can take; real headers are at
+// most 124 bytes.
+constexpr std::size_t MaxBmpHeadBytes = 14 + 4096 + 4 * 256;
+
+// head holds the first bytes of a file of fileSize bytes (all of them, or at
+// least MaxBmpHeadBytes).
+bool parseBmpShape(const uint8_t* head, std::size_t headSize, uint64_t fileSize, BmpShape& b)
 {
-    if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M')
+    if (headSize < 14 + 40 || head[0] != 'B' || head[1] != 'M')
         return false;
-    const uint32_t pixelOffset = le32(data + 10);
-    const uint32_t headerSize = le32(data + 14);
-    if (headerSize < 40 || headerSize > size - 14)
+    b.pixelOffset = le32(head + 10);
+    const uint32_t headerSize = le32(head + 14);
+    if (headerSize < 40 || headerSize > 4096 || headerSize > headSize - 14)
         return false;
-    const uint8_t* h = data + 14;
+    const uint8_t* h = head + 14;
     const int32_t w = int32_t(le32(h + 4));
     const int32_t rawH = int32_t(le32(h + 8));
     const uint16_t bits = le16(h + 14);
@@ -350,25 +366,66 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, Bitmap& out)
     const uint32_t clrUsed = le32(h + 32);
     if (rawH == INT32_MIN)
         return false;
-    const bool topDown = rawH < 0;
-    const long height = topDown ? -long(rawH) : long(rawH);
-    if ((bits != 8 && bits != 24) || compression != 0 || !sizeAcceptable(w, height))
+    b.topDown = rawH < 0;
+    b.height = b.topDown ? -long(rawH) : long(rawH);
+    if ((bits != 8 && bits != 24) || compression != 0 || !sizeAcceptable(w, b.height))
         return false;
-    const std::size_t stride = Bitmap::strideFor(w, bits);
-    if (pixelOffset > size || (size - pixelOffset) / stride < std::size_t(height))
+    b.width = w;
+    b.bits = bits;
+    b.stride = Bitmap::strideFor(w, bits);
+    if (b.pixelOffset > fileSize || (fileSize - b.pixelOffset) / b.stride < uint64_t(b.height))
         return false;
-    out.allocate(w, int(height), bits);
-    if (bits == 8) {
-        const uint32_t entries = clrUsed == 0 || clrUsed > 256 ? 256 : clrUsed;
-        const std::size_t table = 14 + std::size_t(headerSize);
-        if (table + 4 * std::size_t(entries) > pixelOffset)
+    b.table = 14 + std::size_t(headerSize);
+    b.entries = bits != 8 ? 0 : clrUsed == 0 || clrUsed > 256 ? 256 : clrUsed;
+    if (bits == 8 && (b.table + 4 * std::size_t(b.entries) > b.pixelOffset || b.table + 4 * b.entries > headSize))
+        return false;
+    return true;
+}
+
+void readPalette(const uint8_t* head, const BmpShape& b, Bitmap& out)
+{
+    for (uint32_t i = 0; i < b.entries; ++i)
+        out.palette[i] = le32(head + b.table + 4 * i) & 0xFFFFFF;
+}
+
+// Reads the rows straight into the bitmap: the file is never held whole.
+bool readBmpFile(const char* path, Bitmap& out)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "rb"), std::fclose);
+    if (!f)
+        return false;
+    struct stat st{};
+    if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::vector<uint8_t> head(std::min<uint64_t>(uint64_t(st.st_size), MaxBmpHeadBytes));
+    BmpShape b;
+    if (std::fread(head.data(), 1, head.size(), f.get()) != head.size()
+        || !parseBmpShape(head.data(), head.size(), uint64_t(st.st_size), b))
+        return false;
+    out.allocate(b.width, int(b.height), b.bits);
+    readPalette(head.data(), b, out);
+    if (std::fseek(f.get(), long(b.pixelOffset), SEEK_SET) != 0)
+        return false;
+    for (long i = 0; i < b.height; ++i) {
+        const long y = b.topDown ? i : b.height - 1 - i;
+        if (std::fread(out.row(int(y)), 1, b.stride, f.get()) != b.stride)
             return false;
-        for (uint32_t i = 0; i < entries; ++i)
-            out.palette[i] = le32(data + table + 4 * i) & 0xFFFFFF;
     }
-    for (long y = 0; y < height; ++y) {
-        const long fileRow = topDown ? y : height - 1 - y;
-        std::memcpy(out.row(int(y)), data + pixelOffset + std::size_t(fileRow) * stride, stride);
+    return true;
+}
+
+} // namespace
+
+bool DecodeBmp(const uint8_t* data, std::size_t size, Bitmap& out)
+{
+    BmpShape b;
+    if (!parseBmpShape(data, size, size, b))
+        return false;
+    out.allocate(b.width, int(b.height), b.bits);
+    readPalette(data, b, out);
+    for (long y = 0; y < b.height; ++y) {
+        const long fileRow = b.topDown ? y : b.height - 1 - y;
+        std::memcpy(out.row(int(y)), data + b.pixelOffset + std::size_t(fileRow) * b.stride, b.stride);
     }
     return true;
 }
@@ -408,11 +465,7 @@ bool ReadImageFile(const char* path, Bitmap& out)
     out = Bitmap{};
     bool ok = false;
     switch (FormatOfPath(path)) {
-    case ImageFormat::Bmp: {
-        std::vector<uint8_t> bytes;
-        ok = readWholeFile(path, bytes) && DecodeBmp(bytes.data(), bytes.size(), out);
-        break;
-    }
+    case ImageFormat::Bmp: ok = readBmpFile(path, out); break;
     case ImageFormat::Jpeg: ok = readJpeg(path, out); break;
     case ImageFormat::Tiff: ok = readTiff(path, out); break;
     case ImageFormat::None: break;

@@ -1,5 +1,7 @@
 #include "results.h"
 
+#include "docchecks.h"
+
 #include "gbk.h"
 
 #include <algorithm>
@@ -164,6 +166,40 @@ FieldTexts ReadFieldTexts(const RecognitionState& s, DocKind kind)
     if (kind == DocKind::OldId && (t.mask & OCRELLE_FIELD_VALIDITY))
         t.validity = SplitValidity(s.ValidityChars);
     return t;
+}
+
+namespace {
+
+// A birth text such as 1956年02月16日 disproves itself when its month is
+// above 12 or its day does not exist; parts not read (0, or fewer than
+// three) are left to the caller's review.
+bool birthDisproved(std::string_view text)
+{
+    int parts[3] = {0, 0, 0};
+    int found = 0;
+    for (std::size_t i = 0; i < text.size() && found < 3;) {
+        if (text[i] < '0' || text[i] > '9') {
+            ++i;
+            continue;
+        }
+        int v = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            v = std::min(v * 10 + (text[i] - '0'), 100000);
+        parts[found++] = v;
+    }
+    if (found < 2)
+        return false;
+    if (parts[1] > 12)
+        return true;
+    return found == 3 && parts[1] > 0 && parts[2] > 0 && !docchecks::DayExists(parts[0], parts[1], parts[2]);
+}
+
+} // namespace
+
+bool DisprovedByDocument(const FieldTexts& t)
+{
+    return ((t.mask & OCRELLE_FIELD_NUMBER) && docchecks::IdNumberDisproved(t.number))
+           || ((t.mask & OCRELLE_FIELD_BIRTH) && birthDisproved(t.birth));
 }
 
 void CopySlot(char* slot, std::size_t size, std::string_view t)

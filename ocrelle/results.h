@@ -33,6 +33,10 @@ struct FieldTexts {
     ValiditySplit validity; // first-generation card with the validity bit
 };
 FieldTexts ReadFieldTexts(const RecognitionState& s, DocKind kind);
+// True when the card itself disproves the reading: a number whose check
+// character or birth date fails, or a birth date that names no day. Such a
+// reading is given as unreliable (3), never as a clean read.
+bool DisprovedByDocument(const FieldTexts& texts);
 
 // One bounded copy into a slot, cut on a whole GBK character, NUL-ended.
 void CopySlot(char* slot, std::size_t size, std::string_view text);

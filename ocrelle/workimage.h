@@ -16,6 +16,8 @@ struct RowTable {
     std::size_t stride = 0;
 
     void allocate(int height, std::size_t rowBytes);
+    // Takes a block of height rows of rowBytes as the table's rows.
+    void adopt(int height, std::size_t rowBytes, std::vector<uint8_t>&& rowsBlock);
     void clear();
     uint8_t* const* data() const { return rows.data(); }
 };
@@ -38,8 +40,10 @@ void ResetWorkImage(WorkImage& image);
 // 1 when the file was read into the image (card size set), 0 otherwise
 // (the image is then empty).
 int LoadWorkImage(WorkImage& image, CardLayout& layout, const char* path);
-// The same from an image already in memory (8 or 24 bit).
+// The same from an image already in memory (8 or 24 bit); a bitmap given
+// to keep lends its 24-bit rows instead of being copied.
 int LoadWorkImage(WorkImage& image, CardLayout& layout, const Bitmap& file);
+int LoadWorkImage(WorkImage& image, CardLayout& layout, Bitmap&& file);
 
 // Gray value of a colour pixel at (x, y) of a W x H page: strongly red
 // pixels in the lower left third turn as light as their red channel.

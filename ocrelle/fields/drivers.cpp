@@ -140,10 +140,11 @@ int RecogCardToRecord(DriverTools& t, DocKind kind, const char* path, RecogDetai
     RecognitionState& s = State();
     std::memset(rec, 0, sizeof *rec);
     const DistanceTally tally = FillRecord(s, kind, *rec);
-    if (oldCard && !tally.reliable())
+    const FieldTexts texts = ReadFieldTexts(s, kind);
+    if ((oldCard && !tally.reliable()) || DisprovedByDocument(texts))
         return finish(s, OCRELLE_NOT_FOUND);
     if (writeResult == 1)
-        WriteResultFile(path, ReadFieldTexts(s, kind), kind);
+        WriteResultFile(path, texts, kind);
     if (!oldCard && headPath && !emptyRect(s.Layout.PhotoRect))
         WriteHeadPhoto(s.Image, s.Layout.PhotoRect, headPath);
     return finish(s, OCRELLE_OK);
@@ -169,6 +170,8 @@ int RecogCardToBlock(DriverTools& t, DocKind kind, const char* path, RecogTextBl
         return r;
     const FieldTexts texts = ReadFieldTexts(s, kind);
     FillTextBlock(texts, *out);
+    if (DisprovedByDocument(texts))
+        return finish(s, OCRELLE_NOT_FOUND);
     if (writeResult == 1)
         WriteResultFile(path, texts, kind);
     return finish(s, OCRELLE_OK);

@@ -2,7 +2,11 @@
 // The recognition drivers of the identity cards and the driving permit: the
 // page from a file, the layout, the reader, then the caller's record or text
 // block, the result file and the head photo. Results: 0, 1 no file, 2 not
-// loadable, 3 layout failed or (first-generation card) read too poorly.
+// loadable, 3 layout failed, or the reading is unreliable: read too poorly
+// (first-generation card) or disproved by the card itself (a number whose
+// check character or date fails, a birth date that names no day). An
+// unreliable reading still fills the record, and the text block of the
+// second-generation card and the permit; no result file is written.
 #include "readertools.h"
 #include "results.h"
 

@@ -1,5 +1,6 @@
 #include "passport/passport.h"
 
+#include "docchecks.h"
 #include "layers.h"
 #include "layouts.h"
 #include "passport/mrzparse.h"
@@ -74,6 +75,16 @@ int loadPage(const char* path)
     return OCRELLE_OK;
 }
 
+// The lines read disprove themselves: a length or check digit of the zone
+// fails, or a date in it names no day.
+bool zoneDisproved()
+{
+    const RecognitionState& s = State();
+    const std::string line1 = LineText(s.NameChars), line2 = LineText(s.NumberChars);
+    return ((s.ActiveFieldMask & OCRELLE_FIELD_NAME) && line1.size() != 44)
+           || ((s.ActiveFieldMask & OCRELLE_FIELD_NUMBER) && docchecks::MrzLine2Disproved(line2));
+}
+
 int finish(int result)
 {
     ResetWorkImage(State().Image);
@@ -118,6 +129,8 @@ int ReadPassportToRecord(const char* path, RecogDetailRecord* rec, char writeRes
     rec->AddressLineCount = 0;
     copyLine(rec->Fields[NameBlock], s.Layout.NameRect, s.NameChars, card);
     copyLine(rec->Fields[NumberBlock], s.Layout.NumberRect, s.NumberChars, card);
+    if (zoneDisproved())
+        return finish(OCRELLE_NOT_FOUND);
     if (writeResult == 1)
         WritePassportLinesFile(path, LineText(s.NameChars), LineText(s.NumberChars));
     if (headPath && !emptyRect(s.Layout.PhotoRect))
@@ -148,6 +161,8 @@ int ReadPassportToBlock(const char* path, RecogTextBlock* out, char writeResult,
     ReadMrzLines();
     std::memset(out, 0, sizeof *out);
     ParseMrzLines(LineText(s.NameChars).c_str(), LineText(s.NumberChars).c_str(), out);
+    if (zoneDisproved())
+        return finish(OCRELLE_NOT_FOUND);
     if (writeResult == 1)
         WritePassportFieldsFile(path, *out, fieldMask);
     return finish(OCRELLE_OK);
@@ -164,7 +179,7 @@ int ReadMrzZoneToBlock(const char* path, RecogTextBlock* out, int fieldMask)
     std::memset(out, 0, sizeof *out);
     CopySlot(out->Address, sizeof out->Address, LineText(s.NameChars));
     CopySlot(out->DocCode, sizeof out->DocCode, LineText(s.NumberChars));
-    return finish(OCRELLE_OK);
+    return finish(zoneDisproved() ? OCRELLE_NOT_FOUND : OCRELLE_OK);
 }
 
 int ScanPassportToRecord(const char* path, RecogDetailRecord* rec, char writeResult, const char* headPath)

@@ -10,7 +10,9 @@ namespace ocrelle {
 // the number bit, into NameChars and NumberChars.
 void ReadMrzLines();
 
-// 0, 1 no file (or not set up), 2 not loadable, 3 no zone found.
+// 0, 1 no file (or not set up), 2 not loadable, 3 no zone found or the
+// zone disproves its reading (a line not 44 characters, a check digit or a
+// date that fails); the record or block is then filled all the same.
 int ReadPassportToRecord(const char* path, RecogDetailRecord* rec, char writeResult, const char* headPath);
 int ReadPassportToBlock(const char* path, RecogTextBlock* out, char writeResult, int fieldMask, const char* headPath);
 // The raw lines of a zone image into Address (line 1) and DocCode (line 2).

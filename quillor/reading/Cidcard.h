@@ -51,7 +51,7 @@ public:
     QString IdCodeText() const { return QString::fromLatin1(IdCode); }
 
     char IdCode[19] = {};           // 18 ASCII characters and a NUL
-    char16_t Name[16] = {};         // at most 15 characters, NUL-terminated
+    char16_t Name[40] = {};         // at most 15 characters from a chip, 39 from a passport's zone; NUL-terminated
     std::uint8_t Sex = 0;           // 1 male, 0 female
     std::uint8_t Nationality = 0;   // nation code
     std::uint16_t BirthYear = 0;

@@ -174,7 +174,7 @@ void TMainForm::ShowScannedDocument(const ScanReviewFields& f, int type)
 
     Card = std::make_unique<CiDCard>();
     CiDCard& c = *Card;
-    setUcs2Field(c.Name, f.name, 15);
+    setUcs2Field(c.Name, f.name, ScanNameLimit(type));
     setUcs2Field(c.Address, f.address, 35);
     setUcs2Field(c.Agency, QStringLiteral(" "), 15);
     c.BirthYear = std::uint16_t(WholeInteger(f.birthYear));

@@ -2,6 +2,7 @@
 
 #include "Nation.h"
 #include "dates.h"
+#include "docchecks.h"
 
 namespace {
 
@@ -105,12 +106,17 @@ bool IsValidIdNumber(const QString& t)
     };
     if (t.isEmpty() || t[0] == u'0')
         return false;
-    if (t.size() == 15)
-        return digits(15);
-    if (t.size() == 18)
-        return digits(17) && (isAsciiDigit(t[17]) || t[17] == u'x' || t[17] == u'X');
-    return false;
+    if (t.size() == 15 && !digits(15))
+        return false;
+    if (t.size() == 18 && !(digits(17) && (isAsciiDigit(t[17]) || t[17] == u'x' || t[17] == u'X')))
+        return false;
+    if (t.size() != 15 && t.size() != 18)
+        return false;
+    // The number proves a misreading itself: its check character or its birth date fails.
+    return !docchecks::IdNumberDisproved(t.toLatin1().toStdString());
 }
+
+int ScanNameLimit(int docType) { return docType == 3 ? 39 : 15; }
 
 bool IsValidDocNumber(const QString& t)
 {
@@ -127,7 +133,7 @@ QString ScanReviewFailure(const ScanReviewFields& f, int type)
 {
     if (f.name.isEmpty())
         return QStringLiteral("姓名不能为空");
-    if (f.name.size() > 15)
+    if (f.name.size() > ScanNameLimit(type))
         return QStringLiteral("姓名太长");
     if (f.sex != QStringLiteral("男") && f.sex != QStringLiteral("女") && f.sex != QStringLiteral("男性")
         && f.sex != QStringLiteral("女性"))
@@ -149,7 +155,9 @@ QString ScanReviewFailure(const ScanReviewFields& f, int type)
         if (!dates::textToDate(f.birthYear + u'-' + f.birthMonth + u'-' + f.birthDay))
             return QStringLiteral("出生日期不是有效日期");
     }
-    if (type == 1 ? !IsValidIdNumber(f.idCode) : !IsValidDocNumber(f.idCode))
+    // A permit's number is its holder's identity number: one that disproves itself is refused too.
+    if (type == 1 ? !IsValidIdNumber(f.idCode)
+                  : !IsValidDocNumber(f.idCode) || (type == 2 && docchecks::IdNumberDisproved(f.idCode.toStdString())))
         return type == 1 ? QStringLiteral("公民身份证号码不正确") : QStringLiteral("证件号码不正确");
     if (f.address.isEmpty())
         return QStringLiteral("地址不能为空");
@@ -175,8 +183,14 @@ QString ScanReviewFailure(const ScanReviewFields& f, int type)
 
 namespace {
 
-// Backspace, and Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z as the characters they type.
-bool isEditingKey(QChar k) { return k == u'\b' || k == QChar(3) || k == QChar(0x16) || k == QChar(0x18) || k == QChar(0x1A); }
+// Backspace, and Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z as the characters they type.
+bool isEditingKey(QChar k)
+{
+    return k == u'\b' || k == QChar(1) || k == QChar(3) || k == QChar(0x16) || k == QChar(0x18) || k == QChar(0x1A);
+}
+
+// Control characters type nothing into an edit (Ctrl+A selects, Enter confirms).
+bool typesNothing(QChar k) { return k.unicode() < 0x20 || k.unicode() == 0x7F; }
 
 bool isAsciiPunctuation(QChar k)
 {
@@ -220,13 +234,13 @@ ScanKeyVerdict FilterScanKey(ScanEdit edit, int docType, QChar key, const QStrin
     case ScanEdit::Name:
         if (key == u'.') {
             // The middle dot of names; a full name takes it only over a selection.
-            if (selected.isEmpty() && text.size() >= 15)
+            if (selected.isEmpty() && text.size() >= ScanNameLimit(docType))
                 return refuse();
             return enter(QChar(0x00B7));
         }
         if (isAsciiPunctuation(key))
             return refuse();
-        if (key == u'\b' || key == u'\r')
+        if (typesNothing(key))
             return V{};
         {
             QString after = text;
@@ -237,7 +251,7 @@ ScanKeyVerdict FilterScanKey(ScanEdit edit, int docType, QChar key, const QStrin
                 if (at >= 0)
                     after.replace(at, selected.size(), key);
             }
-            return after.size() > 15 ? refuse() : V{};
+            return after.size() > ScanNameLimit(docType) ? refuse() : V{};
         }
     }
     return V{};

@@ -52,8 +52,13 @@ struct ScanReviewFields {
 // close. docType: 1 first-generation card, 2 driving permit, 3 passport.
 QString ScanReviewFailure(const ScanReviewFields& fields, int docType);
 
-// 15 digits, or 17 digits and a digit, x or X; never a leading "0".
+// 15 digits, or 17 digits and a digit, x or X; never a leading "0"; and
+// not disproved by itself (the check character of 18 places, the birth
+// date it holds).
 bool IsValidIdNumber(const QString& text);
+// The longest name the review takes: a passport's zone holds 39 characters,
+// a card 15.
+int ScanNameLimit(int docType);
 // 1 to 18 bytes, each a digit or between "A" and "z".
 bool IsValidDocNumber(const QString& text);
 

@@ -85,7 +85,7 @@ Block firstGenerationCard()
     Block b;
     b.set(RecogName, "张三").set(RecogSex, "男").set(RecogNation, "汉族").set(RecogBirth, "1980年5月7日");
     b.set(RecogAddress, "北京市东城区景山前街4号").set(RecogIssueDate, "1996年2月29日").set(RecogValidity, "10年");
-    b.set(RecogNumber, "110101198005070011").set(RecogDocCode, "IDCARD");
+    b.set(RecogNumber, "110101198005070010").set(RecogDocCode, "IDCARD");
     return b;
 }
 
@@ -196,7 +196,7 @@ TEST_F(ScanCommand, DrivingPermitAndPassport)
     createScanning();
     Block permit;
     permit.set(RecogName, "李四").set(RecogSex, "女").set(RecogBirth, "1975年11月").set(RecogAddress, "上海市");
-    permit.set(RecogNumber, "310101197511020022");
+    permit.set(RecogNumber, "310101197511020027");
     answer(permit);
     scan({choose(2), review([](TScanIdForm& r) {
               EXPECT_TRUE(r.Lnationality->isHidden());
@@ -234,23 +234,42 @@ TEST_F(ScanCommand, DrivingPermitAndPassport)
     EXPECT_TRUE(c[2].startsWith(QStringLiteral("RecogPassPortALL ")));
 }
 
+// A read the review refuses stays in the review until the operator corrects
+// it: a nation it does not know, and a number whose check character fails
+// (the read lost or changed a digit).
 TEST_F(ScanCommand, ReviewRefusesUntilCorrected)
 {
+    struct Case {
+        RecogTextSlot slot;
+        const char* read;
+        QLineEdit* TScanIdForm::*edit;
+        const char* corrected;
+        const char* message;
+    } cases[] = {
+        {RecogNation, "汉人", &TScanIdForm::Lnationality, "汉族", "民族不符"},
+        {RecogNumber, "110101198005070011", &TScanIdForm::Lidcode, "110101198005070010", "公民身份证号码不正确"},
+    };
     createScanning();
-    Block b = firstGenerationCard();
-    b.set(RecogNation, "汉人");
-    answer(b);
-    int seen = 0;
-    scan({choose(1), [&](QWidget*) {
-              ScanIdForm->OKBtn->click();
-              seen = int(dialogs.requests.size());
-              ScanIdForm->Lnationality->setText(QStringLiteral("汉族"));
-              ScanIdForm->OKBtn->click();
-          }});
-    EXPECT_EQ(seen, 1);
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("民族不符")});
-    EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("提示"));
-    EXPECT_EQ(form().Lname->text(), QStringLiteral("张三"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        dialogs.requests.clear();
+        Block b = firstGenerationCard();
+        b.set(c.slot, c.read);
+        answer(b);
+        int seen = 0;
+        scan({choose(1), [&](QWidget*) {
+                  ScanIdForm->OKBtn->click();
+                  seen = int(dialogs.requests.size());
+                  (ScanIdForm->*c.edit)->setText(QString::fromUtf8(c.corrected));
+                  ScanIdForm->OKBtn->click();
+              }});
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(dialogs.messages(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("提示"));
+        EXPECT_EQ(form().Lname->text(), QStringLiteral("张三"));
+        ASSERT_TRUE(form().Card);
+        EXPECT_EQ(form().Card->IdCodeText(), QStringLiteral("110101198005070010"));
+    }
 }
 
 TEST_F(ScanCommand, FailuresLeaveScanModeWithoutACard)

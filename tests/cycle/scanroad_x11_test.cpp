@@ -124,6 +124,15 @@ TEST(ScanRoad, GeneratedDocumentsScannedRecognisedReviewedAndStored)
             return !shot.isNull() && shot.size() == QSize(365, 489);
         }));
         keepShot(shot, QStringLiteral("scanroad-review-%1.png").arg(p.choice));
+        QString name = slot("Name");
+        if (p.choice == 3) {
+            // A passport zone holds names far longer than a card's 15
+            // characters: the whole name, typed over the read one, is kept.
+            name = QStringLiteral("OUYANG MEI LING MARIA LI");
+            ASSERT_TRUE(click(*review, 210, 277));
+            ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}), 0);
+            ASSERT_EQ(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), name}), 0);
+        }
         ASSERT_EQ(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
 
         ++saved;
@@ -139,7 +148,7 @@ TEST(ScanRoad, GeneratedDocumentsScannedRecognisedReviewedAndStored)
         const QString where = QStringLiteral(" FROM KvoOTable WHERE 证件类型 = %1").arg(p.choice);
         auto column = [&](const char* name) { return inst.queryKvo(QStringLiteral("SELECT ") + QString::fromUtf8(name) + where); };
         EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT COUNT(*)") + where).toInt(), 1);
-        EXPECT_EQ(column("姓名").toString(), slot("Name"));
+        EXPECT_EQ(column("姓名").toString(), name);
         EXPECT_EQ(column("性别").toInt(), slot("Sex") == QStringLiteral("男") ? 1 : 0);
         EXPECT_EQ(column("公民身份号码").toString(), slot("Number"));
         const QDate birth = dateOf(slot("Birth"));

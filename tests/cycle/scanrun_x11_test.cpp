@@ -51,7 +51,7 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
     set(RecogAddress, QStringLiteral("北京市东城区景山前街4号"));
     set(RecogIssueDate, QStringLiteral("2005年3月5日"));
     set(RecogValidity, QStringLiteral("20年"));
-    set(RecogNumber, QStringLiteral("110101198005070011"));
+    set(RecogNumber, QStringLiteral("110101198005070010"));
     fake.write(QStringLiteral("block"), block);
     QImage page(800, 500, QImage::Format_RGB888);
     page.fill(QColor(210, 225, 240));
@@ -105,7 +105,7 @@ TEST(ScanRun, DocumentScannedReviewedShownAndStored)
 
     EXPECT_TRUE(testsupport::waitUntil([&] { return log().contains(QStringLiteral("保存成功，请重新放卡!")); })) << log().toStdString();
     EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 证件类型 FROM KvoOTable")).toInt(), 1);
-    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 公民身份号码 FROM KvoOTable")).toString(), QStringLiteral("110101198005070011"));
+    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT 公民身份号码 FROM KvoOTable")).toString(), QStringLiteral("110101198005070010"));
     EXPECT_TRUE(log().contains(QStringLiteral("2005.03.05-2025.03.05"))) << log().toStdString();
     const QImage mainShot = QGuiApplication::primaryScreen()->grabWindow(*main).toImage();
     EXPECT_EQ(mainShot.size(), QSize(652, 501));

@@ -1,5 +1,7 @@
 #include "docgen.h"
 
+#include "docchecks.h"
+
 #include "glyphs.h"
 #include "reading/Nation.h"
 
@@ -287,6 +289,8 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
         const std::u16string first17 = std::u16string(place.code) + num(h.birthYear) + num(h.birthMonth, 2)
                                        + num(h.birthDay, 2) + num(seq, 3);
         h.number = first17 + IdCheckCharacter(first17);
+        if (o.wrongCheck)
+            h.number.back() = h.number.back() == u'1' ? u'2' : u'1';
     }
     return h;
 }
@@ -357,24 +361,10 @@ Ink tint(Rng& rng)
 
 char16_t IdCheckCharacter(const std::u16string& first17)
 {
-    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    int s = 0;
-    for (int i = 0; i < 17; ++i)
-        s += (first17[std::size_t(i)] - u'0') * weights[i];
-    return u"10X98765432"[s % 11];
+    return char16_t(docchecks::IdCheckCharacter(std::string(first17.begin(), first17.end())));
 }
 
-int MrzCheckDigit(const std::string& field)
-{
-    static const int weights[3] = {7, 3, 1};
-    int s = 0;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const char c = field[i];
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 0;
-        s += v * weights[i % 3];
-    }
-    return s % 10;
-}
+int MrzCheckDigit(const std::string& field) { return docchecks::MrzCheckDigit(field); }
 
 const char* TypeName(DocType t)
 {
@@ -558,6 +548,8 @@ Document Generate(const Options& o)
         cv.fill(0, 0, W - 1, H - 1, {205, 205, 205});
         t.card = {0, 0, W - 1, H - 1};
         mrzFor(h, rng, o.seed == 0);
+        if (o.wrongCheck)
+            h.mrz2[9] = h.mrz2[9] == '1' ? '2' : '1';
         const int row1 = zone ? 60 : 845, row2 = zone ? 130 : 915;
         if (!zone) {
             t.photo = {60 + dx, 200 + dy, 440 + dx, 720 + dy};

@@ -27,6 +27,9 @@ struct Options {
     int birthYear = 0, birthMonth = 0, birthDay = 0;
     // First-generation card: extra rows before the last address line.
     int lastAddressGap = 0;
+    // The 18-place number's check character, or a passport number's check
+    // digit, printed wrong: a page that disproves its own reading.
+    bool wrongCheck = false;
 };
 
 struct Box {

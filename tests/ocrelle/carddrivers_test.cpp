@@ -281,6 +281,47 @@ TEST_F(CardDrivers, FailureResults)
     EXPECT_TRUE(std::all_of(b, b + sizeof out, [](unsigned char c) { return c == 0; })); // cleared whatever happened
 }
 
+// A page whose number fails its own check character reads as unreliable:
+// the record and the block are filled, but the result is 3 and no result
+// file is written, so no caller takes the number as read right.
+TEST_F(CardDrivers, PagesThatDisproveTheirReadingAreUnreliable)
+{
+    setUp();
+    struct Road {
+        docgen::DocType type;
+        int (*all)(const char*, RecogTextBlock*, char);
+        int (*only)(const char*, RecogDetailRecord*, char);
+    };
+    const Road roads[] = {
+        {docgen::DocType::SecondGeneration,
+         [](const char* p, RecogTextBlock* o, char w) { return RecogNewIdcardOnlyALL(p, o, w, 63, nullptr); },
+         [](const char* p, RecogDetailRecord* r, char w) { return RecogNewIdcardOnly(p, r, w, 63, nullptr); }},
+        {docgen::DocType::DrivePermit,
+         [](const char* p, RecogTextBlock* o, char w) { return RecogDPOnlyALL(p, o, w, 63, nullptr); },
+         [](const char* p, RecogDetailRecord* r, char w) { return RecogDrivePermitOnly(p, r, w, 63, nullptr); }},
+    };
+    for (const Road& road : roads) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            docgen::Options o;
+            o.type = road.type;
+            o.seed = seed;
+            o.wrongCheck = true;
+            const docgen::Document d = docgen::Generate(o);
+            const std::string path = save(d, "wrong" + std::to_string(seed) + ".bmp");
+            RecogTextBlock out;
+            std::memset(&out, 0x5A, sizeof out);
+            EXPECT_EQ(road.all(path.c_str(), &out, 1), 3) << seed;
+            EXPECT_EQ(std::string(out.Number).size(), 18u) << seed;
+            EXPECT_FALSE(std::string(out.Name).empty()) << seed;
+            auto rec = std::make_unique<RecogDetailRecord>();
+            EXPECT_EQ(road.only(path.c_str(), rec.get(), 1), 3) << seed;
+            EXPECT_EQ(rec->Fields[11].CharCount, 18) << seed;
+            EXPECT_FALSE(Exists(dir.file(QString::fromStdString("wrong" + std::to_string(seed) + "_result.txt"))
+                                    .toStdString()));
+        }
+    }
+}
+
 // The system scanner, keeping the settings of every scan asked of it.
 class RecordingScanner : public ocrelle::Scanner {
 public:

@@ -257,6 +257,62 @@ TEST(OcrelleImages, RefusedFilesLeaveTheImageEmpty)
     EXPECT_EQ(Load("")->result, 0);
 }
 
+// Pages far beyond any scan are refused from their header, before a pixel
+// is read or decoded: a sparse BMP of 18000 x 19000, and JPEG and TIFF
+// headers that name 6500 x 6200 over a few bytes of data.
+TEST(OcrelleImages, PagesBeyondTheBoundAreRefusedFromTheirHeader)
+{
+    testsupport::TempDir dir;
+    std::vector<uint8_t> bmp = ocrelle::EncodeBmp(Colourful(4, 4));
+    const int32_t w = 18000, h = 19000;
+    std::memcpy(bmp.data() + 18, &w, 4);
+    std::memcpy(bmp.data() + 22, &h, 4);
+    const std::string big = dir.file("big.bmp").toStdString();
+    {
+        FILE* f = std::fopen(big.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bmp.data(), 1, 54, f);
+        std::fclose(f);
+        std::filesystem::resize_file(big, 54 + Bitmap::strideFor(w, 24) * std::size_t(h));
+    }
+    // A file of a gigabyte of zeros has no header to read past.
+    const std::string zeros = dir.file("zeros.bmp").toStdString();
+    std::fclose(std::fopen(zeros.c_str(), "wb"));
+    std::filesystem::resize_file(zeros, std::size_t(1) << 30);
+
+    const std::string jpeg = dir.file("big.jpg").toStdString();
+    ASSERT_TRUE(ocrelle::WriteImageFile(Colourful(8, 8), jpeg.c_str()));
+    {
+        QByteArray bytes = dir.read(QStringLiteral("big.jpg"));
+        const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+        ASSERT_GT(sof, 0);
+        const char dims[4] = {char(6200 >> 8), char(6200 & 0xFF), char(6500 >> 8), char(6500 & 0xFF)};
+        bytes.replace(sof + 5, 4, QByteArray(dims, 4));
+        dir.write(QStringLiteral("big.jpg"), bytes);
+    }
+    const std::string tiff = dir.file("big.tif").toStdString();
+    {
+        TIFF* t = TIFFOpen(tiff.c_str(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(6500));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(6200));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_DEFLATE));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(6200));
+        std::vector<uint8_t> line(6500, 0);
+        TIFFWriteScanline(t, line.data(), 0, 0);
+        TIFFClose(t);
+    }
+    for (const std::string& path : {big, zeros, jpeg, tiff}) {
+        Bitmap out;
+        EXPECT_FALSE(ocrelle::ReadImageFile(path.c_str(), out)) << path;
+        EXPECT_TRUE(out.pixels.empty()) << path;
+        EXPECT_EQ(Load(path)->result, 0) << path;
+    }
+}
+
 TEST(OcrelleImages, ConversionReportsWhatItDid)
 {
     testsupport::TempDir dir;

@@ -193,6 +193,30 @@ TEST_F(Passports, ExamplePageThroughTheLibrarysOwnRecogniser)
     EXPECT_EQ(std::string(out.DocCode), zone.truth.holder.mrz2);
 }
 
+// A zone whose check digit fails is no clean read: the block and the record
+// are filled, the result is 3, and no result file is written.
+TEST_F(Passports, ZoneThatDisprovesItsReadingIsUnreliable)
+{
+    docgen::Options o;
+    o.type = docgen::DocType::Passport;
+    o.seed = 0;
+    o.wrongCheck = true;
+    const docgen::Document d = docgen::Generate(o);
+    setUp(&d.truth);
+    const std::string page = save(d, "page.bmp");
+    RecogTextBlock out;
+    std::memset(&out, 0x5A, sizeof out);
+    EXPECT_EQ(RecogPassPortOnlyALL(page.c_str(), &out, 1, 63, nullptr), 3);
+    EXPECT_STREQ(out.Number, "L898902C3");
+    EXPECT_FALSE(fs::exists(dir.file("page_result.txt").toStdString()));
+    std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0);
+    auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
+    EXPECT_EQ(RecogPassPortOnly(page.c_str(), rec, 1, nullptr), 3);
+    EXPECT_EQ(LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
+    // Line 1 alone is judged by its length only.
+    EXPECT_EQ(RecogPassPortOnlyALL(page.c_str(), &out, 0, 0x01, nullptr), 0);
+}
+
 TEST_F(Passports, RecordHoldsTheTwoLinesOnlyAndRoundTripsToTheBlock)
 {
     const docgen::Document d = example();

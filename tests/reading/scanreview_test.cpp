@@ -74,7 +74,7 @@ ScanReviewFields goodCard()
 {
     return {QStringLiteral("张三"), QStringLiteral("男"),  QStringLiteral("汉族"),
             QStringLiteral("1980"), QStringLiteral("5"),   QStringLiteral("7"),
-            QStringLiteral("110101198005070011"), QStringLiteral("北京市东城区"),
+            QStringLiteral("110101198005070010"), QStringLiteral("北京市东城区"),
             QStringLiteral("2005"), QStringLiteral("3"),   QStringLiteral("5"),
             QStringLiteral("20")};
 }
@@ -115,7 +115,15 @@ TEST(ScanReview, ChecksInTheirOrder)
         // Accepted: a passport ignores the years, a permit everything after the address.
         {3, [](ScanReviewFields& f) { f.signYear = QStringLiteral("2011"), f.expire.clear(); }, ""},
         {2, [](ScanReviewFields& f) { f.nation.clear(), f.birthDay.clear(), f.signYear.clear(), f.expire.clear(); }, ""},
-        {1, [](ScanReviewFields& f) { f.sex = QStringLiteral("女性"), f.idCode = QStringLiteral("11010119800507001x"); }, ""},
+        {1, [](ScanReviewFields& f) { f.sex = QStringLiteral("女性"), f.idCode = QStringLiteral("11010119800507007x"); }, ""},
+        // A number that disproves itself: its check character, or its date.
+        {1, [](ScanReviewFields& f) { f.idCode = QStringLiteral("110101198005070011"); }, "公民身份证号码不正确"},
+        {1, [](ScanReviewFields& f) { f.idCode = QStringLiteral("110101801307001"); }, "公民身份证号码不正确"},
+        {2, [](ScanReviewFields& f) { f.idCode = QStringLiteral("110101198005070011"); }, "证件号码不正确"},
+        {2, [](ScanReviewFields& f) { f.idCode = QStringLiteral("110101198005070010"); }, ""},
+        // A passport's zone holds names of up to 39 characters.
+        {3, [](ScanReviewFields& f) { f.name = QString(39, u'A'); }, ""},
+        {3, [](ScanReviewFields& f) { f.name = QString(40, u'A'); }, "姓名太长"},
     };
     for (const Case& c : cases) {
         ScanReviewFields f = goodCard();
@@ -133,8 +141,9 @@ TEST(ScanReview, NumberRules)
         bool id;
         bool doc;
     } cases[] = {
-        {"110101800507001", true, true},  {"010101800507001", false, true}, {"11010119800507001x", true, true},
-        {"11010119800507001X", true, true}, {"11010119800507001", false, true}, {"11010119800507001A", false, true},
+        {"110101800507001", true, true},  {"010101800507001", false, true}, {"11010119800507007x", true, true},
+        {"11010119800507007X", true, true}, {"11010119800507001", false, true}, {"11010119800507001A", false, true},
+        {"11010119800507001X", false, true}, {"110101198005070011", false, true}, {"110101801307001", false, true},
         {"E12345678", false, true},       {"E 1234567", false, false},      {"E-1234567", false, false},
         {"E_1234567", false, true},       {"E123456789012345678", false, false}, {"", false, false},
     };
@@ -175,6 +184,14 @@ TEST(ScanReview, KeyFilters)
         {ScanEdit::Name, 1, u'A', fifteen, QStringLiteral("张"), V::Pass, 0},
         {ScanEdit::Name, 1, u'\b', fifteen, {}, V::Pass, 0},
         {ScanEdit::Name, 1, u' ', {}, {}, V::Pass, 0},
+        // Editing keys type nothing: Ctrl+A selects in a full name as anywhere.
+        {ScanEdit::Name, 1, 0x01, fifteen, {}, V::Pass, 0},
+        {ScanEdit::Digits, 1, 0x01, {}, {}, V::Pass, 0},
+        {ScanEdit::Number, 1, 0x01, {}, {}, V::Pass, 0},
+        // A passport name takes 39 characters.
+        {ScanEdit::Name, 3, u'A', fifteen, {}, V::Pass, 0},
+        {ScanEdit::Name, 3, u'.', fifteen, {}, V::Enter, 0x00B7},
+        {ScanEdit::Name, 3, u'A', QString(39, u'A'), {}, V::Refuse, 0},
     };
     for (const Case& c : cases) {
         const V v = FilterScanKey(c.edit, c.type, QChar(c.key), c.text, c.selected);
