@@ -41,7 +41,6 @@ protected:
         ASSERT_TRUE(until([&] { return state.line({QStringLiteral("widget"), Main, QStringLiteral("BrowseButton"), QStringLiteral("QToolButton"), QStringLiteral("1"), QStringLiteral("1")}).has_value(); }));
         ASSERT_TRUE(clickAt(*state.widgetRect(Main, QStringLiteral("BrowseButton"))));
         ASSERT_TRUE(until([&] { return state.windowRect(History).has_value(); }));
-        const auto window = state.windowRect(History);
         ASSERT_TRUE(testsupport::waitUntil([&] {
             return testsupport::xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^身份证记录$"),
                                          QStringLiteral("windowfocus"), QStringLiteral("--sync")})
@@ -60,7 +59,7 @@ protected:
         return testsupport::waitUntil([&] {
             state.refresh();
             return condition();
-        }, 15000);
+        }, 8000);
     }
     bool statusIs(const QString& text)
     {
@@ -82,11 +81,13 @@ protected:
             return false;
         return clickAt(*state.actionRect(History, action));
     }
+    // Near the left end: a check box takes clicks on its box and caption only.
     bool clickWidget(const QString& widget)
     {
         if (!until([&] { return state.widgetRect(History, widget).has_value(); }))
             return false;
-        return clickAt(*state.widgetRect(History, widget));
+        const QRect r = *state.widgetRect(History, widget);
+        return clickAt(QRect(r.left() + std::min(8, r.width() / 2), r.center().y(), 1, 1));
     }
     bool clickGroup(const QString& caption)
     {
@@ -94,11 +95,11 @@ protected:
             return false;
         return clickAt(*state.groupRect(History, caption));
     }
-    // The colour of the list where it shows no row.
+    // The colour of the list in its middle, where an empty list shows no row.
     QColor listColour()
     {
         const auto r = state.widgetRect(History, QStringLiteral("RecsListView"));
-        return r ? testsupport::screenColour(r->bottomRight() - QPoint(12, 12)) : QColor();
+        return r ? testsupport::screenColour(r->center()) : QColor();
     }
     void shot(const QString& name) { testsupport::keepShot(testsupport::screenShot(), name); }
 
@@ -133,6 +134,8 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
 
     const QString tree = QStringLiteral("FileTree");
     ASSERT_TRUE(statusIs(QStringLiteral("2025年")));
+    const QColor plain = listColour();
+    EXPECT_NE(plain, SkyBlue);
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年"), 2));
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年/06月"), 2));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月")));
@@ -164,7 +167,7 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
     EXPECT_TRUE(statusIs(QStringLiteral("查找就绪")));
     EXPECT_TRUE(until([&] { return state.shown(History, QStringLiteral("SearchPage")) && !state.shown(History, tree); }));
     EXPECT_FALSE(state.actionShown(History, QStringLiteral("SearchToolButton")));
-    EXPECT_EQ(listColour(), SkyBlue);
+    EXPECT_TRUE(until([&] { return listColour() == SkyBlue; })) << listColour().name().toStdString();
     ASSERT_TRUE(clickWidget(QStringLiteral("SearchCodeCheckBox")));
     ASSERT_TRUE(clickWidget(QStringLiteral("SearchCodeEdit")));
     ASSERT_TRUE(typeText(QStringLiteral("1101")));
@@ -181,7 +184,7 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
                                    && state.actionEnabled(History, QStringLiteral("SearchToolButton")); }));
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到读卡验证窗口"));
     EXPECT_TRUE(until([&] { return state.rowCount(History, QStringLiteral("RecsListView")) == 2; }));
-    EXPECT_EQ(listColour(), QColor(Qt::white));
+    EXPECT_TRUE(until([&] { return listColour() == plain; }));
     // Entered and left without a search.
     ASSERT_TRUE(clickAction(QStringLiteral("SearchToolButton")));
     EXPECT_TRUE(statusIs(QStringLiteral("查找就绪")));
@@ -206,6 +209,8 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
 
     ASSERT_TRUE(clickGroup(QStringLiteral("核查名单")));
     EXPECT_TRUE(statusIs(QStringLiteral("核查名单记录")));
+    const QColor plain = listColour();
+    EXPECT_NE(plain, SkyBlue);
     // No list chosen: no columns, least of all the record columns.
     EXPECT_TRUE(until([&] { return state.line({QStringLiteral("header"), History, list}).has_value(); }));
     EXPECT_EQ(state.header(History, list), QString());
@@ -248,7 +253,7 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     EXPECT_FALSE(state.actionShown(History, QStringLiteral("SearchToolButton")));
     EXPECT_FALSE(state.actionShown(History, QStringLiteral("DelToolButton")));
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到核查名单浏览窗口"));
-    EXPECT_EQ(listColour(), SkyBlue);
+    EXPECT_TRUE(until([&] { return listColour() == SkyBlue; })) << listColour().name().toStdString();
     EXPECT_TRUE(state.text(History, QStringLiteral("SearchBLComboBox")).startsWith(QStringLiteral("甲名单|")));
     ASSERT_TRUE(clickWidget(QStringLiteral("SearchEdit")));
     ASSERT_TRUE(typeText(QStringLiteral("15")));
@@ -270,7 +275,7 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     EXPECT_TRUE(until(browsing)) << state.groupHeaders(History).join(u',').toStdString();
     EXPECT_TRUE(statusIs(QStringLiteral("核查名单记录")));
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到读卡验证窗口"));
-    EXPECT_EQ(listColour(), QColor(Qt::white));
+    EXPECT_EQ(listColour(), plain);
     // Also after another group and back.
     ASSERT_TRUE(clickGroup(QStringLiteral("二代身份证记录")));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年")));

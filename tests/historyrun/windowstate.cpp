@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace testsupport {
 
 void WindowState::refresh()
@@ -66,10 +68,15 @@ QString WindowState::actionHint(const QString& win, const QString& action) const
 
 QStringList WindowState::groupHeaders(const QString& win) const
 {
-    QStringList out;
+    QList<QStringList> shown;
     for (const QStringList& l : lines({QStringLiteral("widget"), win, QStringLiteral("qt_toolbox_toolboxbutton")}))
         if (l.value(4) == QLatin1String("1"))
-            out << l.value(10);
+            shown << l;
+    // Top to bottom, as the bar shows them.
+    std::sort(shown.begin(), shown.end(), [](const QStringList& a, const QStringList& b) { return a.value(7).toInt() < b.value(7).toInt(); });
+    QStringList out;
+    for (const QStringList& l : shown)
+        out << l.value(10);
     return out;
 }
 
