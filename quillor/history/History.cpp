@@ -153,7 +153,7 @@ void THistoryForm::ConnectHandlers()
     connect(FileOTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
         RunGuarded(this, [this, node] { FileOTreeCollapsed(node); });
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{RecsListView, FileTree, FileOTree, RecsGroup, RecsOGroup})
+    for (QWidget* w : std::initializer_list<QWidget*>{RecsListView, FileTree, FileOTree, BlacklistTree, RecsGroup, RecsOGroup})
         w->installEventFilter(this);
     SetUpWatchLists();
 }
@@ -164,7 +164,7 @@ bool THistoryForm::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (watched == RecsListView)
             RunGuarded(this, [&] { RecsListViewKeyDown(key->key(), key->modifiers()); });
-        else if (watched == FileTree || watched == FileOTree)
+        else if (watched == FileTree || watched == FileOTree || watched == BlacklistTree)
             RunGuarded(this, [&] { TreeKeyDown(key->key(), key->modifiers()); });
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == RecsListView)
@@ -173,6 +173,8 @@ bool THistoryForm::eventFilter(QObject* watched, QEvent* event)
             RunGuarded(this, [this] { FileTreeExit(); });
         else if (watched == FileOTree)
             RunGuarded(this, [this] { FileOTreeExit(); });
+        else if (watched == BlacklistTree)
+            RunGuarded(this, [this] { BlacklistTreeExit(); });
     } else if (event->type() == QEvent::MouseButtonPress) {
         if (watched == RecsGroup)
             RunGuarded(this, [this] { RecsGroupMouseDown(); });

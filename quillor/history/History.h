@@ -237,6 +237,8 @@ public:
     void ShowAdvancedRows(int select);
     // --- Watch lists: tree, pages, search and import (Historywatch.cpp).
     void BlacklistTreeChange(QTreeWidgetItem* node);
+    void BlacklistTreeClick();
+    void BlacklistTreeExit();
     // Reads the pager's current page, of a list or of the last search, into the list.
     void LoadWatchListPage();
     void WatchPageButtonClick(watchlist::PageCommand command);

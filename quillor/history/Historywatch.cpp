@@ -75,6 +75,7 @@ void THistoryForm::SetUpWatchLists()
 {
     FollowTreeChoice(BlacklistTree, this,
                      [this](QTreeWidgetItem* node) { RunGuarded(this, [this, node] { BlacklistTreeChange(node); }); });
+    connect(BlacklistTree, &QTreeWidget::itemClicked, this, [this] { RunGuarded(this, [this] { BlacklistTreeClick(); }); });
     const std::pair<QToolButton*, watchlist::PageCommand> pageButtons[] = {
         {ButtonF, watchlist::PageCommand::First},
         {ButtonP, watchlist::PageCommand::Prior},
@@ -201,6 +202,25 @@ void THistoryForm::BlacklistTreeChange(QTreeWidgetItem* node)
     }
     ShowWatchPageBar();
     LoadWatchListPage();
+}
+
+void THistoryForm::BlacklistTreeClick()
+{
+    const bool chosen = !BlacklistTree->selectedItems().isEmpty();
+    if (!chosen || !FillThread) {
+        DelToolButton->setEnabled(chosen);
+        NDel->setEnabled(chosen);
+    }
+    if (chosen) {
+        PrintToolButton->setEnabled(false);
+        NPrint->setEnabled(false);
+    }
+}
+
+void THistoryForm::BlacklistTreeExit()
+{
+    DelToolButton->setEnabled(SelectedRowCount() > 1 || BlacklistTree->selectedItems().size() > 1);
+    ExportToolButton->setEnabled(SelectedRowCount() > 1);
 }
 
 void THistoryForm::LoadWatchListPage()

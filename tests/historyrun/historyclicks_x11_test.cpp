@@ -150,6 +150,13 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年/06月/22日")));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录")));
     EXPECT_TRUE(until([&] { return state.rowCount(History, QStringLiteral("RecsListView")) == 2; }));
+    // A row chosen by mouse, then by key, numbers the status after its day.
+    ASSERT_TRUE(until([&] { return state.line({QStringLiteral("row"), History, QStringLiteral("RecsListView"), QStringLiteral("0")}).has_value(); }));
+    const auto rowLine = *state.line({QStringLiteral("row"), History, QStringLiteral("RecsListView"), QStringLiteral("0")});
+    ASSERT_TRUE(clickAt(QRect(window.topLeft() + QPoint(rowLine.value(5).toInt() + 20, rowLine.value(6).toInt() + rowLine.value(8).toInt() / 2), QSize(1, 1))));
+    EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录，第1条记录")));
+    ASSERT_TRUE(pressKeys({QStringLiteral("Down")}));
+    EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录，第2条记录")));
     shot(QStringLiteral("history-day.png"));
 
     // And by key.
