@@ -6,6 +6,7 @@
 #include "reading/Mainform.h"
 #include "reading/Programexit.h"
 #include "reading/Startup.h"
+#include "reading/Windowstatelog.h"
 
 #include <QApplication>
 #include <exception>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillor"));
     InstallDialogLogFromEnvironment();
+    InstallWindowStateLogFromEnvironment();
     int code = 0;
     try {
         if (const auto early = CheckSingleCopy())

@@ -2,6 +2,7 @@
 
 #include "Blphotoform.h"
 #include "Photoformat.h"
+#include "Treechoice.h"
 #include "Watchcolumns.h"
 #include "dialogs.h"
 #include "jpeg.h"
@@ -42,8 +43,7 @@ TBLFrm::TBLFrm(QWidget* parent) : QDialog(parent)
     Panel1->setMinimumWidth(60);
     Splitter1->setSizes({185, 615});
     Splitter1->setStretchFactor(1, 1);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { RunGuarded(this, [&] { TreeView1Change(node); }); });
+    FollowTreeChoice(TreeView1, this, [this](QTreeWidgetItem* node) { RunGuarded(this, [&] { TreeView1Change(node); }); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunGuarded(this, [this] { ListView1DblClick(); }); });
     ListView1->header()->setStretchLastSection(false);
@@ -82,7 +82,7 @@ void TBLFrm::SelectFirstHit()
 void TBLFrm::TreeView1Change(QTreeWidgetItem* node)
 {
     auto* hit = dynamic_cast<WatchHitNode*>(node);
-    if (!hit)
+    if (!hit || !hit->isSelected())
         return;
     ADOQuery1.setSql(QString());
     ADOQuery1.close();

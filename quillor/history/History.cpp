@@ -3,6 +3,7 @@
 // the column choice, help, about, the clock and minimising.
 #include "History.h"
 
+#include "Treechoice.h"
 #include "listing/Listviewfill.h"
 #include "listing/Virtuallistview.h"
 #include "query.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -70,6 +72,9 @@ THistoryForm::THistoryForm(QWidget* parent) : QMainWindow(parent)
     ConnectHandlers();
     SystemTimer->start();
     FormCreate();
+    // Centred on the screen, as it first opens.
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
 }
 
 THistoryForm::~THistoryForm()
@@ -125,19 +130,21 @@ void THistoryForm::ConnectHandlers()
     });
     connect(RecsListView, &QAbstractItemView::clicked, this, guard([this] { RecsListViewClick(); }));
     connect(RecsListView, &QAbstractItemView::doubleClicked, this, guard([this] { OnItemDbClick(); }));
-    connect(RecsListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    // A row chosen by mouse is current before it is selected, by key the other
+    // way round: the status follows both, so it ends on the row chosen.
+    auto rowChoice = [this] {
         RunGuarded(this, [this] {
             const QModelIndex current = RecsListView->selectionModel()->currentIndex();
             if (current.isValid())
                 OnSelectItem(current.row(), RecsListView->selectionModel()->isRowSelected(current.row()));
         });
-    });
-    connect(FileTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        RunGuarded(this, [this, node] { HitoryTreeSelChange(node); });
-    });
-    connect(FileOTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        RunGuarded(this, [this, node] { FileOTreeChange(node); });
-    });
+    };
+    connect(RecsListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, rowChoice);
+    connect(RecsListView->selectionModel(), &QItemSelectionModel::currentChanged, this, rowChoice);
+    FollowTreeChoice(FileTree, this,
+                     [this](QTreeWidgetItem* node) { RunGuarded(this, [this, node] { HitoryTreeSelChange(node); }); });
+    FollowTreeChoice(FileOTree, this,
+                     [this](QTreeWidgetItem* node) { RunGuarded(this, [this, node] { FileOTreeChange(node); }); });
     connect(FileTree, &QTreeWidget::itemClicked, this, guard([this] { FileTreeClick(); }));
     connect(FileOTree, &QTreeWidget::itemClicked, this, guard([this] { FileOTreeClick(); }));
     connect(FileTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
@@ -146,7 +153,7 @@ void THistoryForm::ConnectHandlers()
     connect(FileOTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
         RunGuarded(this, [this, node] { FileOTreeCollapsed(node); });
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{RecsListView, FileTree, FileOTree, RecsGroup, RecsOGroup})
+    for (QWidget* w : std::initializer_list<QWidget*>{RecsListView, FileTree, FileOTree, BlacklistTree, RecsGroup, RecsOGroup})
         w->installEventFilter(this);
     SetUpWatchLists();
 }
@@ -157,7 +164,7 @@ bool THistoryForm::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (watched == RecsListView)
             RunGuarded(this, [&] { RecsListViewKeyDown(key->key(), key->modifiers()); });
-        else if (watched == FileTree || watched == FileOTree)
+        else if (watched == FileTree || watched == FileOTree || watched == BlacklistTree)
             RunGuarded(this, [&] { TreeKeyDown(key->key(), key->modifiers()); });
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == RecsListView)
@@ -166,6 +173,8 @@ bool THistoryForm::eventFilter(QObject* watched, QEvent* event)
             RunGuarded(this, [this] { FileTreeExit(); });
         else if (watched == FileOTree)
             RunGuarded(this, [this] { FileOTreeExit(); });
+        else if (watched == BlacklistTree)
+            RunGuarded(this, [this] { BlacklistTreeExit(); });
     } else if (event->type() == QEvent::MouseButtonPress) {
         if (watched == RecsGroup)
             RunGuarded(this, [this] { RecsGroupMouseDown(); });
@@ -272,9 +281,14 @@ void THistoryForm::OpenRecordGroup(int mode)
     (mode == ModeRecords ? FileTree : FileOTree)->setFocus();
 }
 
+void THistoryForm::SetListSkyBlue(bool skyBlue)
+{
+    RecsListView->setStyleSheet(skyBlue ? QStringLiteral("QTableView { background-color: #a6caf0; }") : QString());
+}
+
 void THistoryForm::ReturnFromRecordSearch(int mode)
 {
-    RecsListView->setStyleSheet(QString());
+    SetListSkyBlue(false);
     Splitter1->setSizes({255, std::max(width() - 255, 100)});
     SearClosechButtonClick();
     ListMode = mode;
@@ -302,10 +316,7 @@ void THistoryForm::ReturnToolButtonClick()
         ReturnFromRecordSearch(ModeScans);
         break;
     case ModeWatchListSearch:
-        // The watch-list search and its return come with the watch lists.
-        ListMode = ModeWatchList;
-        LoadWatchListTree();
-        UpdateCommandState();
+        ReturnFromWatchListSearch();
         break;
     default:
         StopFill();
@@ -337,19 +348,12 @@ void THistoryForm::RecountRecords()
 void THistoryForm::LeaveBrowser()
 {
     if (ListMode == ModeRecordSearch || ListMode == ModeScanSearch) {
-        RecsListView->setStyleSheet(QString());
+        SetListSkyBlue(false);
         Splitter1->setSizes({255, std::max(width() - 255, 100)});
         Button3->setEnabled(false);
     } else if (ListMode == ModeWatchListSearch) {
-        Panel11->setVisible(false);
-        RecordsPage->setItemText(RecordsPage->indexOf(BlackListGroup), QStringLiteral("核查名单"));
-        SetGroupShown(RecsGroup, true);
-        if (ScanGroupOffered())
-            SetGroupShown(RecsOGroup, true);
-        ReturnToolButton->setToolTip(QStringLiteral("返回到读卡验证窗口"));
-        BlacklistTree->setVisible(true);
+        LeaveWatchListSearchPanel();
         UpdateCommandState();
-        RecsListView->setStyleSheet(QString());
     }
     ListMode = ModeRecords;
     RecountRecords();

@@ -216,6 +216,8 @@ public:
     void BuildAdvancedSearchPanel();
     void EnterRecordSearch();
     void EnterWatchListSearch();
+    // Back from the watch-list search to the lists (mode 5 to 4).
+    void ReturnFromWatchListSearch();
     void CommonSearchGroupOpen();
     void ToSearch();
     void LoadSearchScope();
@@ -235,6 +237,8 @@ public:
     void ShowAdvancedRows(int select);
     // --- Watch lists: tree, pages, search and import (Historywatch.cpp).
     void BlacklistTreeChange(QTreeWidgetItem* node);
+    void BlacklistTreeClick();
+    void BlacklistTreeExit();
     // Reads the pager's current page, of a list or of the last search, into the list.
     void LoadWatchListPage();
     void WatchPageButtonClick(watchlist::PageCommand command);
@@ -278,6 +282,10 @@ private:
     void TreeClick(QTreeWidget* tree, TreePick& pick);
     void OpenRecordGroup(int mode);
     void ReturnFromRecordSearch(int mode);
+    // The list's colour of the search modes, or white.
+    void SetListSkyBlue(bool skyBlue);
+    // The group bar, tree and commands of the lists in place of the search panel.
+    void LeaveWatchListSearchPanel();
     QTreeWidget* ModeTree() const;
     void RecountRecords();
     void ApplyColumnGeometry();

@@ -16,17 +16,35 @@ void THistoryForm::SearchToolButtonClick()
         EnterWatchListSearch();
 }
 
-// The watch-list search panel and its fields in place of the tree.
+// The watch-list search panel and its fields in place of the tree; without
+// a list there is nothing to search.
 void THistoryForm::EnterWatchListSearch()
 {
+    if (BlacklistTree->topLevelItemCount() == 0)
+        return;
+    ReturnToolButton->setToolTip(QStringLiteral("返回到核查名单浏览窗口"));
+    Panel11->setVisible(true);
+    RecordsPage->setItemText(RecordsPage->indexOf(BlackListGroup), QStringLiteral("核查名单查找"));
+    SetGroupShown(RecsGroup, false);
+    SetGroupShown(RecsOGroup, false);
     ListMode = ModeWatchListSearch;
-    ReturnToolButton->setToolTip(QStringLiteral("返回到历史记录浏览窗口"));
     SearchToolButton->setVisible(false);
     NFind->setVisible(false);
+    NFind->setEnabled(false);
+    ImportToolButton->setEnabled(false);
+    CommonSearchGroup->setEnabled(false);
+    ComplexSearchGroup->setEnabled(false);
+    ClearVirtualList();
+    SetStatusText(QStringLiteral("查找就绪"));
+    StatusBar1->repaint();
+    SetListSkyBlue(true);
+    UpdateCommandState();
     BlacklistTree->setVisible(false);
-    Panel11->setVisible(true);
+    DelToolButton->setVisible(false);
+    NDel->setVisible(false);
     LoadWatchListFields();
     SecachBlBtn->setEnabled(true);
+    SecachBlBtn->setFocus();
 }
 
 // The column chooser: the captions of its right-hand list in order.

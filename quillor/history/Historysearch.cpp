@@ -295,7 +295,7 @@ void THistoryForm::EnterRecordSearch()
     RecordsPage->setVisible(false);
     SearchPage->setVisible(true);
     ClearVirtualList();
-    RecsListView->setStyleSheet(QStringLiteral("QTableView { background-color: #a6caf0; }"));
+    SetListSkyBlue(true);
     PrintToolButton->setEnabled(false);
     NPrint->setEnabled(false);
     ToSearchButton->setEnabled(true);

@@ -4,6 +4,7 @@
 // window's controls.
 #include "History.h"
 
+#include "Treechoice.h"
 #include "connection.h"
 #include "dialogs.h"
 #include "history/Watchimport.h"
@@ -72,9 +73,9 @@ QString WatchDatabase()
 
 void THistoryForm::SetUpWatchLists()
 {
-    connect(BlacklistTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
-        RunGuarded(this, [this, node] { BlacklistTreeChange(node); });
-    });
+    FollowTreeChoice(BlacklistTree, this,
+                     [this](QTreeWidgetItem* node) { RunGuarded(this, [this, node] { BlacklistTreeChange(node); }); });
+    connect(BlacklistTree, &QTreeWidget::itemClicked, this, [this] { RunGuarded(this, [this] { BlacklistTreeClick(); }); });
     const std::pair<QToolButton*, watchlist::PageCommand> pageButtons[] = {
         {ButtonF, watchlist::PageCommand::First},
         {ButtonP, watchlist::PageCommand::Prior},
@@ -132,6 +133,8 @@ void THistoryForm::LoadWatchListTree()
     WatchTreeLoading = true;
     BlacklistTree->clear();
     WatchTreeLoading = false;
+    // No list is chosen: no columns, until a list's page brings its own.
+    SetWatchListColumns({});
     // The list is read anew each time: the import and the deletion change
     // it through connections of their own.
     const QStringList tables = database::tableNames(WatchDatabase());
@@ -147,6 +150,32 @@ void THistoryForm::LoadWatchListTree()
     }
     WatchTreeLoading = false;
     ShowPageBar(true);
+}
+
+void THistoryForm::LeaveWatchListSearchPanel()
+{
+    Panel11->setVisible(false);
+    RecordsPage->setItemText(RecordsPage->indexOf(BlackListGroup), QStringLiteral("核查名单"));
+    SetGroupShown(RecsGroup, true);
+    if (ScanGroupOffered())
+        SetGroupShown(RecsOGroup, true);
+    ReturnToolButton->setToolTip(QStringLiteral("返回到读卡验证窗口"));
+    for (QAction* a : {SearchToolButton, NFind, NDel, DelToolButton})
+        a->setVisible(true);
+    BlacklistTree->setVisible(true);
+    SetListSkyBlue(false);
+}
+
+void THistoryForm::ReturnFromWatchListSearch()
+{
+    LeaveWatchListSearchPanel();
+    ListMode = ModeWatchList;
+    ImportToolButton->setEnabled(true);
+    LoadWatchListTree();
+    // No list is chosen again: the search's count no longer stands.
+    SetStatusText(QStringLiteral("核查名单记录"));
+    UpdateCommandState();
+    BlacklistTree->setFocus();
 }
 
 void THistoryForm::ShowWatchPageBar()
@@ -173,6 +202,25 @@ void THistoryForm::BlacklistTreeChange(QTreeWidgetItem* node)
     }
     ShowWatchPageBar();
     LoadWatchListPage();
+}
+
+void THistoryForm::BlacklistTreeClick()
+{
+    const bool chosen = !BlacklistTree->selectedItems().isEmpty();
+    if (!chosen || !FillThread) {
+        DelToolButton->setEnabled(chosen);
+        NDel->setEnabled(chosen);
+    }
+    if (chosen) {
+        PrintToolButton->setEnabled(false);
+        NPrint->setEnabled(false);
+    }
+}
+
+void THistoryForm::BlacklistTreeExit()
+{
+    DelToolButton->setEnabled(SelectedRowCount() > 1 || BlacklistTree->selectedItems().size() > 1);
+    ExportToolButton->setEnabled(SelectedRowCount() > 1);
 }
 
 void THistoryForm::LoadWatchListPage()
