@@ -35,9 +35,7 @@ class DetailPrint : public CycleTest {
 protected:
     void TearDown() override
     {
-        QPrinter& p = printing::printer();
-        p.setOutputFileName(QString());
-        p.setOutputFormat(QPrinter::NativeFormat);
+        testsupport::resetPrinter();
         delete HistoryForm;
         HistoryForm = nullptr;
         delete BLPhotoForm;
@@ -60,15 +58,7 @@ protected:
 
     QString usePdf(const QString& name)
     {
-        const QString path = out.file(name);
-        QPrinter& p = printing::printer();
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        p.setResolution(Dpi);
-        p.setFullPage(false);
-        p.setPageSize(QPageSize(QSize(595, 842)));
-        p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        return path;
+        return testsupport::printToPdf(out.file(name), Dpi, QPageSize(QSize(595, 842)));
     }
 
     // The print dialog answered with the copies and OK (or Cancel).
@@ -292,8 +282,7 @@ TEST_F(DetailPrint, NoPrinterWarnsAndCancelPrintsNothing)
     EXPECT_TRUE(dialogs.requests.isEmpty());
 
     // No printer of the system and no file output.
-    printing::printer().setOutputFileName(QString());
-    printing::printer().setOutputFormat(QPrinter::NativeFormat);
+    testsupport::resetPrinter();
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     answerPrintDialog(QStringLiteral("2"));
     IDDetailDlg->PrintBltClick();
