@@ -70,6 +70,19 @@ void AdvancedGrid::removeParentheses(int first, int last)
         rows_[last].close.chop(1);
 }
 
+bool AdvancedGrid::moveRow(int from, int to)
+{
+    const int n = int(rows_.size());
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return false;
+    const auto at = [this](int i) { return rows_.begin() + i; };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else
+        std::rotate(at(to), at(from), at(from + 1));
+    return true;
+}
+
 void AdvancedGrid::deleteRows(int first, int count)
 {
     if (first < 0 || first >= int(rows_.size()))

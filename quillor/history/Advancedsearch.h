@@ -47,6 +47,9 @@ public:
     enum class ParenthesesOutcome { Added, NoOperator, TooMany };
     ParenthesesOutcome addParentheses(int first, int last);
     void removeParentheses(int first, int last);
+    // Takes the row out and puts it in at to, the rows between shifting by
+    // one; false when either is no row.
+    bool moveRow(int from, int to);
     // Deletes count rows from first; deleting all leaves one empty row.
     void deleteRows(int first, int count);
     // False when the first row has no operator: nothing to search.

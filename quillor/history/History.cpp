@@ -4,6 +4,7 @@
 #include "History.h"
 
 #include "Treechoice.h"
+#include "dialogs.h"
 #include "listing/Listviewfill.h"
 #include "listing/Virtuallistview.h"
 #include "query.h"
@@ -398,26 +399,36 @@ void THistoryForm::SetToolButtonClick()
     if (!chosen)
         return;
     const auto& captions = IsScanMode(ListMode) ? ScanColumnCaptions : RecordColumnCaptions;
-    ColumnCount = 0;
+    std::array<std::uint8_t, 12> map{};
+    int count = 0;
     QString cols;
     for (const QString& caption : *chosen) {
-        for (int k = 0; k < HistoryColumnCount && ColumnCount < int(ColumnMap.size()); ++k) {
+        for (int k = 0; k < HistoryColumnCount && count < int(map.size()); ++k) {
             if (caption == captions[std::size_t(k)]) {
-                ColumnMap[std::size_t(ColumnCount++)] = std::uint8_t(k);
+                map[std::size_t(count++)] = std::uint8_t(k);
                 cols += QChar(u'0' + k);
                 break;
             }
         }
     }
+    // As the other settings: the columns change only with the Config row, so
+    // the list never shows columns that the next start would not.
+    bool stored = false;
     try {
         database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
         q.setSql(QStringLiteral("UPDATE Config SET Cols = :cols"));
         q.setParam(QStringLiteral("cols"), cols);
-        q.execSql();
+        // A table without its row takes no value: that is a failure too.
+        stored = q.execSql() > 0;
     } catch (const std::exception&) {
-        // Not reported: the new columns come with the next layout.
+        stored = false;
+    }
+    if (!stored) {
+        dialogs::message(this, QStringLiteral("设置保存到数据库失败!"), QStringLiteral("错误"), dialogs::Icon::Error);
         return;
     }
+    ColumnMap = map;
+    ColumnCount = count;
     LayoutColumns();
 }
 

@@ -4,7 +4,9 @@
 // exported and deleted. Its units:
 //   History.cpp           creation, groups, modes, return and close roads, clock, help, about
 //   Historytrees.cpp      the record trees, day lists, list selection and double-click
-//   Historyseams.cpp      the commands that later parts of the program fill in
+//   Historytoolbar.cpp    entering and closing the search panels, the column chooser, the page bar
+//   Historysearch.cpp     the common search and its scope list; Historyadvanced.cpp the advanced search
+//   Historydelete.cpp     the delete command
 //   Historywatch.cpp      the watch lists: group, tree, page bar, search panel, import
 //   listing/Virtuallistview.cpp  the list engine (columns, rows, sorting, command state)
 //   listing/Listviewfill.cpp     the fill thread and its batches
@@ -159,7 +161,9 @@ public:
     // "2024年05月06日" of a day node, or nothing for another node.
     static std::optional<QString> DayNodeText(const QTreeWidgetItem* node);
 
-    // --- Commands of later parts of the program. Each is a seam here.
+    // --- Toolbar commands: export (listing/Exportlist.cpp), printing
+    // (listing/Historyprint.cpp), deleting (Historydelete.cpp), search and
+    // the column chooser (Historytoolbar.cpp), the watch lists (Historywatch.cpp).
     void ExportToolButtonClick();
     void PrintButtonClick();
     void DelToolButtonClick();

@@ -12,14 +12,73 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableWidget>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 void LimitGbkBytes(QLineEdit* edit, int bytes);
 QStringList NationNameList();
 void InstallNumberKeyFilter(QLineEdit* edit, const std::function<bool()>& active, const std::function<bool()>& scanned);
 QDateTimeEdit* NewSearchDatePicker(QWidget* parent, const QString& name);
+
+namespace {
+
+// The grid's rows move as rows of a grid with movable rows do: pressed in
+// the margin cell of a row and released over another row, the row goes
+// there and the rows between shift by one. A press in the other cells
+// selects rows as before.
+class GridRowDrag : public QObject {
+public:
+    GridRowDrag(QTableWidget* grid, std::function<void(int from, int to)> move)
+        : QObject(grid), grid_(grid), move_(std::move(move))
+    {
+        grid->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            const QModelIndex at = grid_->indexAt(e->position().toPoint());
+            if (e->button() != Qt::LeftButton || !at.isValid() || at.column() != 0)
+                return false;
+            from_ = at.row();
+            grid_->viewport()->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        case QEvent::MouseMove:
+            return from_ >= 0;
+        case QEvent::MouseButtonRelease: {
+            if (from_ < 0)
+                return false;
+            const auto* e = static_cast<QMouseEvent*>(event);
+            int to = grid_->rowAt(e->position().toPoint().y());
+            if (to < 0)
+                to = e->position().y() < 0 ? 0 : grid_->rowCount() - 1;
+            const int from = std::exchange(from_, -1);
+            grid_->viewport()->unsetCursor();
+            if (to != from)
+                move_(from, to);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QTableWidget* grid_;
+    std::function<void(int, int)> move_;
+    int from_ = -1; // the row being dragged
+};
+
+} // namespace
 
 void THistoryForm::BuildAdvancedSearchPanel()
 {
@@ -60,6 +119,12 @@ void THistoryForm::BuildAdvancedSearchPanel()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    new GridRowDrag(grid, [this](int from, int to) {
+        RunGuarded(this, [this, from, to] {
+            if (AdvancedRows.moveRow(from, to))
+                ShowAdvancedRows(to);
+        });
+    });
     Button8 = named(new QPushButton(QStringLiteral("加括号"), area), "Button8");
     Button6 = named(new QPushButton(QStringLiteral("减括号"), area), "Button6");
     Button5 = named(new QPushButton(QStringLiteral("删除"), area), "Button5");
@@ -142,6 +207,11 @@ void THistoryForm::ShowAdvancedRows(int select)
             auto* item = grid->item(r, c);
             if (!item) {
                 item = new QTableWidgetItem;
+                if (c == 0) {
+                    // The margin is a fixed cell: it takes no selection, only the row drag.
+                    item->setFlags(Qt::ItemIsEnabled);
+                    item->setBackground(grid->palette().button());
+                }
                 grid->setItem(r, c, item);
             }
             item->setText(cells[c]);

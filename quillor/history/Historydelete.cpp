@@ -274,12 +274,15 @@ void THistoryForm::DeleteSelectedRecords()
     }
     if (search) {
         SetStatusText(QStringLiteral("共有%1条证件记录").arg(ItemList.size()));
+        // Days left without records go, from the day table and from 查找范围.
         TKVODB db;
-        if (scans)
+        if (scans) {
             db.PruneScanDates(true);
-        else
+            LoadScanSearchScope();
+        } else {
             db.PruneDates(true);
-        // The search scope list is reloaded by the search panel once it exists.
+            LoadSearchScope();
+        }
     } else if (ItemList.empty()) {
         SetStatusText(QStringLiteral("证件记录"));
         StatusBar1->repaint();

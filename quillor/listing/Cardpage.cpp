@@ -6,9 +6,12 @@
 #include "Iddetaildlg.h"
 #include "reading/Carddisplay.h"
 #include "reading/Forms.h"
+#include "gbk_qt.h"
+#include "printer.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 
 #include <algorithm>
@@ -23,6 +26,26 @@ void LayoutCardForms(double scale)
 {
     CardForm->LayoutCard(scale);
     CardBackForm->LayoutCard(scale);
+}
+
+void FillCardFormsWith(const CardFieldTexts& texts, const QImage& picture, double scale)
+{
+    LayoutCardForms(scale);
+    CardForm->Lname->setText(texts.Name);
+    CardForm->Lsex->setText(texts.Sex);
+    CardForm->Lnationality->setText(texts.Nationality);
+    CardForm->Lbirthyear->setText(texts.BirthYear);
+    CardForm->Lbirthmonth->setText(texts.BirthMonth);
+    CardForm->Lbirthday->setText(texts.BirthDay);
+    CardForm->Laddress->setText(texts.Address);
+    // The number and the validity are 8-bit labels.
+    CardForm->Lidcode->setText(gbk::decode(gbk::encode(texts.IdCode)));
+    CardBackForm->Lagency->setText(texts.Agency);
+    CardBackForm->Lexpire->setText(gbk::decode(gbk::encode(texts.Expire)));
+    CardForm->Image2->clear();
+    CardForm->Image2->setPicture(picture);
+    CardForm->FitLabels();
+    CardBackForm->FitLabels();
 }
 
 int FacePanelHeight()
@@ -111,6 +134,27 @@ void PaintCardPage(QPainter& canvas, int dpiX, int dpiY, int paperWidth, const C
                    QStringLiteral("有效期限    ") + content.validity);
     }
     TIDDetailDlg::PrintBitmap(canvas, g.left, g.top, g.cardWidth, g.imageHeight, bitmap);
+}
+
+void PrintCardPage(const CardPageContent& content)
+{
+    QPrinter& printer = printing::printer();
+    PaintCardPage(printing::canvas(), printer.logicalDpiX(), printer.logicalDpiY(),
+                  printer.paperRect(QPrinter::DevicePixel).toRect().width(), content);
+}
+
+bool PrintCardJob(int copies, bool& pagePrinted, const std::function<void()>& printPage)
+{
+    pagePrinted = false;
+    if (!printing::usable() || !printing::beginJob(QStringLiteral("证件详细信息打印")))
+        return false;
+    for (int i = 0; i < copies; ++i) {
+        if (pagePrinted)
+            printing::newPage();
+        printPage();
+    }
+    printing::endJob();
+    return true;
 }
 
 QImage CardImageForJpeg()

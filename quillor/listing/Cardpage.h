@@ -5,12 +5,19 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
+struct CardFieldTexts;
 
 // The screen card scale: the primary screen's width / 1024, at most 0.7.
 double ScreenCardScale();
 // Lays both card forms out at the scale.
 void LayoutCardForms(double scale);
+
+// Puts one card into both forms laid out at the scale: the texts (the
+// number and the validity as 8-bit text) and the picture as given.
+void FillCardFormsWith(const CardFieldTexts& texts, const QImage& picture, double scale);
 
 // A white bitmap as wide as the face panel and trunc(2.1 x its height) high.
 QImage NewCardBitmap();
@@ -42,6 +49,13 @@ struct CardPageContent {
 // Paints one card page of what the card forms hold onto the canvas. The
 // forms are laid out at the screen scale first, and left so.
 void PaintCardPage(QPainter& canvas, int dpiX, int dpiY, int paperWidth, const CardPageContent& content);
+
+// The card page on the printer's current page; only inside a print job.
+void PrintCardPage(const CardPageContent& content);
+// One job titled "证件详细信息打印" of that many pages, each printed by
+// printPage, which sets pagePrinted; a new page before each page after the
+// first. False, and nothing printed, when no printer takes the job.
+bool PrintCardJob(int copies, bool& pagePrinted, const std::function<void()>& printPage);
 
 // The card image of a saved chip-card read: both forms at scale 0.32, the back 20
 // pixels below the face, the frame lines blanked. The forms are laid out

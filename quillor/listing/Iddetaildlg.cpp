@@ -1,9 +1,14 @@
 #include "Iddetaildlg.h"
 
+#include "Cardpage.h"
 #include "Listcells.h"
+#include "Toprintdlg.h"
+#include "dialogs.h"
+#include "gbk_qt.h"
 #include "history/History.h"
 #include "history/Photoformat.h"
 #include "query.h"
+#include "reading/Carddisplay.h"
 #include "reading/Forms.h"
 #include "reading/Handlerguard.h"
 #include "reading/Nation.h"
@@ -182,18 +187,18 @@ void TIDDetailDlg::ShowTexts(const DetailTexts& t)
 void TIDDetailDlg::ShowPhoto(const QByteArray& bytes)
 {
     Photo = LoadStoredPhoto(bytes);
+    CardPhoto = Photo;
     if (Photo.isNull()) {
         PhotoImage->clear();
         return;
     }
-    const bool chipCard = HistoryForm && IsRecordMode(HistoryForm->ListMode);
-    if (!chipCard) {
-        PhotoImage->setPixmap(QPixmap::fromImage(Photo));
-        return;
+    // Chip-card portraits get an even, transparent background; scanned ones are shown as stored.
+    if (HistoryForm && IsRecordMode(HistoryForm->ListMode)) {
+        QImage copy = Photo.convertToFormat(QImage::Format_RGB32);
+        FlattenPhotoBackground(copy);
+        CardPhoto = WithTransparentBackground(copy);
     }
-    QImage copy = Photo.convertToFormat(QImage::Format_RGB32);
-    FlattenPhotoBackground(copy);
-    PhotoImage->setPixmap(QPixmap::fromImage(WithTransparentBackground(copy)));
+    PhotoImage->setPixmap(QPixmap::fromImage(CardPhoto));
 }
 
 void TIDDetailDlg::FlattenPhotoBackground(QImage& bitmap)
@@ -233,8 +238,36 @@ void TIDDetailDlg::NewAdrBitBtnClick()
 
 void TIDDetailDlg::PrintBltClick()
 {
-    // The record's card page is printed through the print dialog and the
-    // card page, which attach here.
+    if (!ToPrintDlg)
+        return;
+    ToPrintDlg->PrintKind = 2;
+    ToPrintDlg->CardDocType = DocType;
+    ToPrintDlg->DisableRange();
+    if (ToPrintDlg->exec() != QDialog::Accepted)
+        return;
+    const int copies = ToPrintDlg->CopysEdit->text().toInt();
+    if (!PrintCardJob(copies, PagePrinted, [this] { PrintCard(); }))
+        dialogs::message(this, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"), QStringLiteral("警告"),
+                         dialogs::Icon::Warning);
+}
+
+void TIDDetailDlg::FillCardForms()
+{
+    const CardFieldTexts texts{NameLabel->text(),  SexLabel->text(),     FolkLabel->text(), Lbirthyear->text(),
+                               Lbirthmonth->text(), Lbirthday->text(),   AddressLabel->text(), CodeLabel->text(),
+                               AgencyLabel->text(), ExpireLabel->text()};
+    FillCardFormsWith(texts, CardPhoto, ScreenCardScale());
+}
+
+void TIDDetailDlg::PrintCard()
+{
+    FillCardForms();
+    CardPageContent content;
+    content.docType = DocType;
+    content.readTime = DetailReadTime;
+    content.validity = gbk::decode(gbk::encode(ExpireLabel->text()));
+    PrintCardPage(content);
+    PagePrinted = true;
 }
 
 void TIDDetailDlg::CopyUnderMouse()

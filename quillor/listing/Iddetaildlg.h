@@ -51,13 +51,19 @@ public:
     bool PagePrinted = false;
     int DocType = 0; // 0 chip card, -1 scanned (then the record's type after loading)
     QImage Photo;    // the photo shown, without its transparency
+    QImage CardPhoto; // the photo as PhotoImage shows it, for the card forms
 
     // Fills the dialog from the current record and shows it beside the
     // selected row of the history list.
     void LoadRecord(const database::Dataset& record);
     void CloseBitBtnClick();
     void NewAdrBitBtnClick();
+    // "打印": the print dialog for the record's card, then its pages.
     void PrintBltClick();
+    // The dialog's record into both card forms, laid out at the screen scale.
+    void FillCardForms();
+    // One card page of the record on the printer's current page.
+    void PrintCard();
     // Ctrl+C: what lies under the mouse in DetailPanel goes to the clipboard.
     void CopyUnderMouse();
     // The detail photo's own flattening: x 0-101, y 0-125, limit 600000.

@@ -6,6 +6,7 @@
 #include "reading/Forms.h"
 #include "reading/Handlerguard.h"
 #include "reading/Mainform.h"
+#include "gbk_qt.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -48,13 +49,17 @@ void TViewForm::FormShow()
     Image2->clear();
     DrawPaperFrame();
     const double s = Image2->width() * (1.0 / 1014);
-    if (PrintKind == 2 && FillDetailCard)
-        FillDetailCard();
+    // Kind 2 previews the record detail's record, any other kind the main window's card.
+    const bool detail = PrintKind == 2 && IDDetailDlg;
+    if (detail)
+        IDDetailDlg->FillCardForms();
+    else if (MainForm)
+        MainForm->RefillCardForms();
     LayoutCardForms(s);
     QString validity;
     if (CardDocType == Passport) {
-        if (PrintKind == 2)
-            validity = DetailValidity ? DetailValidity() : QString();
+        if (detail)
+            validity = gbk::decode(gbk::encode(IDDetailDlg->ExpireLabel->text()));
         else if (MainForm)
             validity = MainForm->Lexpire->text();
     }

@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class TViewForm : public QDialog, public Ui::TViewForm {
     Q_OBJECT
 public:
@@ -13,12 +11,6 @@ public:
 
     int PrintKind = 0;   // the print dialog's kind: 2 record detail, 3 main window
     int CardDocType = 0; // the card's document type
-
-    // Filled by the record detail dialog: copies its record into the card
-    // forms (kind 2). Kind 3 previews what the main window put there.
-    std::function<void()> FillDetailCard;
-    // Filled by the record detail dialog: its validity text (kind 2).
-    std::function<QString()> DetailValidity;
 
     void FormShow();
     // A white sheet with a grey outline and a black shadow right and below.

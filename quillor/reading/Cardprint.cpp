@@ -5,18 +5,17 @@
 #include "Forms.h"
 #include "Handlerguard.h"
 #include "Kvodb.h"
+#include "dates.h"
 #include "dialogs.h"
 #include "gbk_qt.h"
 #include "listing/Cardpage.h"
 #include "listing/Toprintdlg.h"
-#include "printer.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QPrinter>
 #include <QToolButton>
 
 namespace {
@@ -72,25 +71,9 @@ void TMainForm::PrintButtonClick()
 
 void TMainForm::PrintCardJob(int copies)
 {
-    const auto printerError = [this] {
+    if (!::PrintCardJob(copies, PagePrinted, [this] { PrintCardPage(); }))
         dialogs::message(this, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"), QStringLiteral("错误"),
                          dialogs::Icon::Error);
-    };
-    if (!printing::usable()) {
-        printerError();
-        return;
-    }
-    PagePrinted = false;
-    if (!printing::beginJob(QStringLiteral("证件详细信息打印"))) {
-        printerError();
-        return;
-    }
-    for (int i = 0; i < copies; ++i) {
-        if (PagePrinted)
-            printing::newPage();
-        PrintCardPage();
-    }
-    printing::endJob();
 }
 
 void TMainForm::PrintCardPage()
@@ -98,13 +81,15 @@ void TMainForm::PrintCardPage()
     const bool twoSided = DocumentType == ChipCard || DocumentType == FirstGenerationCard;
     if (twoSided && ReadTimeText.isEmpty())
         ReadTimeText = SaveTimeText(QDateTime::currentDateTime());
-    QPrinter& printer = printing::printer();
+    RefillCardForms();
     CardPageContent content;
     content.docType = DocumentType;
-    content.readTime = ReadTimeText;
+    // Written as a stored record gives its time back, so that this page and
+    // the page of the saved record agree.
+    const auto readTime = dates::textToDateTime(ReadTimeText);
+    content.readTime = readTime ? dates::dateTimeToText(*readTime) : ReadTimeText;
     content.validity = asGbkText(Lexpire->text());
-    PaintCardPage(printing::canvas(), printer.logicalDpiX(), printer.logicalDpiY(),
-                  printer.paperRect(QPrinter::DevicePixel).toRect().width(), content);
+    ::PrintCardPage(content);
     PagePrinted = true;
 }
 

@@ -12,6 +12,7 @@
 #include "history/History.h"
 #include "gbk_qt.h"
 #include "listing/Cardbackform.h"
+#include "listing/Cardpage.h"
 #include "listing/Codeform.h"
 #include "listing/Iddetaildlg.h"
 #include "programfolder.h"
@@ -67,23 +68,14 @@ void TMainForm::SetShownPhoto(const QImage& photo)
 
 void TMainForm::FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale)
 {
-    CardForm->LayoutCard(scale);
-    CardBackForm->LayoutCard(scale);
-    CardForm->Lname->setText(texts.Name);
-    CardForm->Lsex->setText(texts.Sex);
-    CardForm->Lnationality->setText(texts.Nationality);
-    CardForm->Lbirthyear->setText(texts.BirthYear);
-    CardForm->Lbirthmonth->setText(texts.BirthMonth);
-    CardForm->Lbirthday->setText(texts.BirthDay);
-    CardForm->Laddress->setText(texts.Address);
-    // The number and the validity are 8-bit labels.
-    CardForm->Lidcode->setText(gbk::decode(gbk::encode(texts.IdCode)));
-    CardBackForm->Lagency->setText(texts.Agency);
-    CardBackForm->Lexpire->setText(gbk::decode(gbk::encode(texts.Expire)));
-    CardForm->Image2->clear();
-    CardForm->Image2->setPicture(WithTransparentBackground(photo));
-    CardForm->FitLabels();
-    CardBackForm->FitLabels();
+    CardFormTexts = texts;
+    CardFormPicture = WithTransparentBackground(photo);
+    FillCardFormsWith(CardFormTexts, CardFormPicture, scale);
+}
+
+void TMainForm::RefillCardForms()
+{
+    FillCardFormsWith(CardFormTexts, CardFormPicture, ScreenCardScale());
 }
 
 void TMainForm::MarkExpiredCard()

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: shows the card on the reader, carries the buttons of all
 // commands and owns the state of the card cycle.
+#include "Carddisplay.h"
 #include "Cidcard.h"
 #include "PortSearch.h"
 #include "Savedids.h"
@@ -20,7 +21,6 @@
 class QLabel;
 class QTimer;
 class ReadBaseThread;
-struct CardFieldTexts;
 
 class TMainForm : public QWidget, public Ui::TMainForm, public PortSearchHost, public TypingPrimitives {
     Q_OBJECT
@@ -88,6 +88,10 @@ public:
     // One card page of the card on display on the printer's current page;
     // only inside a print job.
     void PrintCardPage();
+    // The card forms are shared with the record detail's printing: the main
+    // window's card goes back into them before it is printed, previewed or
+    // saved as an image.
+    void RefillCardForms();
     // Ctrl+C: the field under the mouse, the photo or the whole card. True
     // when the key was taken.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -138,6 +142,8 @@ public:
     int DocumentType = 0; // 0 chip card, 1 first-generation card, 2 driving permit, 3 passport
     SavedIds SavedIdList;  // IDs saved recently
     QImage ShownPhoto;     // the photo in Image1, without its transparency
+    CardFieldTexts CardFormTexts; // what the main window put into the card forms
+    QImage CardFormPicture;
 
 public slots:
     void ExitButtonClick();

@@ -116,6 +116,7 @@ bool TMainForm::SaveCardImageJpeg(const QString& folder, int quality)
 
 QImage TMainForm::CardImageBitmap()
 {
+    RefillCardForms();
     return CardImageForJpeg();
 }
 

@@ -38,24 +38,14 @@ class CardPrint : public CycleTest {
 protected:
     void TearDown() override
     {
-        QPrinter& p = printing::printer();
-        p.setOutputFileName(QString());
-        p.setOutputFormat(QPrinter::NativeFormat);
+        testsupport::resetPrinter();
         CycleTest::TearDown();
     }
 
     // The printer writes a PDF sheet of the given size in points (A4 unless told).
     QString usePdf(const QString& name, int dpi, QSize points = {595, 842})
     {
-        const QString path = out.file(name);
-        QPrinter& p = printing::printer();
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        p.setResolution(dpi);
-        p.setFullPage(false);
-        p.setPageSize(QPageSize(points));
-        p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        return path;
+        return testsupport::printToPdf(out.file(name), dpi, QPageSize(points));
     }
 
     void showCard(const QList<QPair<QString, QString>>& changes = {})

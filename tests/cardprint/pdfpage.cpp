@@ -1,11 +1,35 @@
 #include "pdfpage.h"
 
+#include "printer.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
 namespace testsupport {
+
+QString printToPdf(const QString& path, int dpi, const QPageSize& sheet, const QMarginsF& marginsMm)
+{
+    QPrinter& p = printing::printer();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(path);
+    p.setResolution(dpi);
+    p.setFullPage(false);
+    p.setPageSize(sheet);
+    p.setPageOrientation(QPageLayout::Portrait);
+    p.setPageMargins(marginsMm, QPageLayout::Millimeter);
+    return path;
+}
+
+void resetPrinter()
+{
+    QPrinter& p = printing::printer();
+    p.setOutputFileName(QString());
+    p.setOutputFormat(QPrinter::NativeFormat);
+}
 
 int pdfPageCount(const QString& pdf)
 {

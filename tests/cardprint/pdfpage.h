@@ -2,10 +2,18 @@
 // Pages of a PDF file as the tests look at them: the page count, and one
 // page rendered to an image by poppler's pdftoppm at a resolution.
 #include <QImage>
+#include <QMarginsF>
+#include <QPageSize>
 #include <QRect>
 #include <QString>
 
 namespace testsupport {
+
+// The program's printer writes a portrait PDF to the path: the sheet, its
+// margins in millimetres, the resolution. Gives the path.
+QString printToPdf(const QString& path, int dpi, const QPageSize& sheet, const QMarginsF& marginsMm = {});
+// The printer back to the system's output, without a file.
+void resetPrinter();
 
 int pdfPageCount(const QString& pdf);
 // Empty when pdftoppm fails. The PNG is written beside the PDF and copied

@@ -171,4 +171,30 @@ TEST_F(ColumnChooserTest, OkStoresTheColumnsAndCancelChangesNothing)
     EXPECT_EQ(form().ListColumnCaption(0), QStringLiteral("读证时间"));
 }
 
+TEST_F(ColumnChooserTest, AFailedWriteOfTheColumnsIsReportedAndChangesNothing)
+{
+    inst.execKvo(QStringLiteral("UPDATE Config SET Cols = '01234'"));
+    create();
+    form().RecsGroupOpen();
+    // A Config without its row takes no value; one without the table refuses the statement.
+    for (const char* breakage : {"DELETE FROM Config", "DROP TABLE Config"}) {
+        SCOPED_TRACE(breakage);
+        inst.execKvo(QString::fromUtf8(breakage));
+        dialogs.requests.clear();
+        QTimer::singleShot(0, &dlg(), [this] {
+            select(dlg().ColRightListView, {4});
+            dlg().DelButtonClick();
+            dlg().OKBtn->click();
+        });
+        form().SetToolButtonClick();
+        ASSERT_EQ(dialogs.messages(), QStringList{QStringLiteral("设置保存到数据库失败!")});
+        EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("错误"));
+        EXPECT_EQ(dialogs.requests[0].icon, dialogs::Icon::Error);
+        // The list keeps its columns, also at its next layout.
+        form().LayoutColumns();
+        EXPECT_EQ(form().ListColumnCount(), 5);
+        EXPECT_EQ(form().ListColumnCaption(4), QStringLiteral("出生日期"));
+    }
+}
+
 } // namespace

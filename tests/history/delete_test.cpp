@@ -14,7 +14,10 @@
 
 #include "installsettings.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 
@@ -170,6 +173,53 @@ TEST_F(DeleteTest, AWholeDayGoesByItsRangeWithItsMidnightRecord)
     QTreeWidgetItem* current = form().FileTree->currentItem();
     ASSERT_NE(current, nullptr);
     EXPECT_NE(current->text(0), QStringLiteral("06日"));
+}
+
+TEST_F(DeleteTest, ASearchResultDeletedTakesItsEmptiedDaysOutOfTheScopeList)
+{
+    // 陈思远 on two days; 2024-05-07 keeps another record.
+    for (const char* t : {"2024-05-06 09:00:00", "2024-05-06 10:00:00", "2024-05-07 09:00:00"}) {
+        StoredRecord r;
+        r.readTime = QString::fromLatin1(t);
+        r.name = QStringLiteral("陈思远");
+        addRecord(r);
+    }
+    StoredRecord other;
+    other.readTime = QStringLiteral("2024-05-07 11:00:00");
+    other.name = QStringLiteral("王五");
+    addRecord(other);
+    create();
+    form().RecsGroupOpen();
+    form().SearchToolButtonClick();
+    ASSERT_EQ(form().ListMode, int(ModeRecordSearch));
+    const auto scopes = [this] {
+        QStringList out;
+        for (int i = 0; i < form().SearchScopeComboBox->count(); ++i)
+            out << form().SearchScopeComboBox->itemData(i).toString();
+        return out;
+    };
+    ASSERT_EQ(scopes(), (QStringList{"", "2024", "2024-05", "2024-05-06", "2024-05-07"}));
+    form().SearchNameCheckBox->setChecked(true);
+    form().SearchCriterionClick(form().SearchNameCheckBox);
+    form().SearchNameEdit->setText(QStringLiteral("陈思远"));
+    form().SearchScopeComboBox->setCurrentIndex(0);
+    form().ToSearch();
+    ASSERT_TRUE(waitForFill());
+    ASSERT_EQ(form().ListItemCount(), 3);
+    form().SelectAllItems();
+    dialogs.answers = {dialogs::Answer::Yes};
+    focus(form().RecsListView);
+    form().DelToolButtonClick();
+
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("确实删除选中的3条记录吗？")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KvoTable")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ReadingDate WHERE RDate = #2024-5-6#")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ReadingDate WHERE RDate = #2024-5-7#")), 1);
+    EXPECT_EQ(form().ListItemCount(), 0);
+    EXPECT_EQ(form().StatusText(), QStringLiteral("共有0条证件记录"));
+    // 查找范围 offers only what is left, from its first entry.
+    EXPECT_EQ(scopes(), (QStringList{"", "2024", "2024-05", "2024-05-07"}));
+    EXPECT_EQ(form().SearchScopeComboBox->currentIndex(), 0);
 }
 
 TEST_F(DeleteTest, TreePeriodsAreHalfOpen)

@@ -9,11 +9,13 @@
 #include "history/Searchcondition.h"
 #include "sound.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -538,6 +540,53 @@ TEST_F(SearchTest, AdvancedDatesAreHalfOpenDays)
     addLogical(QStringLiteral("AND"));
     addRow(5, QStringLiteral("LIKE"), QStringLiteral("市"));
     EXPECT_EQ(names(true), (QStringList{"王五", "张三丰", "李四", "赵六"}));
+}
+
+TEST_F(SearchTest, AdvancedRowsMoveByDraggingTheirMargin)
+{
+    enter();
+    form().show();
+    openAdvanced();
+    addRow(1, QStringLiteral("="), QStringLiteral("张三丰"));
+    addRow(1, QStringLiteral("="), QStringLiteral("李四"));
+    addLogical(QStringLiteral("OR"));
+    QTableWidget* grid = form().grid;
+    const auto ops = [grid] {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->item(r, 3)->text() + grid->item(r, 4)->text();
+        return out;
+    };
+    ASSERT_EQ(ops(), (QStringList{"=张三丰", "=李四", "OR"}));
+    // Pressed in a cell of the row, moved and released over another row.
+    const auto drag = [grid](int fromRow, int column, int toRow) {
+        QWidget* port = grid->viewport();
+        const QPoint from = grid->visualRect(grid->model()->index(fromRow, column)).center();
+        const QPoint to = grid->visualRect(grid->model()->index(toRow, column)).center();
+        const auto send = [port](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, at, port->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(port, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    };
+
+    // Up: the operator between the two names, and the search finds both.
+    drag(2, 0, 1);
+    EXPECT_EQ(ops(), (QStringList{"=张三丰", "OR", "=李四"}));
+    EXPECT_EQ(form().SelectedGridRows(), std::make_pair(1, 1));
+    EXPECT_EQ(names(true), (QStringList{"张三丰", "李四"}));
+
+    // Down: the rows between move up by one.
+    drag(0, 0, 2);
+    EXPECT_EQ(ops(), (QStringList{"OR", "=李四", "=张三丰"}));
+    // A press in a value cell selects rows and moves none.
+    drag(0, 3, 2);
+    EXPECT_EQ(ops(), (QStringList{"OR", "=李四", "=张三丰"}));
+    EXPECT_EQ(form().SelectedGridRows(), std::make_pair(0, 2));
+    form().hide();
 }
 
 TEST_F(SearchTest, AdvancedLimitsShowTheirMessages)

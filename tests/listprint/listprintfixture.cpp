@@ -1,5 +1,6 @@
 #include "listprintfixture.h"
 
+#include "pdfpage.h"
 #include "printer.h"
 
 #include <QPageLayout>
@@ -22,23 +23,12 @@ VectorList VectorList::records(int n)
 
 void ListPrintTest::TearDown()
 {
-    QPrinter& p = printing::printer();
-    p.setOutputFileName(QString());
-    p.setOutputFormat(QPrinter::NativeFormat);
+    testsupport::resetPrinter();
 }
 
 QString ListPrintTest::usePdf(const QString& name, int dpi, const QPageSize& size)
 {
-    const QString path = out.file(name);
-    QPrinter& p = printing::printer();
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(path);
-    p.setResolution(dpi);
-    p.setFullPage(false);
-    p.setPageSize(size);
-    p.setPageOrientation(QPageLayout::Portrait);
-    p.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    return path;
+    return testsupport::printToPdf(out.file(name), dpi, size, QMarginsF(10, 10, 10, 10));
 }
 
 QString pdfPageText(const QString& pdf, int page)

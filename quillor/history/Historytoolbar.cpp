@@ -1,6 +1,6 @@
-// The history window's commands whose work belongs to later parts of the
-// program: each is the one place where that part attaches. Until it does,
-// the command does nothing.
+// The history window's toolbar commands that switch panels: into the
+// record or watch-list search and out of it, the column chooser, and the
+// watch-list page bar.
 #include "History.h"
 
 #include "listing/Customsetdlg.h"
