@@ -1,5 +1,4 @@
-// A Tovrin container made from a Hunspell dictionary of Hungarian (hu_HU),
-// and Hungarian running text from the machine's message catalogues.
+// A Tovrin container made from a Hunspell dictionary of Hungarian (hu_HU).
 #pragma once
 
 #include <cstddef>
@@ -23,10 +22,5 @@ struct Stats {
 // is not built: prefixes, suffixes on suffixes (continuation classes) and
 // compounding. maxStems 0 reads every stem.
 tovbuild::Spec FromHunspell(const std::string& aff, const std::string& dic, size_t maxStems, Stats& stats);
-
-// Words (UTF-8) of the Hungarian translations in /usr/share/locale/hu, in
-// text order, at most maxTokens (0: all): letters only, split at everything
-// else, accelerator marks and format directives dropped.
-std::vector<std::string> TextTokens(size_t maxTokens);
 
 }  // namespace hungarian

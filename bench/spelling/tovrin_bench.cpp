@@ -29,6 +29,7 @@
 #include <unordered_set>
 
 #include "benchmemory.h"
+#include "catalogues.h"
 #include "hungarian.h"
 #include "pelmac.h"
 #include "tovbuild.h"
@@ -262,7 +263,7 @@ struct HungarianData : Data {
         aff = kHuAff;
         dic = kHuDic;
         const tovbuild::Spec spec = hungarian::FromHunspell(kHuAff, kHuDic, gSmoke ? 3000 : 0, stats);
-        const auto text = hungarian::TextTokens(gSmoke ? 2000 : 0);
+        const auto text = catalogues::TextTokens("hu", gSmoke ? 2000 : 0);
         textTokens = text.size();
         for (const auto& t : text) {
             bool ok = false;
