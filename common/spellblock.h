@@ -1,6 +1,7 @@
-// The request block that callers of Pelmac fill, and the session record that
-// Pelmac and Tovrin share. Both libraries are built from this one header, so
-// the layout below is the only contract between them.
+// The request block that callers of Pelmac fill, with its result codes,
+// commands and status bits. It reads the same as C and as C++ (namespace
+// spell); the layout is the contract between callers, Pelmac and Tovrin.
+// The session behind Session is opaque here (spellsession.h).
 //
 // The block is packed and little-endian. On 64-bit the two pointer fields grow
 // to 8 bytes: ModulePaths sits at 832 (inside the reserved stretch 830-891)
@@ -8,15 +9,22 @@
 // one callers have always used. Bytes 812-815 are reserved.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
+#ifdef __cplusplus
+#define SPELL_CONSTANT(type, name, value) inline constexpr type name = value;
+#define SPELL_STATIC_ASSERT(x) static_assert(x, #x)
 namespace spell {
+#else
+#define SPELL_CONSTANT(type, name, value) enum { name = (value) };
+#define SPELL_STATIC_ASSERT(x) _Static_assert(x, #x)
+#endif
 
 struct SpellContext;
 
 // Result codes: the value of Result and of every entry's return.
-enum Result : int32_t {
+enum Result {
     ResultOk = 0,          // open or close succeeded
     ResultChanged = 2,     // accepted in a changed form / corrected form offered
     ResultWrongForm = 3,   // the word exists, not in this form
@@ -30,7 +38,7 @@ enum Result : int32_t {
 };
 
 // Commands.
-enum Command : int32_t {
+enum Command {
     CmdOpen = 1,
     CmdClose = 2,
     CmdCheck = 3,
@@ -42,64 +50,67 @@ enum Command : int32_t {
 };
 
 // Status: session status bits.
-inline constexpr uint16_t StatusLanguageMismatch = 0x0001;
-inline constexpr uint16_t StatusOpenFailed = 0x0004;  // lexicon file or language module
-inline constexpr uint16_t StatusNoMemory = 0x0008;
-inline constexpr uint16_t StatusBadHeader = 0x0010;
-inline constexpr uint16_t StatusReadFailed = 0x0020;
-inline constexpr uint16_t StatusSeekFailed = 0x0040;
-inline constexpr uint16_t StatusSessionOpen = 0x0080;
-inline constexpr uint16_t StatusOldFormat = 0x4000;   // or no class table for the language
+SPELL_CONSTANT(uint16_t, StatusLanguageMismatch, 0x0001)
+SPELL_CONSTANT(uint16_t, StatusOpenFailed, 0x0004)  // lexicon file or language module
+SPELL_CONSTANT(uint16_t, StatusNoMemory, 0x0008)
+SPELL_CONSTANT(uint16_t, StatusBadHeader, 0x0010)
+SPELL_CONSTANT(uint16_t, StatusReadFailed, 0x0020)
+SPELL_CONSTANT(uint16_t, StatusSeekFailed, 0x0040)
+SPELL_CONSTANT(uint16_t, StatusSessionOpen, 0x0080)
+// The open refused the request's HashMemory: neither 0 nor 4 * 2^k up to
+// 131,072 bytes. Nothing was opened.
+SPELL_CONSTANT(uint16_t, StatusHashMemoryRefused, 0x0100)
+SPELL_CONSTANT(uint16_t, StatusOldFormat, 0x4000)   // or no class table for the language
 
 // OptionStatus: values written by open, bits written by the other commands.
-inline constexpr uint16_t OptionVariantC = 6;  // header variant letters "ENC"
-inline constexpr uint16_t OptionVariantM = 7;  // header variant letters "ENM"
-inline constexpr uint16_t OptionNoSubset = 0x08;
-inline constexpr uint16_t OptionSubsetOne = 0x10;
-inline constexpr uint16_t OptionRefused = 0x20;
+SPELL_CONSTANT(uint16_t, OptionVariantC, 6)  // header variant letters "ENC"
+SPELL_CONSTANT(uint16_t, OptionVariantM, 7)  // header variant letters "ENM"
+SPELL_CONSTANT(uint16_t, OptionNoSubset, 0x08)
+SPELL_CONSTANT(uint16_t, OptionSubsetOne, 0x10)
+SPELL_CONSTANT(uint16_t, OptionRefused, 0x20)
 
 // Detail bits. Several bits carry one meaning in the core checks and another
 // in the word rules of particular languages; each gets a name per meaning.
-inline constexpr uint32_t DetailElisionRefused = 0x00000001;     // elision not allowed before the word
-inline constexpr uint32_t DetailSuffixRefused = 0x00000002;      // suffix not allowed after the stem (wrong form)
-inline constexpr uint32_t DetailChangedOffered = 0x00000004;     // a changed form was offered
-inline constexpr uint32_t DetailStemEndingChanged = 0x00000004;  // Portuguese stem ending changed
-inline constexpr uint32_t DetailIgnoreMarks = 0x00000008;
-inline constexpr uint32_t DetailNeedsFullStop = 0x00000010;
-inline constexpr uint32_t DetailAffixApart = 0x00000010;         // an affix stands alone or was written apart
-inline constexpr uint32_t DetailHyphenAfter = 0x00000040;
-inline constexpr uint32_t DetailHyphenBefore = 0x00000080;
-inline constexpr uint32_t DetailWordRule = 0x00000200;
-inline constexpr uint32_t DetailCorrectionOffered = 0x00000400;
-inline constexpr uint32_t DetailNotOpen = 0x00000800;            // no session, or format level too old
-inline constexpr uint32_t DetailCliticAfterDrop = 0x00001000;
-inline constexpr uint32_t DetailAccentAdded = 0x00001000;        // accent or ending of a stem corrected
-inline constexpr uint32_t DetailApostrophe = 0x00002000;         // apostrophe missing or superfluous
-inline constexpr uint32_t DetailOrdinal = 0x00004000;
-inline constexpr uint32_t DetailBadPunctuation = 0x00040000;
-inline constexpr uint32_t DetailSuffixReplaced = 0x00080000;
-inline constexpr uint32_t DetailVariant = 0x01000000;            // spelling-variant rule applied
-inline constexpr uint32_t DetailMorphForeign = 0x01000000;       // engine outcome 16: a letter the language lacks
-inline constexpr uint32_t DetailInfinitiveRestored = 0x02000000;
-inline constexpr uint32_t DetailMorphCategory = 0x04000000;      // engine outcome 128
-inline constexpr uint32_t DetailMorphForm = 0x08000000;          // engine outcome 32
-inline constexpr uint32_t DetailMarksSetRight = 0x20000000;
-inline constexpr uint32_t DetailElisionCleared = 0x00003417;     // cleared when elision splitting starts
+SPELL_CONSTANT(uint32_t, DetailElisionRefused, 0x00000001)     // elision not allowed before the word
+SPELL_CONSTANT(uint32_t, DetailSuffixRefused, 0x00000002)      // suffix not allowed after the stem (wrong form)
+SPELL_CONSTANT(uint32_t, DetailChangedOffered, 0x00000004)     // a changed form was offered
+SPELL_CONSTANT(uint32_t, DetailStemEndingChanged, 0x00000004)  // Portuguese stem ending changed
+SPELL_CONSTANT(uint32_t, DetailIgnoreMarks, 0x00000008)
+SPELL_CONSTANT(uint32_t, DetailNeedsFullStop, 0x00000010)
+SPELL_CONSTANT(uint32_t, DetailAffixApart, 0x00000010)         // an affix stands alone or was written apart
+SPELL_CONSTANT(uint32_t, DetailHyphenAfter, 0x00000040)
+SPELL_CONSTANT(uint32_t, DetailHyphenBefore, 0x00000080)
+SPELL_CONSTANT(uint32_t, DetailWordRule, 0x00000200)
+SPELL_CONSTANT(uint32_t, DetailCorrectionOffered, 0x00000400)
+SPELL_CONSTANT(uint32_t, DetailNotOpen, 0x00000800)            // no session, or format level too old
+SPELL_CONSTANT(uint32_t, DetailCliticAfterDrop, 0x00001000)
+SPELL_CONSTANT(uint32_t, DetailAccentAdded, 0x00001000)        // accent or ending of a stem corrected
+SPELL_CONSTANT(uint32_t, DetailApostrophe, 0x00002000)         // apostrophe missing or superfluous
+SPELL_CONSTANT(uint32_t, DetailOrdinal, 0x00004000)
+SPELL_CONSTANT(uint32_t, DetailBadPunctuation, 0x00040000)
+SPELL_CONSTANT(uint32_t, DetailSuffixReplaced, 0x00080000)
+SPELL_CONSTANT(uint32_t, DetailVariant, 0x01000000)            // spelling-variant rule applied
+SPELL_CONSTANT(uint32_t, DetailMorphForeign, 0x01000000)       // engine outcome 16: a letter the language lacks
+SPELL_CONSTANT(uint32_t, DetailInfinitiveRestored, 0x02000000)
+SPELL_CONSTANT(uint32_t, DetailMorphCategory, 0x04000000)      // engine outcome 128
+SPELL_CONSTANT(uint32_t, DetailMorphForm, 0x08000000)          // engine outcome 32
+SPELL_CONSTANT(uint32_t, DetailMarksSetRight, 0x20000000)
+SPELL_CONSTANT(uint32_t, DetailElisionCleared, 0x00003417)     // cleared when elision splitting starts
 
-inline constexpr int PathTextSize = 261;
-inline constexpr int WordTextSize = 65;
-inline constexpr int MaxWord = 64;
-inline constexpr int SuggestionCapacity = 240;
-inline constexpr int MaxSuggestions = 20;
+SPELL_CONSTANT(int, PathTextSize, 261)
+SPELL_CONSTANT(int, WordTextSize, 65)
+SPELL_CONSTANT(int, MaxWord, 64)
+SPELL_CONSTANT(int, SuggestionCapacity, 240)
+SPELL_CONSTANT(int, MaxSuggestions, 20)
 
 // The two texts that ModulePaths points at: the language module's folder and file.
-struct ModulePathTexts {
+typedef struct ModulePathTexts {
     char Folder[PathTextSize];
     char File[PathTextSize];
-};
+} ModulePathTexts;
 
 #pragma pack(push, 1)
-struct SpellRequestBlock {
+typedef struct SpellRequestBlock {
     int32_t Command;
     int32_t Result;
     uint8_t Language;
@@ -120,7 +131,7 @@ struct SpellRequestBlock {
     char IgnoreChar;
     char ShapeMarks[3];
     uint8_t Reserved830[2];
-    const ModulePathTexts* ModulePaths;
+    const struct ModulePathTexts* ModulePaths;
     uint8_t Reserved840[52];
     int16_t ShapeCode;
     uint8_t Reserved894[2];
@@ -144,238 +155,65 @@ struct SpellRequestBlock {
     char AltWord[66];
     int32_t AuxValues[2];
     uint32_t HashMemory;
-    SpellContext* Session;
-};
+    struct SpellContext* Session;
+} SpellRequestBlock;
 #pragma pack(pop)
 
-static_assert(sizeof(void*) == 8, "the block layout is fixed for 64-bit");
-static_assert(offsetof(SpellRequestBlock, Command) == 0);
-static_assert(offsetof(SpellRequestBlock, Result) == 4);
-static_assert(offsetof(SpellRequestBlock, Language) == 8);
-static_assert(offsetof(SpellRequestBlock, Reserved9) == 9);
-static_assert(offsetof(SpellRequestBlock, SubsetMask) == 12);
-static_assert(offsetof(SpellRequestBlock, AllowedOptions) == 16);
-static_assert(offsetof(SpellRequestBlock, Subsets) == 20);
-static_assert(offsetof(SpellRequestBlock, Options) == 24);
-static_assert(offsetof(SpellRequestBlock, LexiconDir) == 28);
-static_assert(offsetof(SpellRequestBlock, LexiconFile) == 289);
-static_assert(offsetof(SpellRequestBlock, Reserved550) == 550);
-static_assert(offsetof(SpellRequestBlock, AuxSwitch) == 808);
-static_assert(offsetof(SpellRequestBlock, Reserved812) == 812);
-static_assert(offsetof(SpellRequestBlock, Status) == 816);
-static_assert(offsetof(SpellRequestBlock, Flags) == 818);
-static_assert(offsetof(SpellRequestBlock, Detail) == 820);
-static_assert(offsetof(SpellRequestBlock, OptionStatus) == 824);
-static_assert(offsetof(SpellRequestBlock, IgnoreChar) == 826);
-static_assert(offsetof(SpellRequestBlock, ShapeMarks) == 827);
-static_assert(offsetof(SpellRequestBlock, Reserved830) == 830);
-static_assert(offsetof(SpellRequestBlock, ModulePaths) == 832);
-static_assert(offsetof(SpellRequestBlock, Reserved840) == 840);
-static_assert(offsetof(SpellRequestBlock, ShapeCode) == 892);
-static_assert(offsetof(SpellRequestBlock, Reserved894) == 894);
-static_assert(offsetof(SpellRequestBlock, SplitSwitch) == 896);
-static_assert(offsetof(SpellRequestBlock, WordFlags) == 900);
-static_assert(offsetof(SpellRequestBlock, LeadPunct) == 905);
-static_assert(offsetof(SpellRequestBlock, TrailPunct) == 970);
-static_assert(offsetof(SpellRequestBlock, Word) == 1035);
-static_assert(offsetof(SpellRequestBlock, WordLength) == 1100);
-static_assert(offsetof(SpellRequestBlock, SplitPrefix) == 1102);
-static_assert(offsetof(SpellRequestBlock, SplitSuffix) == 1112);
-static_assert(offsetof(SpellRequestBlock, SessionValues) == 1128);
-static_assert(offsetof(SpellRequestBlock, TokenInfo) == 1136);
-static_assert(offsetof(SpellRequestBlock, SuggestAll) == 1168);
-static_assert(offsetof(SpellRequestBlock, SuggestStep) == 1170);
-static_assert(offsetof(SpellRequestBlock, Reserved1172) == 1172);
-static_assert(offsetof(SpellRequestBlock, SuggestionCount) == 1174);
-static_assert(offsetof(SpellRequestBlock, SuggestionBytes) == 1176);
-static_assert(offsetof(SpellRequestBlock, Suggestions) == 1178);
-static_assert(offsetof(SpellRequestBlock, SuggestionOffsets) == 1418);
-static_assert(offsetof(SpellRequestBlock, AltWord) == 1458);
-static_assert(offsetof(SpellRequestBlock, AuxValues) == 1524);
-static_assert(offsetof(SpellRequestBlock, HashMemory) == 1532);
-static_assert(offsetof(SpellRequestBlock, Session) == 1536);
-static_assert(sizeof(SpellRequestBlock) == 1544);
+SPELL_STATIC_ASSERT(sizeof(void*) == 8);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Command) == 0);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Result) == 4);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Language) == 8);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Reserved9) == 9);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SubsetMask) == 12);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, AllowedOptions) == 16);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Subsets) == 20);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Options) == 24);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, LexiconDir) == 28);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, LexiconFile) == 289);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Reserved550) == 550);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, AuxSwitch) == 808);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Reserved812) == 812);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Status) == 816);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Flags) == 818);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Detail) == 820);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, OptionStatus) == 824);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, IgnoreChar) == 826);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, ShapeMarks) == 827);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Reserved830) == 830);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, ModulePaths) == 832);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Reserved840) == 840);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, ShapeCode) == 892);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Reserved894) == 894);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SplitSwitch) == 896);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, WordFlags) == 900);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, LeadPunct) == 905);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, TrailPunct) == 970);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Word) == 1035);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, WordLength) == 1100);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SplitPrefix) == 1102);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SplitSuffix) == 1112);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SessionValues) == 1128);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, TokenInfo) == 1136);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SuggestAll) == 1168);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SuggestStep) == 1170);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Reserved1172) == 1172);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SuggestionCount) == 1174);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SuggestionBytes) == 1176);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Suggestions) == 1178);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, SuggestionOffsets) == 1418);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, AltWord) == 1458);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, AuxValues) == 1524);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, HashMemory) == 1532);
+SPELL_STATIC_ASSERT(offsetof(SpellRequestBlock, Session) == 1536);
+SPELL_STATIC_ASSERT(sizeof(SpellRequestBlock) == 1544);
 
-// A piece of memory the session owns: the allocation and the pointer into it
-// that the code works with (on this platform the two are the same address).
-struct MemoryBlock {
-    void* Handle;
-    uint8_t* Data;
-};
-
-// The lexicon sections in file order.
-enum LexiconSection : int {
-    SecCodeStrings,
-    SecCodeTable,
-    SecCodeLengths,
-    SecBlockKeys,
-    SecPrefixTable,
-    SecFormClasses,
-    SecElisionTable,
-    SecCompoundTable,
-    SecCompoundParts,
-    SecCompoundLinks,
-    SecCompoundJoins,
-    SecSubstitutionPairs,
-    SecSuggestList,
-    SecStrategyTable,
-    SectionCount
-};
-
-// A suggestion list: entries back to back in Buffer, each followed by a NUL,
-// entry i starting at Offsets[i]. The buffer and offsets belong to the caller.
-struct SuggestionList {
-    int16_t Count;
-    int16_t MaxCount;
-    int16_t Bytes;
-    char* Buffer;
-    int16_t Capacity;
-    int16_t* Offsets;
-};
-
-// Belongs to Tovrin apart from the module handle, which Pelmac keeps.
-struct LanguageModuleRecord {
-    int32_t Words[5];
-    void* EngineRecord;  // Tovrin's engine record (the third word on 32-bit)
-    void* ModuleHandle;
-};
-
-inline constexpr int MaxPairs = 1001;
-
-struct LexiconInfo {
-    int16_t Open;
-    uint16_t BlockSize;
-    uint16_t PrefixTableSize;
-    int16_t Version;
-    int16_t BodyOffset;
-    const uint8_t* CodeStrings;
-    const uint8_t* CodeTable;
-    const uint8_t* CodeLengths;
-    const uint8_t* BlockKeys;
-    int16_t BlockCount;
-    int16_t CodeWidth;
-    int16_t CodeSplit;
-    uint8_t KeyLength;
-    uint8_t LanguageCode;
-    const uint32_t* ClassTable;
-    int32_t FileHandle;
-    int16_t MaxWordLength;
-    int16_t FormClassesSize;
-    const uint8_t* FormClasses;
-    uint16_t CompoundTableSize;
-    const uint8_t* CompoundTable;
-    uint16_t PairsSize;
-    const uint8_t* SubstitutionPairs;
-    uint16_t StrategyTableSize;
-    const uint8_t* StrategyTable;
-    uint8_t StrategyCount;
-    uint16_t SuggestListSize;
-    const uint8_t* SuggestList;
-    const uint8_t* PairSecond[MaxPairs];
-    const uint8_t* PairFirst[MaxPairs];
-    uint8_t PairSecondLength[MaxPairs];
-    uint8_t PairFirstLength[MaxPairs];
-    uint8_t PairWeights[MaxPairs - 1];
-    const uint8_t* PrefixTable;
-};
-
-inline constexpr int MaxForms = 5;
-
-// One form found for the current word.
-struct FoundForm {
-    uint16_t FormIndex;
-    uint8_t CaseClass;
-    uint8_t SubsetFlags;
-    uint16_t FormFlags;
-    uint8_t AttributeA;
-    uint8_t AttributeB;
-    uint8_t Extra;
-    uint32_t CapitalMask[2];
-};
-
-// Elision and clitic state: what the loader, the elision table lookup and the
-// splitter of the Romance languages keep per session, in one record.
-struct AffixRecord {
-    uint16_t TableSize;          // elision and clitic table; nonzero enables splitting
-    const uint8_t* Table;
-    uint8_t PrefixCase;          // typed CaseCode of the prefix
-    uint8_t SuffixCase;          // typed CaseCode of the suffix
-    char AltSuffix[14];          // a suffix kept aside when it is replaced
-    int16_t AltSuffixFlags;
-    char Prefix[10];
-    char Suffix[14];
-    int16_t FoundMask;           // flag mask of the word found
-    int16_t StemFlags;           // the stem's reading flags
-    int16_t EntryFlags;          // bit 0x80 cleared on entry
-    int16_t Cleared[3];          // cleared on entry
-    uint8_t WordCase;            // typed CaseCode of the word proper
-    uint32_t WordCaseMask[2];
-    int16_t PrefixFlags;
-    int16_t SuffixFlags;
-    uint8_t SpanishStress;       // counted from the end of the stem
-    int16_t PrefixMask;
-    int16_t SuffixMask;
-    int16_t ElisionAttribute;
-    int16_t FormWords[3];        // per-form words of the Spanish rule
-    int16_t PrefixClass;
-    int16_t SuffixClass;         // bit 15: a clitic with a fixed rule
-    int16_t StressOffset;
-};
-
-// The analysis of the current word.
-struct CheckState {
-    int16_t Command;
-    uint16_t Flags;              // check state flags of the word rules
-    uint16_t SelectedFormFlags;  // form flags of the form chosen for the word
-    int16_t Strategy;
-    uint8_t StrategyMarks[2];
-    int16_t FormCount;
-    FoundForm* Forms;            // MaxForms entries
-    uint8_t SplitForm[2];
-    SuggestionList List;         // MaxCount is the suggestion limit, 20 before every check
-    uint8_t CaseCode;
-    uint8_t Case[4];
-    uint32_t CaseMask[2];
-    AffixRecord* Affix;
-    void* WorkList;              // suggestion work list (65 entries)
-    int32_t* Scores;             // 20 scores for sorting suggestions
-    int16_t Subsets;             // 0xFF for all subsets
-    int16_t Options;
-    uint32_t MarkMask[2];        // copied to SessionValues
-    uint32_t IgnoreMask[2];      // positions where ignore characters were removed
-    uint8_t FormBytes[4][MaxForms];
-};
-
-struct CompoundWorkspace;
-
-inline constexpr uint32_t SessionMagic = 0x50454C4Du;  // "PELM"
-
-struct SpellContext {
-    uint32_t Magic;
-    uint32_t Size;               // sizeof(SpellContext) of the library that made it
-    int16_t Flags;
-    int16_t WordStart;
-    int16_t WordEnd;
-    int16_t ActiveOptions;
-    uint16_t FormatLevel;
-    uint32_t RecordBytes;
-    int16_t MaxProbes;
-    int32_t SlotCount;
-    MemoryBlock HashChunks[4];
-    int16_t LastSubsets;
-    uint16_t CompoundJoinsSize;
-    MemoryBlock Sections[SectionCount];
-    LanguageModuleRecord* LanguageModule;
-    LexiconInfo* Lexicon;
-    CheckState* Check;
-    CompoundWorkspace* CompoundWork;
-    char SuggestWord[WordTextSize];
-};
-
-// A session pointer is used only when it carries both marks.
-inline bool IsSession(const SpellContext* c)
-{
-    return c && c->Magic == SessionMagic && c->Size == sizeof(SpellContext);
-}
-
+#ifdef __cplusplus
 }  // namespace spell
+#endif
+
+// The block's type as the export declarations name it in either language.
+#ifdef __cplusplus
+#define SPELL_REQUEST_BLOCK spell::SpellRequestBlock
+#else
+#define SPELL_REQUEST_BLOCK SpellRequestBlock
+#endif

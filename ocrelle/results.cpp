@@ -207,7 +207,8 @@ void CopySlot(char* slot, std::size_t size, std::string_view t)
     if (size == 0)
         return;
     const std::string_view cut = gbk::cutGbkBytes(t.substr(0, std::min(t.find('\0'), t.size())), size - 1);
-    std::memcpy(slot, cut.data(), cut.size());
+    if (!cut.empty())  // an empty view may carry a null pointer
+        std::memcpy(slot, cut.data(), cut.size());
     std::memset(slot + cut.size(), 0, size - cut.size());
 }
 

@@ -111,7 +111,7 @@ Session* SessionOf(const SpellRequestBlock& block)
 int OpenSpeller(SpellRequestBlock& block)
 {
     if (!HashMemoryIsValid(block.HashMemory)) {
-        block.Status |= StatusOpenFailed;
+        block.Status |= StatusHashMemoryRefused;
         return ResultError;
     }
     if (strnlen(block.LexiconDir, PathTextSize) == PathTextSize ||
@@ -173,12 +173,12 @@ int OpenSpeller(SpellRequestBlock& block)
 
 int CloseSpeller(SpellRequestBlock& block)
 {
-    if (!block.Session) {
+    Session* s = SessionOf(block);
+    if (!s) {
+        // No session of ours (none, or a pointer we never made): nothing is freed.
         block.Status &= static_cast<uint16_t>(~StatusSessionOpen);
         return ResultOk;
     }
-    Session* s = SessionOf(block);
-    if (!s) return ResultError;  // not a session of ours: leave it alone
     s->lexicon.Open = 0;
     if (s->LanguageModule) CloseLanguageModule(block, *s);
     if (s->lexicon.FileHandle >= 0) CloseFile(s->lexicon.FileHandle);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lexicon/lexicon.h"
-#include "spellblock.h"
+#include "spellsession.h"
 #include "spellutil.h"
 
 namespace pelmac {

@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxtst-dev libxi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool x11-apps imagemagick poppler-utils
-  wamerican libhunspell-dev hunspell-pl hunspell-hu
+  wamerican witalian libhunspell-dev hunspell-pl hunspell-hu
 )
 
 missing=()

@@ -8,7 +8,7 @@
 #include "alphabet.h"
 #include "analyse.h"
 #include "generator.h"
-#include "spellblock.h"
+#include "spellsession.h"
 
 namespace tovrin {
 

@@ -1,26 +1,36 @@
-// Polish checks per second through Pelmac (Lxspl) and straight through
-// Tovrin (Lxhu), against Hunspell's spell() with pl_PL, on 200,000 tokens:
-// half dictionary forms, half seeded single-edit misspellings that are not
-// forms. The container holds every form that a small expander of the .aff
-// rules makes of the .dic, in table A under a class that stands alone.
+// Tovrin's checks per second through Pelmac (Lxspl) and straight through
+// Tovrin (Lxhu), against Hunspell's spell() on the same tokens.
+// Polish (the default): 200,000 tokens, half dictionary forms of pl_PL, half
+// seeded single-edit misspellings that are not forms; the container holds
+// every form that a small expander of the .aff rules makes of the .dic, in
+// table A under a class that stands alone.
+// --hungarian: the words of the Hungarian message catalogues of this machine
+// against hu_HU, with a container of hu_HU's stems and suffix classes
+// (hungarian.h).
 // Run one engine per process: --benchmark_filter=Lxspl, =Lxhu or =Hunspell.
-// --agreement prints the verdict matrix of Tovrin and Hunspell instead.
+// --agreement prints the verdict matrix of Tovrin and Hunspell instead
+// (for Hungarian with the disagreements classified).
+// --smoke: the smallest data (a few thousand stems and tokens), one iteration.
 #include <benchmark/benchmark.h>
 #include <hunspell.hxx>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iconv.h>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <unordered_set>
 
 #include "benchmemory.h"
+#include "catalogues.h"
+#include "hungarian.h"
 #include "pelmac.h"
 #include "tovbuild.h"
 #include "tovrin.h"
@@ -29,6 +39,9 @@
 namespace {
 
 using spellbench::PeakRssKb;
+
+bool gSmoke = false;
+bool gHungarian = false;
 
 const char* const kAff = "/usr/share/hunspell/pl_PL.aff";
 const char* const kDic = "/usr/share/hunspell/pl_PL.dic";
@@ -112,6 +125,7 @@ Expansion Expand()
     std::vector<std::string> forms;
     while (std::getline(dic, line)) {
         if (line.empty()) continue;
+        if (gSmoke && e.stems >= 3000) break;
         const size_t slash = line.find('/');
         const std::string stem = line.substr(0, slash);
         const std::string flags = slash == std::string::npos ? "" : line.substr(slash + 1);
@@ -177,28 +191,37 @@ std::string Engine(std::string w)
 }
 
 struct Data {
-    Expansion expansion;
     std::vector<std::string> tokens;  // ISO 8859-2
     std::vector<std::string> engineTokens;
-    std::string folder;
-    Data()
+    std::string folder, file, aff, dic;
+    int language = 18;
+    virtual ~Data() { std::system(("rm -rf " + folder).c_str()); }
+};
+
+struct PolishData : Data {
+    Expansion expansion;
+    PolishData()
     {
         expansion = Expand();
         const auto& all = expansion.forms;
+        const size_t half = gSmoke ? 1000 : 100000;
         std::vector<std::string> words;
-        for (size_t i = 0; words.size() < 100000; i = (i + 7919) % all.size()) words.push_back(all[i]);
+        for (size_t i = 0; words.size() < half; i = (i + 7919) % all.size()) words.push_back(all[i]);
         std::vector<std::string> wrong;
-        for (unsigned seed = 17; wrong.size() < 100000; ++seed) {
+        for (unsigned seed = 17; wrong.size() < half; ++seed) {
             auto more = spelltest::Misspellings(words, all, seed);
             wrong.insert(wrong.end(), more.begin(), more.end());
         }
-        wrong.resize(100000);
+        wrong.resize(half);
         tokens = words;
         tokens.insert(tokens.end(), wrong.begin(), wrong.end());
         for (const auto& t : tokens) engineTokens.push_back(Engine(t));
 
         char tmpl[] = "/tmp/tovbenchXXXXXX";
         folder = std::string(mkdtemp(tmpl)) + "/";
+        file = "pl.tov";
+        aff = kAff;
+        dic = kDic;
         tovbuild::Spec spec;
         spec.language = tovbuild::Language::Polish;
         spec.P = {{'n', 0x0001}};
@@ -212,13 +235,59 @@ struct Data {
         std::fprintf(stderr, "pl_PL: %zu stems, %zu forms; %zu affixes with flags of their own and %zu unknown flags not expanded\n",
                      expansion.stems, all.size(), expansion.continuationAffixes, expansion.unknownFlags);
     }
-    ~Data() { std::system(("rm -rf " + folder).c_str()); }
+};
+
+const char* const kHuAff = "/usr/share/hunspell/hu_HU.aff";
+const char* const kHuDic = "/usr/share/hunspell/hu_HU.dic";
+
+std::string Latin2(const std::string& utf8, bool& ok)
+{
+    static iconv_t cd = iconv_open("ISO-8859-2", "UTF-8");
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out(utf8.size() + 4, '\0');
+    char* src = const_cast<char*>(utf8.data());
+    char* dst = out.data();
+    size_t sl = utf8.size(), dl = out.size();
+    ok = iconv(cd, &src, &sl, &dst, &dl) != static_cast<size_t>(-1);
+    out.resize(out.size() - dl);
+    return out;
+}
+
+struct HungarianData : Data {
+    hungarian::Stats stats;
+    size_t textTokens = 0;
+    HungarianData()
+    {
+        language = 4;
+        file = "hu.tov";
+        aff = kHuAff;
+        dic = kHuDic;
+        const tovbuild::Spec spec = hungarian::FromHunspell(kHuAff, kHuDic, gSmoke ? 3000 : 0, stats);
+        const auto text = catalogues::TextTokens("hu", gSmoke ? 2000 : 0);
+        textTokens = text.size();
+        for (const auto& t : text) {
+            bool ok = false;
+            const std::string l = Latin2(t, ok);
+            if (!ok) continue;
+            tokens.push_back(t);  // Hunspell's hu_HU reads UTF-8
+            engineTokens.push_back(Engine(l));
+        }
+        char tmpl[] = "/tmp/tovbenchXXXXXX";
+        folder = std::string(mkdtemp(tmpl)) + "/";
+        tovbuild::WriteFile(folder + file, tovbuild::Build(spec));
+        std::fprintf(stderr,
+                     "hu_HU: %zu stems (%zu skipped), %zu standing alone, %zu stem rows in %zu suffix classes, %zu endings; "
+                     "not built: %zu continuation entries, %zu prefix entries; %zu entries outside the code page\n"
+                     "text: %zu tokens of the message catalogues, %zu in ISO 8859-2\n",
+                     stats.stems, stats.skippedStems, stats.standalone, stats.stemRows, stats.classes, stats.endings,
+                     stats.continuationEntries, stats.prefixEntries, stats.skippedEntries, textTokens, tokens.size());
+    }
 };
 
 const Data& TheData()
 {
-    static const Data d;
-    return d;
+    static const Data* d = gHungarian ? static_cast<const Data*>(new HungarianData) : new PolishData;
+    return *d;
 }
 
 struct Session {
@@ -231,8 +300,8 @@ struct Session {
         std::strcpy(paths.File, "libtovrin.so");
         block.ModulePaths = &paths;
         std::strcpy(block.LexiconDir, TheData().folder.c_str());
-        std::strcpy(block.LexiconFile, "pl.tov");
-        block.Language = 18;
+        std::strcpy(block.LexiconFile, TheData().file.c_str());
+        block.Language = static_cast<uint8_t>(TheData().language);
         block.Subsets = 16;
         block.HashMemory = memory <= 131072 ? memory : 131072;  // Pelmac's own bound
         block.Command = spell::CmdOpen;
@@ -252,7 +321,7 @@ struct Session {
     }
 };
 
-void Lxspl(benchmark::State& state)
+void BenchLxspl(benchmark::State& state)
 {
     const auto& tokens = TheData().engineTokens;
     Session s(static_cast<uint32_t>(state.range(0)));
@@ -262,9 +331,8 @@ void Lxspl(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens.size()));
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
-BENCHMARK(Lxspl)->Arg(131072)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
-void Lxhu(benchmark::State& state)
+void BenchLxhu(benchmark::State& state)
 {
     const auto& tokens = TheData().engineTokens;
     Session s(static_cast<uint32_t>(state.range(0)));
@@ -274,29 +342,28 @@ void Lxhu(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tokens.size()));
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
-BENCHMARK(Lxhu)->Arg(131072)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
-void Hunspell(benchmark::State& state)
+void BenchHunspell(benchmark::State& state)
 {
     const auto& d = TheData();
-    ::Hunspell h(kAff, kDic);
+    ::Hunspell h(d.aff.c_str(), d.dic.c_str());
     for (const auto& t : d.tokens) h.spell(t);
     for (auto _ : state)
         for (const auto& t : d.tokens) benchmark::DoNotOptimize(h.spell(t));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.tokens.size()));
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
-BENCHMARK(Hunspell)->Unit(benchmark::kMillisecond);
 
 int Agreement()
 {
     const auto& d = TheData();
     ::Hunspell h(kAff, kDic);
     Session s(131072);
-    for (int half = 0; half < 2; ++half) {
+    const size_t halfSize = d.tokens.size() / 2;
+    for (size_t half = 0; half < 2; ++half) {
         size_t counts[4] = {};
         std::vector<std::string> examples[4];
-        for (size_t i = half * 100000; i < (half + 1) * 100000u; ++i) {
+        for (size_t i = half * halfSize; i < (half + 1) * halfSize; ++i) {
             const bool t = ::Lxspl(d.engineTokens[i].c_str(), &s.block) == spell::ResultFound;
             const bool hs = h.spell(d.tokens[i]);
             const int k = t && hs ? 0 : t ? 1 : hs ? 2 : 3;
@@ -314,12 +381,189 @@ int Agreement()
     return 0;
 }
 
+// Tovrin's verdict on one engine-alphabet token, and what a refused one offers.
+int Verdict(Session& s, const std::string& engine)
+{
+    s.block.Command = spell::CmdCheck;
+    return ::Lxspl(engine.c_str(), &s.block);
+}
+
+std::vector<std::string> Offers(Session& s, const std::string& engine)
+{
+    s.block.Command = spell::CmdSuggest;
+    ::Lxspl(engine.c_str(), &s.block);
+    std::vector<std::string> out;
+    for (int i = 0; i < s.block.SuggestionCount; ++i) out.push_back(s.block.Suggestions + s.block.SuggestionOffsets[i]);
+    return out;
+}
+
+// Engine alphabet (ISO 8859-2 with the capitals of A1-AF 16 lower) to UTF-8.
+std::string EngineUtf8(std::string w)
+{
+    for (char& c : w) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x91 && b <= 0x9F && b != 0x92 && b != 0x94 && b != 0x97 && b != 0x98 && b != 0x9D)
+            c = static_cast<char>(b + 16);
+    }
+    return Utf8(w);
+}
+
+// A lower-case letter followed by a capital: a case no word of the text has.
+bool MixedCase(const std::string& utf8)
+{
+    bool lower = false;
+    for (unsigned char c : utf8) {
+        if (std::islower(c)) lower = true;
+        else if (std::isupper(c) && lower) return true;
+    }
+    return false;
+}
+
+int HungarianAgreement()
+{
+    const auto& d = TheData();
+    ::Hunspell h(d.aff.c_str(), d.dic.c_str());
+    Session s(131072);
+    struct Class {
+        explicit Class(const char* n) : name(n) {}
+        const char* name;
+        size_t tokens = 0;
+        std::set<std::string> words;
+    };
+    Class both{"both accept"}, neither{"both reject"}, onlyTovrin{"only Tovrin accepts"}, error{"Tovrin error (8)"};
+    Class caseOnly{"only Hunspell: Tovrin offers another case (2)"}, compound{"only Hunspell: two words Tovrin accepts (a compound)"},
+        inflected{"only Hunspell: Tovrin accepts Hunspell's stem (a suffix not built)"},
+        letter{"only Hunspell: a single letter (Pelmac's tokeniser gives 4)"}, other{"only Hunspell: other"};
+    std::map<std::string, int> cache;
+    auto accepts = [&](const std::string& engine) {
+        auto [it, added] = cache.try_emplace(engine, 0);
+        if (added) it->second = Verdict(s, engine);
+        return it->second == spell::ResultFound;
+    };
+    for (size_t i = 0; i < d.tokens.size(); ++i) {
+        const std::string& u = d.tokens[i];
+        const std::string& e = d.engineTokens[i];
+        const int t = Verdict(s, e);
+        const bool hs = h.spell(u);
+        Class* c = nullptr;
+        if (t == spell::ResultError) c = &error;
+        else if (t == spell::ResultFound) c = hs ? &both : &onlyTovrin;
+        else if (!hs) c = &neither;
+        else if (t == spell::ResultChanged) c = &caseOnly;
+        else if (t == spell::ResultNoWord) c = &letter;
+        else {
+            c = &other;
+            for (size_t k = 2; k + 2 <= e.size() && c == &other; ++k)
+                if (accepts(e.substr(0, k)) && accepts(e.substr(k))) c = &compound;
+            if (c == &other) {
+                for (const std::string& stem : h.stem(u)) {
+                    bool ok = false;
+                    const std::string l = Latin2(stem, ok);
+                    if (ok && accepts(Engine(l))) c = &inflected;
+                }
+            }
+        }
+        ++c->tokens;
+        c->words.insert(u);
+    }
+    std::printf("Hungarian: %zu tokens (%zu distinct words) of the message catalogues, Tovrin (Pelmac, HashMemory 131072) against Hunspell hu_HU\n",
+                d.tokens.size(), [&] { std::set<std::string> w(d.tokens.begin(), d.tokens.end()); return w.size(); }());
+    const size_t agree = both.tokens + neither.tokens;
+    std::printf("agreement: %.1f %% of tokens (%zu of %zu)\n", 100.0 * agree / std::max<size_t>(d.tokens.size(), 1), agree,
+                d.tokens.size());
+    for (const Class* c : {&both, &neither, &onlyTovrin, &error, &caseOnly, &letter, &compound, &inflected, &other}) {
+        std::printf("  %-62s %7zu tokens %6zu words:", c->name, c->tokens, c->words.size());
+        int n = 0;
+        for (const auto& w : c->words) {
+            if (n++ == 8) break;
+            std::printf(" %s", w.c_str());
+        }
+        std::printf("\n");
+    }
+    // The faults seen on an outside container: a lower-case word refused
+    // with its capitalised form offered, and candidates of mixed case.
+    size_t capitalOffers = 0, mixedLists = 0, lists = 0;
+    std::vector<std::string> capitalExamples, mixedExamples;
+    // Refused words written in lower case first: their candidates must not gain capitals.
+    std::vector<std::string> refused(caseOnly.words.begin(), caseOnly.words.end());
+    for (int lowerFirst = 1; lowerFirst >= 0; --lowerFirst)
+        for (const Class* c : {&neither, &compound, &inflected, &other, &letter})
+            for (const std::string& u : c->words)
+                if ((std::islower(static_cast<unsigned char>(u[0])) != 0) == (lowerFirst != 0)) refused.push_back(u);
+    for (const std::string& u : refused) {
+        bool ok = false;
+        const std::string e = Engine(Latin2(u, ok));
+        if (!ok || lists >= (gSmoke ? 50u : 2000u)) continue;
+        const int t = Verdict(s, e);
+        const auto offers = Offers(s, e);
+        ++lists;
+        if (t == spell::ResultChanged && !offers.empty() && std::islower(static_cast<unsigned char>(u[0])) &&
+            std::isupper(static_cast<unsigned char>(EngineUtf8(offers[0])[0]))) {
+            ++capitalOffers;
+            if (capitalExamples.size() < 6) capitalExamples.push_back(u + " -> " + EngineUtf8(offers[0]));
+        }
+        for (const auto& o : offers)
+            if (MixedCase(EngineUtf8(o)) && !MixedCase(u)) {
+                ++mixedLists;
+                if (mixedExamples.size() < 6) mixedExamples.push_back(u + " -> " + EngineUtf8(o));
+                break;
+            }
+    }
+    std::printf("suggestions (command 100) for %zu refused words: %zu lower-case words offered a capitalised form first,"
+                " %zu lists with a mixed-case candidate\n", lists, capitalOffers, mixedLists);
+    for (const auto& x : capitalExamples) std::printf("  capitalised: %s\n", x.c_str());
+    for (const auto& x : mixedExamples) std::printf("  mixed case: %s\n", x.c_str());
+    return 0;
+}
+
+// --check: Tovrin's and Hunspell's verdicts on the words that follow, with
+// Tovrin's suggestions (command 100).
+int CheckWords(const std::vector<std::string>& words)
+{
+    const auto& d = TheData();
+    ::Hunspell h(d.aff.c_str(), d.dic.c_str());
+    Session s(131072);
+    for (const std::string& u : words) {
+        bool ok = false;
+        const std::string l = Latin2(u, ok);
+        const std::string e = Engine(l);
+        const int t = Verdict(s, e);
+        s.block.Command = spell::CmdCheck;
+        const int engine = ::Lxhu(&s.block, e.c_str());
+        std::printf("%s: Tovrin %d (Lxhu alone %d), Hunspell %d; offers:", u.c_str(), t, engine, h.spell(gHungarian ? u : l) ? 1 : 0);
+        for (const auto& o : Offers(s, e)) std::printf(" %s", EngineUtf8(o).c_str());
+        std::printf("\n");
+        for (const auto& a : h.analyze(gHungarian ? u : l)) std::printf("  Hunspell: %s\n", a.c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--agreement") == 0) return Agreement();
+    bool agreement = false;
+    std::vector<std::string> check;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--agreement") == 0) agreement = true;
+        else if (std::strcmp(argv[i], "--check") == 0) {
+            while (i + 1 < argc) check.push_back(argv[++i]);
+        }
+        else if (std::strcmp(argv[i], "--hungarian") == 0) gHungarian = true;
+        else if (std::strcmp(argv[i], "--smoke") == 0) gSmoke = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (!check.empty()) return CheckWords(check);
+    if (agreement) return gHungarian ? HungarianAgreement() : Agreement();
+    for (auto* b : {benchmark::RegisterBenchmark("Lxspl", BenchLxspl), benchmark::RegisterBenchmark("Lxhu", BenchLxhu)}) {
+        b->Arg(131072)->Unit(benchmark::kMillisecond);
+        if (gSmoke) b->Iterations(1);
+        else b->Arg(64 << 20);
+    }
+    auto* hs = benchmark::RegisterBenchmark("Hunspell", BenchHunspell)->Unit(benchmark::kMillisecond);
+    if (gSmoke) hs->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "spellblock.h"
+#include "spellsession.h"
 
 namespace pelmac {
 struct Session;

@@ -7,7 +7,7 @@
 
 #include "compound/compound.h"
 #include "format.h"
-#include "spellblock.h"
+#include "spellsession.h"
 #include "suggest/work.h"
 
 namespace pelmac {

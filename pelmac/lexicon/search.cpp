@@ -374,9 +374,11 @@ int CompareRecord(const DecodedRecord& r, const char* letters, uint64_t head, co
     return c != 0 ? c : r.length - length;
 }
 
+// Either text may be empty with a null pointer (a record without letters).
 int CompareText(const char* a, int an, const char* b, int bn)
 {
-    const int c = std::memcmp(a, b, static_cast<size_t>(std::min(an, bn)));
+    const int n = std::min(an, bn);
+    const int c = n > 0 ? std::memcmp(a, b, static_cast<size_t>(n)) : 0;
     return c != 0 ? c : an - bn;
 }
 

@@ -46,6 +46,9 @@ int CheckAccentedCapitals(const char* word, int length, spell::SpellRequestBlock
 
 // The word check's entry for lexicons with an elision table.
 int SplitElision(spell::SpellRequestBlock& block, Session& s);
+// The Italian suffix keep-aside of the clitic loop: always on in the library;
+// the differential run of the benchmarks (spell_italian_diff) turns it off.
+extern bool ItalianKeepAside;
 // The splitter's corrections are built in small letters; a word typed with
 // an initial capital or in capitals gets them back.
 void CorrectionsTakeTypedCapitals(Session& s);

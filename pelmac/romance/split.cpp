@@ -26,6 +26,8 @@ struct Split {
     uint8_t typedCode = 0;
     int prefix = 0;  // positions of the word taken by the prefix
     int suffix = 0;  // positions taken by the suffix
+    int kept = 0;    // Italian: positions of the suffix kept aside (its text and flags in AltSuffix)
+    bool restored = false;  // the kept suffix is the split suffix again
     int language() const { return block.Language; }
     std::string stem() const
     {
@@ -231,6 +233,37 @@ int SpanishClitic(Split& c, const std::string& typedStem, bool foundEndsInS, boo
     return AccentForClitics(stem, x.SuffixClass & 0xFF, dropS, addedS, false, c.block, c.s);
 }
 
+// A found stem that takes no clitic of this flag: a suffix of three or more
+// letters is kept aside while the shorter ones are tried; when a shorter one
+// fails too, the kept suffix is the split suffix again. The stem and the kept
+// suffix joined are the word as typed, so that form is not offered: it would
+// propose the refused word as its own correction.
+}  // namespace
+
+bool ItalianKeepAside = true;
+
+namespace {
+
+int KeepItalianSuffix(Split& c)
+{
+    AffixRecord& x = c.s.affix;
+    if (!ItalianKeepAside) return TryShorterSuffix;
+    if (std::strlen(x.Suffix) >= 3) {
+        std::memcpy(x.AltSuffix, x.Suffix, sizeof x.AltSuffix);
+        x.AltSuffixFlags = x.SuffixClass;
+        c.kept = c.suffix;
+        return TryShorterSuffix;
+    }
+    if (c.kept) {
+        std::memcpy(x.Suffix, x.AltSuffix, sizeof x.Suffix);
+        x.SuffixClass = x.SuffixFlags = x.AltSuffixFlags;
+        c.suffix = c.kept;
+        c.s.check.Flags |= 0x80;
+        c.restored = true;
+    }
+    return TryShorterSuffix;
+}
+
 int CheckCliticStem(Split& c)
 {
     AffixRecord& x = c.s.affix;
@@ -249,7 +282,7 @@ int CheckCliticStem(Split& c)
     case 5: return CheckFrenchInversion(stem, block, c.s, provisional);
     case 8: return SpanishClitic(c, stem, !stem.empty() && stem.back() == 's', false);
     case 9:
-        if (!(x.SuffixMask & x.SuffixClass)) return TryShorterSuffix;
+        if (!(x.SuffixMask & x.SuffixClass)) return KeepItalianSuffix(c);
         if (EndsWith(stem, "re")) {
             stem.pop_back();
             OfferJoinedForm(stem, x.Suffix, c);
@@ -391,7 +424,10 @@ int SplitCliticSuffix(Split& c)
         } else {
             r = language == 3 ? NoSuffixRule : CheckCliticLookup(c);
         }
-        if (r == TryShorterSuffix) {
+        if (c.restored) return TryShorterSuffix;  // the kept suffix stays split off
+        // While an Italian suffix is kept aside, only a verdict on the word ends the loop.
+        const bool goOn = r == TryShorterSuffix || (language == 9 && c.kept && r != ResultFound && r != ResultWrongForm);
+        if (goOn) {
             ClearSuffix(c);
             continue;
         }

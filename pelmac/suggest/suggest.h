@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "lexicon.h"
-#include "spellblock.h"
+#include "spellsession.h"
 #include "work.h"
 
 namespace pelmac::suggest {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "spellblock.h"
+#include "spellsession.h"
 
 namespace spell {
 

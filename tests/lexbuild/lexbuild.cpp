@@ -331,6 +331,7 @@ std::string Build(std::vector<Form> forms, const Options& o)
                                             [](char x, char y) { return uint8_t(x) < uint8_t(y); });
     });
     if (o.corruption == C::LongWord && !records.empty()) records[0].letters = std::string(70, records[0].letters[0]);
+    if (o.corruption == C::EmptyFirstWord && !records.empty()) records[0].letters.clear(), records[0].written.clear();
     if (o.corruption == C::LongWordInside && !records.empty()) {
         std::string& letters = records[records.size() / 2].letters;
         letters = std::string(70, letters[0]);

@@ -44,7 +44,8 @@ enum class Corruption {
     HeadTableNoise,                                   // every head slot taken by noise
     LongWordInside,                                   // the middle record only
     RestartTooFar,                                    // the first restart entry skips a restart word
-    Last = RestartTooFar,
+    EmptyFirstWord,                                   // the first record has no letters
+    Last = EmptyFirstWord,
 };
 
 // The compound step: the head table (every form with a head flag), the

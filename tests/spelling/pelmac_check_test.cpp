@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "spellfixture.h"
+#include "spellsession.h"
 
 using namespace spell;
 using spelltest::Speller;
@@ -73,8 +74,13 @@ TEST(PelmacOpen, CommandsWithoutASessionFail)
     forged.Command = CmdCheck;
     EXPECT_EQ(Lxspl("hello", &forged), ResultError);
     EXPECT_EQ(forged.Detail, DetailNotOpen);
+    // Closing it is the close of a block without a session: 0x80 goes, nothing is freed.
     forged.Command = CmdClose;
-    EXPECT_EQ(Lxspl("", &forged), ResultError);
+    forged.Status = StatusSessionOpen;
+    EXPECT_EQ(Lxspl("", &forged), ResultOk);
+    EXPECT_EQ(forged.Status, 0);
+    EXPECT_EQ(forged.Session, &fake);
+    EXPECT_EQ(sp.Check("hello"), ResultFound);
 }
 
 TEST(PelmacOpen, RefusesBadRequestsBeforeOpening)
@@ -82,7 +88,7 @@ TEST(PelmacOpen, RefusesBadRequestsBeforeOpening)
     for (uint32_t memory : {1000u, 6u, 262144u, 131076u}) {
         Speller sp;
         EXPECT_EQ(sp.Open(English(), 16, memory), ResultError) << memory;
-        EXPECT_EQ(sp.block().Status, StatusOpenFailed) << memory;
+        EXPECT_EQ(sp.block().Status, StatusHashMemoryRefused) << memory;
         EXPECT_EQ(sp.block().Session, nullptr);
     }
     Speller sp;

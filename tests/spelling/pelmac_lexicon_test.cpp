@@ -179,6 +179,45 @@ TEST(PelmacLexicon, CorruptBlocksGiveNotFound)
     }
 }
 
+// A first record without letters opens cleanly; the words after it are still
+// found through the decoded block and the word index, which compare against
+// the empty text.
+TEST(PelmacLexicon, AnEmptyFirstRecordLosesOnlyItsOwnWord)
+{
+    const auto forms = lexbuild::ParseList(spelltest::ReadList("english.txt"), 16);
+    std::vector<std::string> tokens;
+    for (const auto& f : forms) tokens.push_back(f.text);
+    // The builder's first record: the least lower-cased text.
+    std::string first;
+    for (const auto& t : tokens) {
+        std::string lower = t;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (first.empty() || lower < first) first = lower;
+    }
+    for (int version : {5, 6}) {
+        lexbuild::Options o;
+        o.version = version;
+        o.hashRecords = false;
+        Speller sound, damaged;
+        ASSERT_EQ(sound.Open(lexbuild::Build(forms, o), 16, 4096), ResultOk);
+        o.corruption = lexbuild::Corruption::EmptyFirstWord;
+        ASSERT_EQ(damaged.Open(lexbuild::Build(forms, o), 16, 4096), ResultOk);
+        const auto expected = CheckAll(sound, tokens), got = CheckAll(damaged, tokens);
+        int found = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            std::string lower = tokens[i];
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == first) {
+                EXPECT_EQ(got[i].result, ResultNotFound) << version << " " << tokens[i];
+                continue;
+            }
+            EXPECT_EQ(got[i], expected[i]) << version << " " << tokens[i];
+            found += expected[i].result == ResultFound;
+        }
+        EXPECT_GT(found, 10) << version;
+    }
+}
+
 // A block damaged after its first words still answers for the words before
 // the damage: the search stops at the first word beyond, and only words whose
 // search reads the damaged record are lost.

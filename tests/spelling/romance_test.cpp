@@ -179,6 +179,8 @@ TEST(RomanceElision, ItalianElisionAndPronouns)
             {"amicolo", 11, 0},
             {"po'", 10, 0, "po'"},  // a word that ends in its apostrophe
             {"lo", 3, DetailAffixApart, "lo", "", "", "lo"},  // a pronoun on its own
+            // Neither te nor teme takes a pronoun: melo, kept aside while lo is tried, is split off again.
+            {"temelo", 11, 0, "", "", "", ""},
         });
 }
 

@@ -88,11 +88,19 @@ void WriteTable(std::vector<Key> words, int dataLength, const Spec& spec, bool i
         std::vector<uint8_t> block;
         std::string prev;
         bool first = true;
+        // A lookup reads one block: the rows of one key never straddle two.
+        size_t runStart = i, runBytes = 0;
         while (i < words.size()) {
             const Key& w = words[i];
+            if (first || w.key != prev) runStart = i, runBytes = block.size();
             const size_t shared = first ? 0 : std::min<size_t>(Shared(prev, w.key), 254);
             const size_t need = 2 + (w.key.size() - shared) + dataLength;
-            if (!first && block.size() + need > static_cast<size_t>(bs)) break;
+            if (!first && block.size() + need > static_cast<size_t>(bs)) {
+                if (runStart == firstOfBlock.back()) throw std::runtime_error("the rows of a key do not fit one block");
+                block.resize(runBytes);
+                i = runStart;
+                break;
+            }
             if (first && need > static_cast<size_t>(bs)) throw std::runtime_error("word too long for the block");
             block.push_back(static_cast<uint8_t>(w.key.size()));
             block.push_back(static_cast<uint8_t>(shared));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 
@@ -53,11 +55,17 @@ TEST(TovrinContainer, PrefixLookupsMatchAPlainSearchWithAndWithoutLinks)
     spec.P = {{'n', 1}};
     spec.Q = {{'b', 0, 0}};
     spec.endings = {{"a", 0, 0}};
+    // Some words carry several rows (a stem in several classes): a lookup
+    // reads one block, so the rows of a key must all be found there.
+    std::map<std::string, std::vector<int>> rowOf;
     int row = 0;
-    for (const std::string& w : words) spec.stems.push_back({w, row++ % 200});
-    std::map<std::string, int> rowOf;
-    row = 0;
-    for (const std::string& w : words) rowOf[w] = row++ % 200;
+    for (const std::string& w : words) {
+        const int rows = row % 7 == 0 ? 4 : row % 5 == 0 ? 2 : 1;
+        for (int k = 0; k < rows; ++k) {
+            spec.stems.push_back({w, row % 200});
+            rowOf[w].push_back(row++ % 200);
+        }
+    }
 
     testsupport::TempDir dir;
     for (int blockSize : {32, 64, 256}) {
@@ -73,10 +81,16 @@ TEST(TovrinContainer, PrefixLookupsMatchAPlainSearchWithAndWithoutLinks)
             for (int i = 0; i < len; ++i) text.push_back(static_cast<char>('a' + rng() % 5));
             std::vector<std::pair<int, int>> expected;
             for (int l = 1; l <= len; ++l)
-                if (auto it = rowOf.find(text.substr(0, l)); it != rowOf.end()) expected.push_back({l, it->second});
+                if (auto it = rowOf.find(text.substr(0, l)); it != rowOf.end())
+                    for (int r : it->second) expected.push_back({l, r});
+            std::sort(expected.begin(), expected.end());
+            auto sorted = [](std::vector<std::pair<int, int>> v) {
+                std::sort(v.begin(), v.end());
+                return v;
+            };
             SCOPED_TRACE(text + " block " + std::to_string(blockSize));
-            ASSERT_EQ(Found(plain->A, text), expected);
-            ASSERT_EQ(Found(linked->A, text), expected);
+            ASSERT_EQ(sorted(Found(plain->A, text)), expected);
+            ASSERT_EQ(sorted(Found(linked->A, text)), expected);
         }
     }
     // More prefix words than MaxResults.

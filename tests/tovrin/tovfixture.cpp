@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "alphabet.h"
+#include "spellsession.h"
 #include "tovrin.h"
 
 namespace tovtest {

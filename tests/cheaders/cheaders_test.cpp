@@ -1,0 +1,107 @@
+// The libraries' public headers read as C11 by a C caller (exports.c, built
+// as C) with the layout that the C++ code of the libraries uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "lexbuild.h"
+#include "ocrelle.h"
+#include "pelmac.h"
+#include "quorvel.h"
+#include "testdir.h"
+#include "tovfixture.h"
+#include "tovrin.h"
+
+using namespace spell;
+
+namespace {
+
+std::vector<int64_t> CxxLayout()
+{
+    std::vector<int64_t> out;
+#define FIELD(type, field) out.push_back(static_cast<int64_t>(offsetof(type, field)));
+#define SIZE(type) out.push_back(static_cast<int64_t>(sizeof(type)));
+#define CONSTANT(name) out.push_back(static_cast<int64_t>(name));
+    CHEADERS_FIELDS(FIELD)
+    CHEADERS_SIZES(SIZE)
+    CHEADERS_CONSTANTS(CONSTANT)
+#undef FIELD
+#undef SIZE
+#undef CONSTANT
+    return out;
+}
+
+std::vector<std::string> Names()
+{
+    std::vector<std::string> out;
+#define FIELD(type, field) out.push_back(#type "." #field);
+#define SIZE(type) out.push_back("sizeof " #type);
+#define CONSTANT(name) out.push_back(#name);
+    CHEADERS_FIELDS(FIELD)
+    CHEADERS_SIZES(SIZE)
+    CHEADERS_CONSTANTS(CONSTANT)
+#undef FIELD
+#undef SIZE
+#undef CONSTANT
+    return out;
+}
+
+TEST(CHeaders, TheCViewHasTheLayoutAndValuesOfTheCxxView)
+{
+    const std::vector<int64_t> cxx = CxxLayout();
+    const std::vector<std::string> names = Names();
+    std::vector<int64_t> c(cxx.size() + 1, -1);
+    ASSERT_EQ(CheadersCLayout(c.data(), c.size()), cxx.size());
+    for (size_t i = 0; i < cxx.size(); ++i) EXPECT_EQ(c[i], cxx[i]) << names[i];
+}
+
+TEST(CHeaders, ACCallerReachesEveryExport)
+{
+    testsupport::TempDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const auto forms = lexbuild::ParseList("hello\nhelp\nworld\n", 16);
+    lexbuild::Options o;
+    o.suggestions = true;
+    std::ofstream(folder + "english.lex", std::ios::binary) << lexbuild::Build(forms, o);
+    tovbuild::WriteFile(folder + "polish.tov", tovbuild::Build(tovtest::PolishSpec()));
+    const std::string module = tovtest::TovrinPath().substr(0, tovtest::TovrinPath().rfind('/') + 1);
+    const std::string word = tovtest::E("kot");
+    const std::string image = folder + "none.bmp";
+    const CheadersPaths paths{folder.c_str(), module.c_str(), word.c_str(), image.c_str()};
+
+    int64_t r[CallCount];
+    std::fill(std::begin(r), std::end(r), -100);
+    char message[64] = {};
+    CheadersCallEveryExport(&paths, r, message, sizeof message);
+
+    EXPECT_EQ(r[CallLxpd], 0);
+    EXPECT_EQ(r[CallCheckClosed], ResultError);
+    EXPECT_EQ(r[CallOpen], ResultOk);
+    EXPECT_EQ(r[CallCheck], ResultFound);
+    EXPECT_EQ(r[CallCheckWrong], ResultNotFound);
+    EXPECT_TRUE(r[CallSuggest] == ResultMore || r[CallSuggest] == ResultExhausted) << r[CallSuggest];
+    EXPECT_EQ(r[CallClose], ResultOk);
+    EXPECT_EQ(r[CallCloseAgain], ResultOk);
+    EXPECT_EQ(r[CallPolishOpen], ResultOk);
+    EXPECT_EQ(r[CallPolishCheck], ResultFound);
+    EXPECT_EQ(r[CallLxhuCheck], ResultFound);
+    EXPECT_EQ(r[CallPolishClose], ResultOk);
+    EXPECT_EQ(r[CallErrorString], 17);
+    EXPECT_STREQ(message, "File not found.\r\n");
+
+    // No scanner in the test's SANE set-up, and no image file.
+    EXPECT_EQ(r[CallLoadIdcardLibrary], OCRELLE_SETUP_NO_SCANNER);
+    for (int c = CallRecogDPALL; c <= CallRecogPassPortOnlyALL_Region; ++c) EXPECT_EQ(r[c], OCRELLE_NO_FILE) << c;
+    EXPECT_EQ(r[CallTextBlockUntouched], 1);
+    for (int c : {CallScanImage, CallScanImageEx, CallScanImageEx_NoBack}) EXPECT_EQ(r[c], OCRELLE_NO_FILE) << c;
+    EXPECT_EQ(r[CallScanImageOther], OCRELLE_SCAN_BAD_SETTING);  // all-zero settings
+    EXPECT_EQ(r[CallGetButtonDownType], 0);
+    EXPECT_EQ(r[CallScan_IsButtonDown], 0);
+    EXPECT_GT(r[CallVersionLength], 0);
+}
+
+}  // namespace

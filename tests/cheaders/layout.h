@@ -1,0 +1,87 @@
+/* What the C and the C++ views of the libraries' headers must agree on: the
+   offsets and sizes of the caller-visible records and the values of the named
+   codes. Each translation unit expands the lists in its own language. */
+#ifndef CHEADERS_LAYOUT_H
+#define CHEADERS_LAYOUT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define CHEADERS_FIELDS(X)                                                                       \
+    X(SpellRequestBlock, Command) X(SpellRequestBlock, Result) X(SpellRequestBlock, Language)   \
+    X(SpellRequestBlock, SubsetMask) X(SpellRequestBlock, AllowedOptions)                        \
+    X(SpellRequestBlock, Subsets) X(SpellRequestBlock, Options) X(SpellRequestBlock, LexiconDir) \
+    X(SpellRequestBlock, LexiconFile) X(SpellRequestBlock, AuxSwitch)                            \
+    X(SpellRequestBlock, Status) X(SpellRequestBlock, Flags) X(SpellRequestBlock, Detail)        \
+    X(SpellRequestBlock, OptionStatus) X(SpellRequestBlock, IgnoreChar)                          \
+    X(SpellRequestBlock, ShapeMarks) X(SpellRequestBlock, ModulePaths)                           \
+    X(SpellRequestBlock, ShapeCode) X(SpellRequestBlock, SplitSwitch)                            \
+    X(SpellRequestBlock, WordFlags) X(SpellRequestBlock, LeadPunct)                              \
+    X(SpellRequestBlock, TrailPunct) X(SpellRequestBlock, Word) X(SpellRequestBlock, WordLength) \
+    X(SpellRequestBlock, SplitPrefix) X(SpellRequestBlock, SplitSuffix)                          \
+    X(SpellRequestBlock, SessionValues) X(SpellRequestBlock, TokenInfo)                          \
+    X(SpellRequestBlock, SuggestAll) X(SpellRequestBlock, SuggestStep)                           \
+    X(SpellRequestBlock, SuggestionCount) X(SpellRequestBlock, SuggestionBytes)                  \
+    X(SpellRequestBlock, Suggestions) X(SpellRequestBlock, SuggestionOffsets)                    \
+    X(SpellRequestBlock, AltWord) X(SpellRequestBlock, AuxValues)                                \
+    X(SpellRequestBlock, HashMemory) X(SpellRequestBlock, Session)                               \
+    X(ModulePathTexts, Folder) X(ModulePathTexts, File)                                          \
+    X(RecogTextBlock, Name) X(RecogTextBlock, Sex) X(RecogTextBlock, Nation)                     \
+    X(RecogTextBlock, Birth) X(RecogTextBlock, Address) X(RecogTextBlock, IssueDate)             \
+    X(RecogTextBlock, Validity) X(RecogTextBlock, Number) X(RecogTextBlock, DocCode)             \
+    X(ScanSettings, Left) X(ScanSettings, Top) X(ScanSettings, Right) X(ScanSettings, Bottom)    \
+    X(ScanSettings, LevelA) X(ScanSettings, LevelB) X(ScanSettings, Percent)                     \
+    X(ScanSettings, Level255) X(ScanSettings, Switch)
+
+#define CHEADERS_SIZES(X) X(SpellRequestBlock) X(ModulePathTexts) X(RecogTextBlock) X(ScanSettings)
+
+#define CHEADERS_CONSTANTS(X)                                                                    \
+    X(ResultOk) X(ResultChanged) X(ResultWrongForm) X(ResultNoWord) X(ResultError)              \
+    X(ResultFound) X(ResultNotFound) X(ResultMore) X(ResultExhausted) X(ResultListFull)          \
+    X(CmdOpen) X(CmdClose) X(CmdCheck) X(CmdWildcard) X(CmdSuggest) X(CmdMoreSuggestions)        \
+    X(CmdSplitSuggestions) X(CmdMultiWord)                                                       \
+    X(StatusLanguageMismatch) X(StatusOpenFailed) X(StatusNoMemory) X(StatusBadHeader)           \
+    X(StatusReadFailed) X(StatusSeekFailed) X(StatusSessionOpen) X(StatusHashMemoryRefused)      \
+    X(StatusOldFormat) X(OptionVariantC) X(OptionVariantM) X(OptionNoSubset)                     \
+    X(OptionSubsetOne) X(OptionRefused) X(DetailNotOpen) X(DetailCorrectionOffered)              \
+    X(DetailElisionCleared) X(DetailMarksSetRight) X(PathTextSize) X(WordTextSize) X(MaxWord)    \
+    X(SuggestionCapacity) X(MaxSuggestions) X(OCRELLE_OK) X(OCRELLE_NO_FILE)                     \
+    X(OCRELLE_BAD_IMAGE) X(OCRELLE_NOT_FOUND) X(OCRELLE_FILE_ERROR) X(OCRELLE_SETUP_NO_SCANNER)  \
+    X(OCRELLE_SCAN_FAILED) X(OCRELLE_SCAN_BAD_PATH) X(OCRELLE_SCAN_BAD_SETTING) X(OCRELLE_FIELD_ALL)
+
+/* The results of the C program's calls, in call order. */
+enum CheadersCall {
+    CallLxpd,
+    CallCheckClosed, CallOpen, CallCheck, CallCheckWrong, CallSuggest, CallClose, CallCloseAgain,
+    CallPolishOpen, CallPolishCheck, CallLxhuCheck, CallPolishClose,
+    CallErrorString, CallLoadIdcardLibrary,
+    CallRecogDPALL, CallRecogDPOnlyALL, CallRecogDrivePermit, CallRecogDrivePermitOnly, CallRecogIdcard,
+    CallRecogIdcardEx, CallRecogIdcardExALL, CallRecogIdcardOnly, CallRecogIdcardOnlyALL, CallRecogIdcardRe,
+    CallRecogNewIdcard, CallRecogNewIdcardALL, CallRecogNewIdcardOnly, CallRecogNewIdcardOnlyALL,
+    CallRecogPassPort, CallRecogPassPortALL, CallRecogPassPortALL_Region, CallRecogPassPortOnly,
+    CallRecogPassPortOnlyALL, CallRecogPassPortOnlyALL_Region,
+    CallScanImage, CallScanImageEx, CallScanImageEx_NoBack, CallScanImageOther,
+    CallGetButtonDownType, CallScan_IsButtonDown, CallVersionLength, CallTextBlockUntouched,
+    CallCount
+};
+
+/* Where the C program finds its lexicons and the language module. */
+struct CheadersPaths {
+    const char* folder;      /* holds english.lex and polish.tov, '/'-terminated */
+    const char* moduleDir;   /* holds libtovrin.so, '/'-terminated */
+    const char* polishWord;  /* a word of polish.tov, in the engine alphabet */
+    const char* missingImage;
+};
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* Offsets, then sizes, then constant values of the C view; returns the count. */
+size_t CheadersCLayout(int64_t* out, size_t room);
+void CheadersCallEveryExport(const struct CheadersPaths* paths, int64_t results[CallCount], char* message,
+                             int messageSize);
+#ifdef __cplusplus
+}
+#endif
+
+#endif
