@@ -40,6 +40,8 @@ public:
         return true;
     }
 
+    iconv_t handle() const { return cd_; }
+
 private:
     iconv_t cd_;
 };
@@ -53,6 +55,12 @@ Converter& toGbk()
 Converter& fromGbk()
 {
     thread_local Converter c("UTF-16LE", "CP936");
+    return c;
+}
+
+Converter& gbkToUtf8()
+{
+    thread_local Converter c("UTF-8", "CP936");
     return c;
 }
 
@@ -74,6 +82,33 @@ std::string encodeUnits(std::u16string_view text)
         le.push_back(char(c >> 8));
     }
     return le;
+}
+
+// Decodes from in up to its end or the first sequence GBK cannot hold,
+// straight into out (GBK has no character outside the BMP, so a text of n
+// bytes takes at most n units). Returns the bytes decoded.
+std::size_t decodeRun(std::string_view in, std::u16string& out)
+{
+    const std::size_t start = out.size();
+    out.resize(start + in.size());
+    char* i = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char* o = reinterpret_cast<char*>(out.data() + start);
+    size_t oLeft = in.size() * 2;
+    Converter& c = fromGbk();
+    const size_t r = iconv(c.handle(), &i, &inLeft, &o, &oLeft);
+    if (r == size_t(-1))
+        iconv(c.handle(), nullptr, nullptr, nullptr, nullptr);
+    out.resize(start + (in.size() * 2 - oLeft) / 2);
+    return in.size() - inLeft;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    for (char b : bytes)
+        if (uint8_t(b) >= 0x80)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -100,22 +135,59 @@ std::string fromUtf16(std::u16string_view text)
 std::u16string toUtf16(std::string_view bytes)
 {
     std::u16string out;
-    size_t i = 0;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
     while (i < bytes.size()) {
-        std::string le;
-        const char* in = bytes.data() + i;
-        size_t left = bytes.size() - i;
-        const bool whole = fromGbk().run(in, left, le);
-        for (size_t k = 0; k + 1 < le.size(); k += 2)
-            out.push_back(char16_t(uint8_t(le[k]) | (uint8_t(le[k + 1]) << 8)));
-        if (whole)
+        i += decodeRun(bytes.substr(i), out);
+        if (i >= bytes.size())
             break;
-        i = size_t(in - bytes.data());
         out.push_back(u'\uFFFD');
         // A lead byte followed by a byte that cannot trail it counts alone.
         i += 1;
     }
     return out;
+}
+
+std::optional<std::u16string> toUtf16Strict(std::string_view bytes)
+{
+    std::u16string out;
+    if (isAscii(bytes)) {
+        out.assign(bytes.begin(), bytes.end());
+        return out;
+    }
+    if (decodeRun(bytes, out) != bytes.size())
+        return std::nullopt;
+    return out;
+}
+
+std::size_t firstNonGbk(std::string_view bytes)
+{
+    if (isAscii(bytes))
+        return std::string_view::npos;
+    std::u16string out;
+    const std::size_t done = decodeRun(bytes, out);
+    return done == bytes.size() ? std::string_view::npos : done;
+}
+
+bool appendUtf8Strict(std::string_view bytes, std::string& out)
+{
+    const std::size_t start = out.size();
+    if (isAscii(bytes)) {
+        out.append(bytes);
+        return true;
+    }
+    // A GBK byte becomes at most 3 bytes of UTF-8 (0x80 is the euro sign).
+    out.resize(start + bytes.size() * 3);
+    char* i = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* o = out.data() + start;
+    size_t oLeft = bytes.size() * 3;
+    Converter& c = gbkToUtf8();
+    const size_t r = iconv(c.handle(), &i, &inLeft, &o, &oLeft);
+    if (r == size_t(-1))
+        iconv(c.handle(), nullptr, nullptr, nullptr, nullptr);
+    out.resize(size_t(o - out.data()));
+    return r != size_t(-1) && inLeft == 0;
 }
 
 std::size_t byteLength(std::u16string_view text)
