@@ -58,11 +58,6 @@ Converter& fromGbk()
     return c;
 }
 
-Converter& gbkToUtf8()
-{
-    thread_local Converter c("UTF-8", "CP936");
-    return c;
-}
 
 // Length in code units of the character at position i (a surrogate pair is 2).
 size_t unitsAt(std::u16string_view text, size_t i)
@@ -169,25 +164,84 @@ std::size_t firstNonGbk(std::string_view bytes)
     return done == bytes.size() ? std::string_view::npos : done;
 }
 
+namespace {
+
+// The code page's characters by lead and trail byte, taken from iconv
+// once, so that converting a row costs a table look-up per character
+// instead of a trip through iconv's two steps: 0 where GBK has none.
+struct DecodeTable {
+    static constexpr int Leads = 0xFE - 0x81 + 1;
+    static constexpr int Trails = 0xFE - 0x40 + 1;
+    char16_t pairs[Leads][Trails] {};
+    char16_t single80 = 0;
+
+    DecodeTable()
+    {
+        std::u16string out;
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                out.clear();
+                if (decodeRun(std::string_view(pair, 2), out) == 2 && out.size() == 1)
+                    pairs[lead - 0x81][trail - 0x40] = out[0];
+            }
+        out.clear();
+        if (decodeRun(std::string_view("\x80", 1), out) == 1 && out.size() == 1)
+            single80 = out[0];
+    }
+};
+
+const DecodeTable& decodeTable()
+{
+    static const DecodeTable table;
+    return table;
+}
+
+void appendUtf8(char16_t c, std::string& out)
+{
+    if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
 bool appendUtf8Strict(std::string_view bytes, std::string& out)
 {
-    const std::size_t start = out.size();
-    if (isAscii(bytes)) {
-        out.append(bytes);
-        return true;
+    const DecodeTable& table = decodeTable();
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto b = uint8_t(bytes[i]);
+        if (b < 0x80) {
+            // A run of ASCII goes over whole.
+            std::size_t e = i + 1;
+            while (e < n && uint8_t(bytes[e]) < 0x80)
+                ++e;
+            out.append(bytes.data() + i, e - i);
+            i = e;
+            continue;
+        }
+        char16_t c = 0;
+        if (b == 0x80) {
+            c = table.single80;
+            i += 1;
+        } else if (b <= 0xFE && i + 1 < n) {
+            const auto t = uint8_t(bytes[i + 1]);
+            if (t >= 0x40 && t <= 0xFE)
+                c = table.pairs[b - 0x81][t - 0x40];
+            i += 2;
+        }
+        if (c == 0)
+            return false;
+        appendUtf8(c, out);
     }
-    // A GBK byte becomes at most 3 bytes of UTF-8 (0x80 is the euro sign).
-    out.resize(start + bytes.size() * 3);
-    char* i = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* o = out.data() + start;
-    size_t oLeft = bytes.size() * 3;
-    Converter& c = gbkToUtf8();
-    const size_t r = iconv(c.handle(), &i, &inLeft, &o, &oLeft);
-    if (r == size_t(-1))
-        iconv(c.handle(), nullptr, nullptr, nullptr, nullptr);
-    out.resize(size_t(o - out.data()));
-    return r != size_t(-1) && inLeft == 0;
+    return true;
 }
 
 std::size_t byteLength(std::u16string_view text)

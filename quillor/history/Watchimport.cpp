@@ -329,12 +329,15 @@ private:
                 return exec(kvodl_, QStringLiteral("CREATE INDEX xm ON %1 (%2)").arg(list, database::bracketName(nameColumn)));
             });
         if (!idColumn.isEmpty()) {
+            // The index first, in the same transaction: the change of type
+            // then checks the widths of the values in the index, not in the
+            // whole table.
             const QString id = database::bracketName(idColumn);
+            step(statusFailure(QStringLiteral("创建公民身份号码索引失败!")),
+                 [&] { return exec(kvodl_, QStringLiteral("CREATE INDEX zh ON %1 (%2)").arg(list, id)); });
             step(statusFailure(QStringLiteral("改变公民身份号码列失败!")), [&] {
                 return exec(kvodl_, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 char(18)").arg(list, id));
             });
-            step(statusFailure(QStringLiteral("创建公民身份号码索引失败!")),
-                 [&] { return exec(kvodl_, QStringLiteral("CREATE INDEX zh ON %1 (%2)").arg(list, id)); });
         }
         step(statusFailure(ImportFailed), [&] {
             transaction->commit();

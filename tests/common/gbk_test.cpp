@@ -57,15 +57,36 @@ TEST(Gbk, StrictFormsRefuseWhatIsNotGbk)
         const std::string_view view(c.bytes.constData(), size_t(c.bytes.size()));
         const std::optional<QString> text = gbk::decodeStrict(c.bytes);
         ASSERT_EQ(text.has_value(), c.text.has_value());
-        if (text)
+        if (text) {
             EXPECT_EQ(*text, *c.text);
+        }
         EXPECT_EQ(gbk::firstNonGbk(view), c.firstBad);
         EXPECT_EQ(gbk::isGbk(c.bytes), c.text.has_value());
         std::string utf8 = "x";
         EXPECT_EQ(gbk::appendUtf8Strict(view, utf8), c.text.has_value());
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(QString::fromStdString(utf8), u'x' + *c.text);
+        }
         // The lenient form shows the same text, or U+FFFD where it is not GBK.
         EXPECT_EQ(gbk::decode(c.bytes).contains(QChar(0xFFFD)), !c.text.has_value());
     }
+}
+
+// The table the conversion into UTF-8 reads agrees with iconv on every
+// sequence of one and two bytes.
+TEST(Gbk, Utf8ConversionAgreesWithIconvOnEveryShortSequence)
+{
+    for (int a = 0; a < 256; ++a)
+        for (int b = -1; b < 256; ++b) {
+            QByteArray bytes(1, char(a));
+            if (b >= 0)
+                bytes.append(char(b));
+            const std::optional<QString> viaIconv = gbk::decodeStrict(bytes);
+            std::string utf8;
+            const bool ok = gbk::appendUtf8Strict(std::string_view(bytes.constData(), size_t(bytes.size())), utf8);
+            ASSERT_EQ(ok, viaIconv.has_value()) << a << " " << b;
+            if (ok) {
+                ASSERT_EQ(QString::fromStdString(utf8), *viaIconv) << a << " " << b;
+            }
+        }
 }

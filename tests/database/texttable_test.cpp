@@ -12,6 +12,9 @@
 
 #include <QDir>
 
+#include <optional>
+#include <string>
+
 using database::Error;
 using database::ErrorKind;
 using database::Query;
@@ -32,6 +35,31 @@ QStringList readAll(const QString& folder, QStringList* columns = nullptr)
         rows.append(shown.join(u'|'));
     }
     return rows;
+}
+
+// How a read of the file fails; failed is false when it reads.
+struct ReadFailure {
+    bool failed = false;
+    ErrorKind kind = ErrorKind::Other;
+    std::optional<database::TextTableError::Fault> fault;
+    qint64 line = -1;
+    std::string what;
+};
+
+ReadFailure readFailure(const QByteArray& file, const QByteArray& description)
+{
+    testsupport::TempDir dir;
+    dir.write("data.txt", file);
+    if (!description.isEmpty())
+        dir.write("schema.ini", description);
+    try {
+        readAll(dir.path());
+    } catch (const database::TextTableError& e) {
+        return {true, e.kind(), e.fault(), e.line(), e.what()};
+    } catch (const Error& e) {
+        return {true, e.kind(), std::nullopt, -1, e.what()};
+    }
+    return {};
 }
 
 struct Case {
@@ -96,16 +124,9 @@ TEST(TextTable, RefusesWhatItCannotReadWithTheErrorClass)
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        dir.write("data.txt", c.file);
-        if (!c.description.isEmpty())
-            dir.write("schema.ini", c.description);
-        try {
-            readAll(dir.path());
-            ADD_FAILURE() << "read";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), c.kind) << e.what();
-        }
+        const ReadFailure f = readFailure(c.file, c.description);
+        ASSERT_TRUE(f.failed);
+        EXPECT_EQ(f.kind, c.kind) << f.what;
     }
     testsupport::TempDir dir;
     try {
@@ -153,17 +174,10 @@ TEST(TextTable, RowsThatWouldChangeOnTheWayAreRefusedByLine)
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        dir.write("data.txt", c.file);
-        if (!c.description.isEmpty())
-            dir.write("schema.ini", c.description);
-        try {
-            readAll(dir.path());
-            ADD_FAILURE() << "read";
-        } catch (const database::TextTableError& e) {
-            EXPECT_EQ(e.fault(), c.fault) << e.what();
-            EXPECT_EQ(e.line(), c.line) << e.what();
-        }
+        const ReadFailure f = readFailure(c.file, c.description);
+        ASSERT_TRUE(f.failed);
+        EXPECT_EQ(f.fault, c.fault) << f.what;
+        EXPECT_EQ(f.line, c.line) << f.what;
     }
     // 0x80 is the euro sign of the code page, and reads as one.
     testsupport::TempDir dir;
