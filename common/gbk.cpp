@@ -40,6 +40,8 @@ public:
         return true;
     }
 
+    iconv_t handle() const { return cd_; }
+
 private:
     iconv_t cd_;
 };
@@ -55,6 +57,7 @@ Converter& fromGbk()
     thread_local Converter c("UTF-16LE", "CP936");
     return c;
 }
+
 
 // Length in code units of the character at position i (a surrogate pair is 2).
 size_t unitsAt(std::u16string_view text, size_t i)
@@ -74,6 +77,33 @@ std::string encodeUnits(std::u16string_view text)
         le.push_back(char(c >> 8));
     }
     return le;
+}
+
+// Decodes from in up to its end or the first sequence GBK cannot hold,
+// straight into out (GBK has no character outside the BMP, so a text of n
+// bytes takes at most n units). Returns the bytes decoded.
+std::size_t decodeRun(std::string_view in, std::u16string& out)
+{
+    const std::size_t start = out.size();
+    out.resize(start + in.size());
+    char* i = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char* o = reinterpret_cast<char*>(out.data() + start);
+    size_t oLeft = in.size() * 2;
+    Converter& c = fromGbk();
+    const size_t r = iconv(c.handle(), &i, &inLeft, &o, &oLeft);
+    if (r == size_t(-1))
+        iconv(c.handle(), nullptr, nullptr, nullptr, nullptr);
+    out.resize(start + (in.size() * 2 - oLeft) / 2);
+    return in.size() - inLeft;
+}
+
+bool isAscii(std::string_view bytes)
+{
+    for (char b : bytes)
+        if (uint8_t(b) >= 0x80)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -100,22 +130,118 @@ std::string fromUtf16(std::u16string_view text)
 std::u16string toUtf16(std::string_view bytes)
 {
     std::u16string out;
-    size_t i = 0;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
     while (i < bytes.size()) {
-        std::string le;
-        const char* in = bytes.data() + i;
-        size_t left = bytes.size() - i;
-        const bool whole = fromGbk().run(in, left, le);
-        for (size_t k = 0; k + 1 < le.size(); k += 2)
-            out.push_back(char16_t(uint8_t(le[k]) | (uint8_t(le[k + 1]) << 8)));
-        if (whole)
+        i += decodeRun(bytes.substr(i), out);
+        if (i >= bytes.size())
             break;
-        i = size_t(in - bytes.data());
         out.push_back(u'\uFFFD');
         // A lead byte followed by a byte that cannot trail it counts alone.
         i += 1;
     }
     return out;
+}
+
+std::optional<std::u16string> toUtf16Strict(std::string_view bytes)
+{
+    std::u16string out;
+    if (isAscii(bytes)) {
+        out.assign(bytes.begin(), bytes.end());
+        return out;
+    }
+    if (decodeRun(bytes, out) != bytes.size())
+        return std::nullopt;
+    return out;
+}
+
+std::size_t firstNonGbk(std::string_view bytes)
+{
+    if (isAscii(bytes))
+        return std::string_view::npos;
+    std::u16string out;
+    const std::size_t done = decodeRun(bytes, out);
+    return done == bytes.size() ? std::string_view::npos : done;
+}
+
+namespace {
+
+// The code page's characters by lead and trail byte, taken from iconv
+// once, so that converting a row costs a table look-up per character
+// instead of a trip through iconv's two steps: 0 where GBK has none.
+struct DecodeTable {
+    static constexpr int Leads = 0xFE - 0x81 + 1;
+    static constexpr int Trails = 0xFE - 0x40 + 1;
+    char16_t pairs[Leads][Trails] {};
+    char16_t single80 = 0;
+
+    DecodeTable()
+    {
+        std::u16string out;
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char pair[2] = {char(lead), char(trail)};
+                out.clear();
+                if (decodeRun(std::string_view(pair, 2), out) == 2 && out.size() == 1)
+                    pairs[lead - 0x81][trail - 0x40] = out[0];
+            }
+        out.clear();
+        if (decodeRun(std::string_view("\x80", 1), out) == 1 && out.size() == 1)
+            single80 = out[0];
+    }
+};
+
+const DecodeTable& decodeTable()
+{
+    static const DecodeTable table;
+    return table;
+}
+
+void appendUtf8(char16_t c, std::string& out)
+{
+    if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+bool appendUtf8Strict(std::string_view bytes, std::string& out)
+{
+    const DecodeTable& table = decodeTable();
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto b = uint8_t(bytes[i]);
+        if (b < 0x80) {
+            // A run of ASCII goes over whole.
+            std::size_t e = i + 1;
+            while (e < n && uint8_t(bytes[e]) < 0x80)
+                ++e;
+            out.append(bytes.data() + i, e - i);
+            i = e;
+            continue;
+        }
+        char16_t c = 0;
+        if (b == 0x80) {
+            c = table.single80;
+            i += 1;
+        } else if (b <= 0xFE && i + 1 < n) {
+            const auto t = uint8_t(bytes[i + 1]);
+            if (t >= 0x40 && t <= 0xFE)
+                c = table.pairs[b - 0x81][t - 0x40];
+            i += 2;
+        }
+        if (c == 0)
+            return false;
+        appendUtf8(c, out);
+    }
+    return true;
 }
 
 std::size_t byteLength(std::u16string_view text)

@@ -13,9 +13,24 @@ inline QByteArray encode(const QString& text)
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
+// For text that is only shown: what is not GBK shows as U+FFFD.
 inline QString decode(const QByteArray& bytes)
 {
     return QString::fromStdU16String(toUtf16(std::string_view(bytes.constData(), size_t(bytes.size()))));
+}
+
+// For text that is kept: nothing when the bytes are not all GBK.
+inline std::optional<QString> decodeStrict(const QByteArray& bytes)
+{
+    auto text = toUtf16Strict(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdU16String(*text);
+}
+
+inline bool isGbk(const QByteArray& bytes)
+{
+    return firstNonGbk(std::string_view(bytes.constData(), size_t(bytes.size()))) == std::string_view::npos;
 }
 
 inline qsizetype byteLength(const QString& text)

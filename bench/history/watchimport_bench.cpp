@@ -5,6 +5,7 @@
 #include "connection.h"
 #include "connectionstring.h"
 #include "dialogs.h"
+#include "gbk_qt.h"
 #include "history/Watchimport.h"
 #include "history/Watchpages.h"
 #include "query.h"
@@ -119,7 +120,9 @@ void ImportWithoutPhotos(benchmark::State& state)
 }
 BENCHMARK(ImportWithoutPhotos)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
-// The shell's own CSV import of the same bytes into a keyed file.
+// The shell's own CSV import of the same bytes into a keyed file, with the
+// list's two indexes built in the same transaction (text compared without
+// regard to case, as the list's columns are).
 void ShellImport(benchmark::State& state)
 {
     const QString folder = importFolder(false);
@@ -129,12 +132,18 @@ void ShellImport(benchmark::State& state)
         state.ResumeTiming();
         QProcess shell;
         shell.start(QStringLiteral("sqlcipher"), {dir.filePath("shell.db")});
-        shell.write(QStringLiteral("PRAGMA key = '%1';\n.mode csv\n.import %2/u_blk_data200.txt t\n.quit\n")
+        // The shell takes the file's GBK bytes as they are, its column
+        // names too.
+        shell.write(QStringLiteral("PRAGMA key = '%1';\n.mode csv\nBEGIN;\n.import %2/u_blk_data200.txt t\n")
                         .arg(Password, folder)
-                        .toUtf8());
+                        .toUtf8()
+                    + "CREATE INDEX xm ON t (" + gbk::encode(TenColumnNames[0]) + " COLLATE NOCASE);\n"
+                    + "CREATE INDEX zh ON t (" + gbk::encode(TenColumnNames[1]) + " COLLATE NOCASE);\nCOMMIT;\n.quit\n");
         shell.closeWriteChannel();
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-            state.SkipWithError(shell.readAllStandardError().constData());
+        const bool finished = shell.waitForFinished(-1);
+        const QByteArray errors = shell.readAllStandardError();
+        if (!finished || shell.exitCode() != 0 || !errors.isEmpty())
+            state.SkipWithError(errors.constData());
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -242,7 +242,7 @@ private:
     std::vector<Token> tokens_;
 };
 
-int selectIntoFromText(Handle& handle, const QString& table, const QString& connect, const QString& file)
+QString textFolder(const QString& connect)
 {
     QString folder;
     bool database = false;
@@ -256,6 +256,45 @@ int selectIntoFromText(Handle& handle, const QString& table, const QString& conn
     }
     if (!database || folder.isEmpty())
         commandError(QStringLiteral("the text connection names no folder"));
+    return folder;
+}
+
+// Every row of the reader into the table through one prepared statement,
+// the fields bound where the reader holds them: sources[k] of a row is the
+// k-th value of the insert. The rows inserted.
+int insertTextRows(Handle& handle, TextTableReader& reader, const QString& table, const QStringList& targets,
+                   const std::vector<qsizetype>& sources)
+{
+    QStringList names;
+    QStringList marks;
+    for (const QString& t : targets) {
+        names.append(quoteIdentifier(t));
+        marks.append(QStringLiteral("?"));
+    }
+    Native insert(handle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoteIdentifier(table), names.join(u','), marks.join(u',')));
+    sqlite3_stmt* s = insert.get();
+    int rows = 0;
+    while (reader.next()) {
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            const qsizetype c = sources[k];
+            if (reader.isNull(c)) {
+                sqlite3_bind_null(s, int(k + 1));
+            } else {
+                const std::string_view v = reader.field(c);
+                sqlite3_bind_text(s, int(k + 1), v.data(), int(v.size()), SQLITE_STATIC);
+            }
+        }
+        insert.run();
+        sqlite3_reset(s);
+        ++rows;
+    }
+    return rows;
+}
+
+int selectIntoFromText(Handle& handle, const QString& table, const QString& connect, const QString& file)
+{
+    const QString folder = textFolder(connect);
     if (!jetsql::isAcceptableName(table) || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
         commandError(QStringLiteral("%1 cannot be a table name").arg(table));
     return atomically(handle, [&] {
@@ -263,32 +302,64 @@ int selectIntoFromText(Handle& handle, const QString& table, const QString& conn
             commandError(QStringLiteral("the table %1 exists already").arg(table));
         TextTableReader reader(folder, file);
         QStringList definitions;
-        QStringList marks;
+        std::vector<qsizetype> sources;
         for (const QString& column : reader.columns()) {
             definitions.append(quoteIdentifier(column) + QStringLiteral(" TEXT COLLATE NOCASE"));
-            marks.append(QStringLiteral("?"));
+            sources.push_back(qsizetype(sources.size()));
         }
         exec(handle, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(table), definitions.join(u',')));
-        Native insert(handle, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteIdentifier(table), marks.join(u',')));
-        sqlite3_stmt* s = insert.get();
-        QStringList row;
-        QByteArray bytes;
-        int rows = 0;
-        while (reader.next(row)) {
-            for (qsizetype i = 0; i < row.size(); ++i) {
-                if (row[i].isNull()) {
-                    sqlite3_bind_null(s, int(i + 1));
-                } else {
-                    bytes = row[i].toUtf8();
-                    sqlite3_bind_text(s, int(i + 1), bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                }
-            }
-            insert.run();
-            sqlite3_reset(s);
-            ++rows;
-        }
-        return rows;
+        return insertTextRows(handle, reader, table, reader.columns(), sources);
     });
+}
+
+// INSERT INTO t (a, b) SELECT x, y FROM [Text;...].[file]: the named columns
+// of the text table, by name, into the named columns of t.
+int insertFromText(Handle& handle, const QString& table, const QStringList& targets, const QStringList& selected,
+                   const QString& connect, const QString& file)
+{
+    const QString folder = textFolder(connect);
+    return atomically(handle, [&] {
+        TextTableReader reader(folder, file);
+        const QStringList& columns = reader.columns();
+        const QStringList& chosen = selected.isEmpty() ? columns : selected;
+        std::vector<qsizetype> sources;
+        for (const QString& name : chosen) {
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < columns.size() && at < 0; ++i)
+                if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+                    at = i;
+            if (at < 0)
+                commandError(QStringLiteral("the text table has no column %1").arg(name));
+            sources.push_back(at);
+        }
+        if (targets.size() != qsizetype(sources.size()))
+            commandError(QStringLiteral("the insert names %1 columns for %2 values").arg(targets.size()).arg(sources.size()));
+        return insertTextRows(handle, reader, table, targets, sources);
+    });
+}
+
+// A list of names in parentheses from token i: the names, and i after it.
+std::optional<QStringList> nameList(const Statement& s, int& i)
+{
+    if (!s.punct(i, "("))
+        return std::nullopt;
+    QStringList names;
+    ++i;
+    while (s.name(i)) {
+        names.append(s.value(i++));
+        if (!s.punct(i, ","))
+            break;
+        ++i;
+    }
+    if (!s.punct(i, ")"))
+        commandError(QStringLiteral("a list of columns is not closed"));
+    ++i;
+    return names;
+}
+
+bool isTextConnect(const Statement& s, int i)
+{
+    return s.quoted(i) && s.value(i).section(u';', 0, 0).trimmed().compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0;
 }
 
 int dropColumn(Handle& handle, const QString& table, const QString& column)
@@ -419,10 +490,35 @@ std::optional<int> runEmulated(Handle& handle, const QString& jetSql)
     const Statement s(jetSql);
     // SELECT * INTO t FROM [Text;...].[file]
     if (s.word(0, "SELECT") && s.punct(1, "*") && s.word(2, "INTO") && s.name(3) && s.word(4, "FROM") && s.quoted(5)
-        && s.value(5).section(u';', 0, 0).trimmed().compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
+        && isTextConnect(s, 5)) {
         if (!(s.punct(6, ".") && s.name(7) && s.size() == 8))
             commandError(QStringLiteral("a text table is read whole, as SELECT * INTO t FROM [Text;Database=...].[file]"));
         return selectIntoFromText(handle, s.value(3), s.value(5), s.value(7));
+    }
+    // INSERT INTO t (columns) SELECT columns|* FROM [Text;...].[file]
+    if (s.word(0, "INSERT") && s.word(1, "INTO") && s.name(2)) {
+        int i = 3;
+        const std::optional<QStringList> targets = nameList(s, i);
+        if (!s.word(i, "SELECT"))
+            return std::nullopt;
+        const int select = ++i;
+        QStringList selected;
+        if (s.punct(i, "*")) {
+            ++i;
+        } else {
+            while (s.name(i) && !s.word(i, "FROM")) {
+                selected.append(s.value(i++));
+                if (!s.punct(i, ","))
+                    break;
+                ++i;
+            }
+        }
+        if (!(s.word(i, "FROM") && isTextConnect(s, i + 1)))
+            return std::nullopt;
+        if (!(targets && s.punct(i + 2, ".") && s.name(i + 3) && s.size() == i + 4) || (select == i))
+            commandError(QStringLiteral("rows of a text table go in as INSERT INTO t (columns) SELECT columns FROM "
+                                        "[Text;Database=...].[file]"));
+        return insertFromText(handle, s.value(2), *targets, selected, s.value(i + 1), s.value(i + 3));
     }
     if (s.word(0, "DROP") && s.word(1, "TABLE") && s.name(2) && s.size() == 3)
         return dropTable(handle, s.value(2));

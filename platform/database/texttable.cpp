@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <optional>
+
 namespace database {
 namespace {
 
@@ -37,62 +39,86 @@ QString descriptionFile(const QString& folder)
     return QString();
 }
 
-bool isBlank(QChar c, QChar delimiter)
+[[noreturn]] void failAt(TextTableError::Fault fault, qint64 line, const QString& message)
 {
-    return (c == u' ' || c == u'\t') && c != delimiter;
+    throw TextTableError(fault, line, message);
 }
 
-enum class Parse { Complete, OpenQuote };
-
-// Splits one record. A quoted field may hold delimiters, doubled quotes and
-// line breaks; text after its closing quote is kept, as the driver did.
-Parse splitRecord(const QString& text, const TextTableFormat& format, QStringList& fields)
+[[noreturn]] void formatError(const QString& message)
 {
-    fields.clear();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (true) {
-        while (i < n && isBlank(text[i], format.delimiter))
+    throw TextTableError(TextTableError::Fault::Format, 0, message);
+}
+
+bool isBlank(char c, char delimiter)
+{
+    return (c == ' ' || c == '\t') && c != delimiter;
+}
+
+bool isBlankLine(std::string_view raw)
+{
+    for (char c : raw)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f')
+            return false;
+    return true;
+}
+
+bool isUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = uchar(s[i]);
+        if (c < 0x80) {
             ++i;
-        QString value;
-        bool quoted = false;
-        if (!format.quote.isNull() && i < n && text[i] == format.quote) {
-            quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (text[i] == format.quote) {
-                    if (i + 1 < n && text[i + 1] == format.quote) {
-                        value += format.quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += text[i++];
-            }
-            if (!closed)
-                return Parse::OpenQuote;
+            continue;
         }
-        const qsizetype rest = i;
-        while (i < n && text[i] != format.delimiter)
-            ++i;
-        QString tail = text.mid(rest, i - rest);
-        while (!tail.isEmpty() && isBlank(tail.back(), format.delimiter))
-            tail.chop(1);
-        value += tail;
-        if (!quoted && value.isEmpty())
-            value = QString(); // an empty field is null
-        fields.append(value);
-        if (i >= n)
-            return Parse::Complete;
-        ++i; // the delimiter; a record ending in one has an empty last field
+        std::size_t length;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > s.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto d = uchar(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += length;
     }
+    return true;
+}
+
+// A delimiter or quote of the description file: one ASCII character, so
+// that it can never be part of another character.
+std::optional<char> asciiMark(QChar c)
+{
+    if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
+        return std::nullopt;
+    return char(c.unicode());
 }
 
 } // namespace
+
+TextTableError::TextTableError(Fault fault, qint64 line, const QString& message)
+    : Error(fault == Fault::Format || fault == Fault::Names || fault == Fault::Columns ? ErrorKind::Command : ErrorKind::Other,
+            message)
+    , fault_(fault)
+    , line_(line)
+{
+}
 
 TextTableFormat textTableFormat(const QString& folder, const QString& file)
 {
@@ -111,12 +137,12 @@ TextTableFormat textTableFormat(const QString& folder, const QString& file)
     if (kind.isEmpty() || kind.compare(QLatin1String("CSVDelimited"), Qt::CaseInsensitive) == 0) {
         // the default
     } else if (kind.compare(QLatin1String("TabDelimited"), Qt::CaseInsensitive) == 0) {
-        format.delimiter = u'\t';
+        format.delimiter = '\t';
     } else if (kind.startsWith(QLatin1String("Delimited("), Qt::CaseInsensitive) && kind.endsWith(u')')
-               && kind.size() == 12 && kind[10] != u'"' && kind[10] != u'\r' && kind[10] != u'\n') {
-        format.delimiter = kind[10];
+               && kind.size() == 12 && kind[10] != u'"' && asciiMark(kind[10])) {
+        format.delimiter = *asciiMark(kind[10]);
     } else {
-        commandError(QStringLiteral("the text format %1 cannot be read").arg(kind));
+        formatError(QStringLiteral("the text format %1 cannot be read").arg(kind));
     }
     const QString charset = read("CharacterSet");
     if (charset.isEmpty() || charset.compare(QLatin1String("ANSI"), Qt::CaseInsensitive) == 0
@@ -125,15 +151,15 @@ TextTableFormat textTableFormat(const QString& folder, const QString& file)
     } else if (charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 || charset == QLatin1String("65001")) {
         format.utf8 = true;
     } else {
-        commandError(QStringLiteral("the character set %1 cannot be read").arg(charset));
+        formatError(QStringLiteral("the character set %1 cannot be read").arg(charset));
     }
     const QString quote = read("TextDelimiter");
     if (quote.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
-        format.quote = QChar();
-    else if (quote.size() == 1 && quote[0] != format.delimiter)
-        format.quote = quote[0];
+        format.quote = 0;
+    else if (quote.size() == 1 && asciiMark(quote[0]) && *asciiMark(quote[0]) != format.delimiter)
+        format.quote = *asciiMark(quote[0]);
     else if (!quote.isEmpty())
-        commandError(QStringLiteral("the text delimiter %1 cannot be used").arg(quote));
+        formatError(QStringLiteral("the text delimiter %1 cannot be used").arg(quote));
     return format;
 }
 
@@ -145,123 +171,208 @@ TextTableReader::TextTableReader(const QString& folder, const QString& file)
     file_.setFileName(QDir(folder).filePath(file));
     if (!QFileInfo(file_.fileName()).isFile() || !file_.open(QIODevice::ReadOnly))
         throw Error(ErrorKind::Open, QStringLiteral("the text file %1 cannot be opened").arg(file));
-    QStringList first;
-    if (!readRecord(first))
-        first.clear();
-    if (first.isEmpty())
-        commandError(QStringLiteral("the text file %1 names no columns").arg(file));
+    const bool any = readRecord();
+    if (!any || fields_.empty())
+        failAt(TextTableError::Fault::Names, 1, QStringLiteral("the text file %1 names no columns").arg(file));
+    if (fields_.size() > std::size_t(MaxTextColumns))
+        fail(TextTableError::Fault::Columns,
+             QStringLiteral("the text file has %1 columns, more than %2").arg(fields_.size()).arg(MaxTextColumns));
     if (!format_.headerLine) {
-        for (qsizetype i = 0; i < first.size(); ++i)
+        for (std::size_t i = 0; i < fields_.size(); ++i)
             columns_.append(QStringLiteral("F%1").arg(i + 1));
-        pending_ = first;
-        hasPending_ = !first.isEmpty();
+        unnamed_.assign(fields_.size(), false);
+        hasPending_ = true;
         return;
     }
     QSet<QString> seen;
     int unnamed = 0;
-    for (QString name : first) {
-        name = name.trimmed();
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        QString name = QString::fromUtf8(field(qsizetype(i))).trimmed();
+        unnamed_.push_back(name.isEmpty());
         if (name.isEmpty())
             name = unnamed++ ? QStringLiteral("NoName%1").arg(unnamed - 1) : QStringLiteral("NoName");
         if (!jetsql::isAcceptableName(name))
-            commandError(QStringLiteral("the column name %1 is not a name").arg(name));
+            fail(TextTableError::Fault::Names, QStringLiteral("the column name %1 is not a name").arg(name));
         if (seen.contains(name.toLower()))
-            commandError(QStringLiteral("the column name %1 is given twice").arg(name));
+            fail(TextTableError::Fault::Names, QStringLiteral("the column name %1 is given twice").arg(name));
         seen.insert(name.toLower());
         columns_.append(name);
     }
 }
 
-std::optional<QString> TextTableReader::readLine(bool& ok)
+void TextTableReader::fail(TextTableError::Fault fault, const QString& message) const
 {
-    ok = true;
+    throw TextTableError(fault, recordLine_, message);
+}
+
+bool TextTableReader::readLine(std::string_view& raw)
+{
     if (file_.atEnd())
-        return std::nullopt;
+        return false;
     // One buffer for every line: a fresh one of the limit's size per line
     // would cost more than the line itself.
     if (buffer_.size() < MaxTextRecordBytes + 3)
         buffer_.resize(MaxTextRecordBytes + 3);
     const qint64 read = file_.readLine(buffer_.data(), buffer_.size());
-    if (read < 0) {
-        ok = false;
-        return std::nullopt;
-    }
-    QByteArray line = QByteArray::fromRawData(buffer_.constData(), read);
-    const bool complete = line.endsWith('\n') || file_.atEnd();
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    if (!complete || line.size() > MaxTextRecordBytes)
-        throw Error(ErrorKind::Other, QStringLiteral("a line of the text file is longer than %1 bytes").arg(MaxTextRecordBytes));
-    const bool first = atStart_;
-    atStart_ = false;
-    if (format_.utf8) {
-        if (first && line.startsWith("\xEF\xBB\xBF"))
-            line.remove(0, 3);
-        return QString::fromUtf8(line);
-    }
-    return gbk::decode(line);
+    ++lineNumber_;
+    if (read < 0)
+        failAt(TextTableError::Fault::Unreadable, lineNumber_, QStringLiteral("the text file cannot be read"));
+    qint64 length = read;
+    const bool complete = (length > 0 && buffer_[length - 1] == '\n') || file_.atEnd();
+    if (length > 0 && buffer_[length - 1] == '\n')
+        --length;
+    if (length > 0 && buffer_[length - 1] == '\r')
+        --length;
+    if (!complete || length > MaxTextRecordBytes)
+        failAt(TextTableError::Fault::Length, lineNumber_,
+               QStringLiteral("line %1 of the text file is longer than %2 bytes").arg(lineNumber_).arg(MaxTextRecordBytes));
+    raw = std::string_view(buffer_.constData(), std::size_t(length));
+    return true;
 }
 
-bool TextTableReader::readRecord(QStringList& fields)
+// The line's text, converted to UTF-8, onto the record; bytes that are not
+// text of the file's character set fail the read at their line.
+void TextTableReader::appendText(std::string_view raw, bool first)
 {
-    while (true) {
-        bool ok = true;
-        auto line = readLine(ok);
-        if (!ok)
-            throw Error(ErrorKind::Other, QStringLiteral("the text file cannot be read"));
-        if (!line)
-            return false;
-        if (line->trimmed().isEmpty())
-            continue;
-        QString record = *line;
-        bool open = splitRecord(record, format_, fields) == Parse::OpenQuote;
-        while (open) {
-            auto more = readLine(ok);
-            if (!ok)
-                throw Error(ErrorKind::Other, QStringLiteral("the text file cannot be read"));
-            if (!more)
-                break; // the open quote runs to the end of the file
-            record += u'\n' + *more;
-            if (record.size() > MaxTextRecordBytes)
-                throw Error(ErrorKind::Other,
-                            QStringLiteral("a record of the text file is longer than %1 bytes").arg(MaxTextRecordBytes));
-            // Only a line with a quote can close the field.
-            if (more->contains(format_.quote))
-                open = splitRecord(record, format_, fields) == Parse::OpenQuote;
-        }
-        if (splitRecord(record, format_, fields) == Parse::OpenQuote) {
-            // Unclosed at the end of the file: the rest is the field's text.
-            record += format_.quote;
-            splitRecord(record, format_, fields);
-        }
-        return true;
+    if (format_.utf8) {
+        if (first && raw.substr(0, 3) == "\xEF\xBB\xBF")
+            raw.remove_prefix(3);
+        if (!isUtf8(raw))
+            failAt(TextTableError::Fault::Encoding, lineNumber_,
+                   QStringLiteral("line %1 of the text file is not UTF-8").arg(lineNumber_));
+        record_.append(raw);
+    } else if (!gbk::appendUtf8Strict(raw, record_)) {
+        failAt(TextTableError::Fault::Encoding, lineNumber_,
+               QStringLiteral("line %1 of the text file is not GBK").arg(lineNumber_));
     }
+}
+
+// Splits the record into fields: false while a quoted field is still open.
+// A quoted field may hold delimiters, doubled quotes and line breaks; text
+// after its closing quote is kept, as the driver did.
+bool TextTableReader::split()
+{
+    fields_.clear();
+    values_.clear();
+    const char delimiter = format_.delimiter;
+    const char quote = format_.quote;
+    const std::size_t n = record_.size();
+    std::size_t i = 0;
+    while (true) {
+        while (i < n && isBlank(record_[i], delimiter))
+            ++i;
+        Field f;
+        f.offset = values_.size();
+        bool quoted = false;
+        if (quote && i < n && record_[i] == quote) {
+            quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                const std::size_t run = i;
+                while (i < n && record_[i] != quote)
+                    ++i;
+                values_.append(record_, run, i - run);
+                if (i >= n)
+                    break;
+                if (i + 1 < n && record_[i + 1] == quote) {
+                    values_ += quote;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                closed = true;
+                break;
+            }
+            if (!closed)
+                return false;
+        }
+        const std::size_t rest = i;
+        while (i < n && record_[i] != delimiter)
+            ++i;
+        std::size_t tail = i;
+        while (tail > rest && isBlank(record_[tail - 1], delimiter))
+            --tail;
+        values_.append(record_, rest, tail - rest);
+        f.size = values_.size() - f.offset;
+        f.null = !quoted && f.size == 0; // an empty field is null
+        fields_.push_back(f);
+        if (i >= n)
+            return true;
+        ++i; // the delimiter; a record ending in one has an empty last field
+    }
+}
+
+bool TextTableReader::readRecord()
+{
+    std::string_view raw;
+    do {
+        if (!readLine(raw))
+            return false;
+    } while (isBlankLine(raw));
+    recordLine_ = lineNumber_;
+    record_.clear();
+    appendText(raw, recordLine_ == 1);
+    bool open = !split();
+    while (open) {
+        if (!readLine(raw))
+            break; // the open quote runs to the end of the file
+        record_ += '\n';
+        const std::size_t from = record_.size();
+        appendText(raw, false);
+        if (record_.size() > std::size_t(MaxTextRecordBytes))
+            fail(TextTableError::Fault::Length,
+                 QStringLiteral("the record of line %1 is longer than %2 bytes").arg(recordLine_).arg(MaxTextRecordBytes));
+        // Only a line with a quote can close the field.
+        if (record_.find(format_.quote, from) != std::string::npos)
+            open = !split();
+    }
+    if (open) {
+        // Unclosed at the end of the file: the rest is the field's text.
+        record_ += format_.quote;
+        split();
+    }
+    return true;
+}
+
+bool TextTableReader::next()
+{
+    if (hasPending_)
+        hasPending_ = false;
+    else if (!readRecord())
+        return false;
+    const std::size_t width = std::size_t(columns_.size());
+    const std::size_t n = fields_.size();
+    // Only what holds nothing may differ: empty surplus fields, or the
+    // unnamed columns at the end. Anything else would lose a value or
+    // invent empty ones.
+    bool fits = true;
+    for (std::size_t k = width; k < n; ++k)
+        fits = fits && fields_[k].null;
+    for (std::size_t k = n; k < width; ++k)
+        fits = fits && unnamed_[k];
+    if (!fits)
+        fail(TextTableError::Fault::FieldCount, QStringLiteral("line %1 has %2 fields for %3 columns")
+                                                    .arg(recordLine_).arg(n).arg(width));
+    fields_.resize(width);
+    return true;
 }
 
 bool TextTableReader::next(QStringList& row)
 {
-    if (hasPending_) {
-        row = pending_;
-        hasPending_ = false;
-    } else if (!readRecord(row)) {
+    if (!next())
         return false;
-    }
-    const qsizetype width = columns_.size();
-    if (row.size() > width)
-        row.resize(width);
-    while (row.size() < width)
-        row.append(QString());
+    row.clear();
+    for (qsizetype i = 0; i < columns_.size(); ++i)
+        row.append(isNull(i) ? QString() : QString::fromUtf8(field(i)));
     return true;
 }
 
 qint64 countTextTableRows(const QString& folder, const QString& file, qint64 limit)
 {
     TextTableReader reader(folder, file);
-    QStringList row;
     qint64 rows = 0;
-    while (rows <= limit && reader.next(row))
+    while (rows <= limit && reader.next())
         ++rows;
     return rows;
 }

@@ -229,6 +229,8 @@ private:
         return KeySym(0x01000000 | c);
     }
 
+    // The keys go to another program as typed, nothing is kept here: what
+    // is not GBK is typed as U+FFFD, as a Windows program would show it.
     void typeBytes(const std::string& bytes)
     {
         for (char16_t c : gbk::toUtf16(bytes))

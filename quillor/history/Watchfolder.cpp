@@ -12,6 +12,9 @@
 namespace watchlist {
 namespace {
 
+// A name up to its NUL. A name that is not GBK keeps U+FFFD where its
+// bytes were: such a list name is refused, and such a column name matches
+// no column of the data file (whose text is GBK), so neither is stored.
 QString textUpToNul(const char* bytes, qsizetype width)
 {
     const void* nul = std::memchr(bytes, 0, std::size_t(width));

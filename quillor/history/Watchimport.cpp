@@ -51,17 +51,40 @@ Failure statusFailure(const QString& status)
     return Failure{status, QString()};
 }
 
-// The database's error class chooses the text, as the provider's code did.
-Failure selectIntoFailure(const Error& e)
+// What is wrong with the data file, and on which of its lines.
+Failure textTableFailure(const database::TextTableError& e)
 {
-    switch (e.kind()) {
-    case ErrorKind::Command:
-        return statusFailure(BadName);
-    case ErrorKind::Open:
-        return statusFailure(QStringLiteral("数据库打开出错!"));
-    case ErrorKind::Other:
+    using Fault = database::TextTableError::Fault;
+    const QString line = QString::number(e.line());
+    switch (e.fault()) {
+    case Fault::FieldCount:
+        return statusFailure(QStringLiteral("导入失败!核查名单文件第%1行的列数与首行不符！").arg(line));
+    case Fault::Encoding:
+        return statusFailure(QStringLiteral("导入失败!核查名单文件第%1行含有编码不正确的字符！").arg(line));
+    case Fault::Length:
+        return statusFailure(QStringLiteral("导入失败!核查名单文件第%1行超过%2字节的上限！").arg(line).arg(database::MaxTextRecordBytes));
+    case Fault::Names:
+        return statusFailure(QStringLiteral("导入失败!核查名单文件第%1行的列名不正确！").arg(line));
+    case Fault::Columns:
+        return statusFailure(QStringLiteral("导入失败!核查名单的列数超过%1列的上限！").arg(database::MaxTextColumns));
+    case Fault::Format:
+        return statusFailure(QStringLiteral("导入失败!核查名单目录中schema.ini的格式不能读取！"));
+    case Fault::Unreadable:
         break;
     }
+    return statusFailure(QStringLiteral("导入失败!检查核查名单内条数失败！"));
+}
+
+// Rows that do not reach the table: the text's own fault, else the
+// database's error class chooses the text, as the provider's code did. The
+// list name is not in these statements (the list is built under the staging
+// name), so an error in them is no fault of the name.
+Failure rowsFailure(const Error& e)
+{
+    if (const auto* text = dynamic_cast<const database::TextTableError*>(&e))
+        return textTableFailure(*text);
+    if (e.kind() == ErrorKind::Open)
+        return statusFailure(QStringLiteral("数据库打开出错!"));
     return statusFailure(ImportFailed);
 }
 
@@ -158,8 +181,15 @@ private:
 
         wait(true);
         qint64 rows = 0;
+        // The whole file is read and checked here, before anything changes.
         try {
-            rows = database::countTextTableRows(folder_, DataFile, MaxRows);
+            database::TextTableReader reader(folder_, DataFile);
+            textColumns_ = reader.columns();
+            while (rows <= MaxRows && reader.next())
+                ++rows;
+        } catch (const database::TextTableError& e) {
+            wait(false);
+            throw textTableFailure(e);
         } catch (const Error& e) {
             wait(false);
             throw statusFailure(e.kind() == ErrorKind::Open ? QStringLiteral("导入失败!检查核查名单内条数失败！")
@@ -221,29 +251,34 @@ private:
         const QString staging = database::bracketName(StagingTable);
         exec(kvodl_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
 
-        // Every row of the text table in one statement.
+        // The list table in its final shape, then every row of the text
+        // table in one statement: no column is added or removed after the
+        // rows are in, so the rows are written once.
+        QStringList columns = textColumns_;
+        // The column of an empty header field is not kept.
+        columns.removeOne(QStringLiteral("NoName"));
+        const bool photos = QFileInfo(file(PhotoIndexFile)).isFile() && QFileInfo(file(PhotoDataFile)).isFile();
+        // The columns the import adds fail as their addition did.
+        if (columns.contains(QStringLiteral("序号"), Qt::CaseInsensitive))
+            throw boxFailure(QStringLiteral("增加序号列失败！"), ImportFailedFull, QStringLiteral("错误"), dialogs::Icon::Error);
+        if (photos && columns.contains(QStringLiteral("照片"), Qt::CaseInsensitive))
+            throw statusFailure(QStringLiteral("增加列失败!"));
+        QStringList definitions;
+        QStringList names;
+        for (const QString& c : columns) {
+            definitions.append(database::bracketName(c) + QStringLiteral(" memo"));
+            names.append(database::bracketName(c));
+        }
+        definitions.append(QStringLiteral("序号 counter(1,1)"));
+        if (photos)
+            definitions.append(QStringLiteral("照片 image"));
         try {
-            result.rows = exec(kvodl_, QStringLiteral("SELECT * INTO %1 FROM [Text;Database=%2].[%3]")
-                                           .arg(staging, folder_, DataFile));
+            exec(kvodl_, QStringLiteral("CREATE TABLE %1 (%2)").arg(staging, definitions.join(u',')));
+            result.rows = exec(kvodl_, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM [Text;Database=%3].[%4]")
+                                           .arg(staging, names.join(u','), folder_, DataFile));
         } catch (const Error& e) {
-            throw selectIntoFailure(e);
+            throw rowsFailure(e);
         }
-
-        QStringList columns = step(statusFailure(QStringLiteral("查询表出错!")), [&] {
-            Query q(kvodl_);
-            q.setSql(QStringLiteral("SELECT TOP 1 * FROM %1").arg(staging));
-            q.open();
-            return q.fieldNames();
-        });
-        const qsizetype noName = columns.indexOf(QStringLiteral("NoName"));
-        if (noName >= 0) {
-            step(statusFailure(ImportFailed), [&] {
-                return exec(kvodl_, QStringLiteral("ALTER TABLE %1 DROP COLUMN NoName").arg(staging));
-            });
-            columns.removeAt(noName);
-        }
-        step(boxFailure(QStringLiteral("增加序号列失败！"), ImportFailedFull, QStringLiteral("错误"), dialogs::Icon::Error),
-             [&] { return exec(kvodl_, QStringLiteral("ALTER TABLE %1 ADD COLUMN 序号 counter(1,1)").arg(staging)); });
         columns.append(QStringLiteral("序号"));
 
         ListHeader header;
@@ -252,9 +287,7 @@ private:
             throw boxFailure(headerCheckText(check));
         items_ = header.items;
 
-        if (QFileInfo(file(PhotoIndexFile)).isFile() && QFileInfo(file(PhotoDataFile)).isFile()) {
-            step(statusFailure(QStringLiteral("增加列失败!")),
-                 [&] { return exec(kvodl_, QStringLiteral("ALTER TABLE %1 ADD COLUMN 照片 image").arg(staging)); });
+        if (photos) {
             columns.append(QStringLiteral("照片"));
             loadPhotos(staging, result.rows);
         }
@@ -266,11 +299,14 @@ private:
         // The list takes its place: the old one (if any) goes, in this
         // same transaction.
         const QString list = database::bracketName(name_);
-        step(statusFailure(ImportFailed), [&] {
+        try {
             if (replacing_)
                 exec(kvodl_, QStringLiteral("DROP TABLE %1").arg(list));
-            return exec(kvodl_, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(staging, list));
-        });
+            exec(kvodl_, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(staging, list));
+        } catch (const Error& e) {
+            // Here the list name first meets the database.
+            throw statusFailure(e.kind() == ErrorKind::Command ? BadName : ImportFailed);
+        }
         step(boxFailure(QStringLiteral("增加索引失败！"), ImportFailedFull, QStringLiteral("错误"), dialogs::Icon::Error),
              [&] { return exec(kvodl_, QStringLiteral("CREATE UNIQUE INDEX idx1 ON %1 (序号)").arg(list)); });
         step(statusFailure(QStringLiteral("删除优先表出错!")), [&] {
@@ -293,12 +329,15 @@ private:
                 return exec(kvodl_, QStringLiteral("CREATE INDEX xm ON %1 (%2)").arg(list, database::bracketName(nameColumn)));
             });
         if (!idColumn.isEmpty()) {
+            // The index first, in the same transaction: the change of type
+            // then checks the widths of the values in the index, not in the
+            // whole table.
             const QString id = database::bracketName(idColumn);
+            step(statusFailure(QStringLiteral("创建公民身份号码索引失败!")),
+                 [&] { return exec(kvodl_, QStringLiteral("CREATE INDEX zh ON %1 (%2)").arg(list, id)); });
             step(statusFailure(QStringLiteral("改变公民身份号码列失败!")), [&] {
                 return exec(kvodl_, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 char(18)").arg(list, id));
             });
-            step(statusFailure(QStringLiteral("创建公民身份号码索引失败!")),
-                 [&] { return exec(kvodl_, QStringLiteral("CREATE INDEX zh ON %1 (%2)").arg(list, id)); });
         }
         step(statusFailure(ImportFailed), [&] {
             transaction->commit();
@@ -356,6 +395,7 @@ private:
     const QString kvodl_;
     std::vector<HeaderItem>& items_;
     QString name_;
+    QStringList textColumns_;
     bool replacing_ = false;
     bool waiting_ = false;
 };

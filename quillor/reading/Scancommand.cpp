@@ -26,6 +26,8 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -34,10 +36,33 @@ constexpr int RecogOffline = 4;
 constexpr int RecogFileError = 5;
 constexpr short ScanProfile = 3;
 
-QString slotText(const std::array<char, RecogTextBlockSize>& block, RecogTextSlot slot)
+// The texts are kept in the record: a slot that is not GBK is no reading,
+// and nothing of it is shown.
+std::optional<QString> slotText(const std::array<char, RecogTextBlockSize>& block, RecogTextSlot slot)
 {
     const char* start = block.data() + slot.offset;
-    return gbk::decode(QByteArray(start, qsizetype(qstrnlen(start, size_t(slot.size)))));
+    return gbk::decodeStrict(QByteArray(start, qsizetype(qstrnlen(start, size_t(slot.size)))));
+}
+
+struct RecognisedTexts {
+    QString name, sex, nation, birth, address, issue, validity, number;
+};
+
+std::optional<RecognisedTexts> recognisedTexts(const std::array<char, RecogTextBlockSize>& block)
+{
+    RecognisedTexts t;
+    const std::pair<QString*, RecogTextSlot> parts[] = {
+        {&t.name, RecogName},         {&t.sex, RecogSex},           {&t.nation, RecogNation},
+        {&t.birth, RecogBirth},       {&t.address, RecogAddress},   {&t.issue, RecogIssueDate},
+        {&t.validity, RecogValidity}, {&t.number, RecogNumber},
+    };
+    for (const auto& [text, slot] : parts) {
+        const std::optional<QString> read = slotText(block, slot);
+        if (!read)
+            return std::nullopt;
+        *text = *read;
+    }
+    return t;
 }
 
 // A wide field of the record, NUL-terminated, at most count characters.
@@ -101,11 +126,16 @@ void TMainForm::ScanDocument()
         ShowTip(result == RecogOffline ? QStringLiteral("扫描已没有在线！") : QStringLiteral("扫描识别失败！"));
         return;
     }
+    const std::optional<RecognisedTexts> texts = recognisedTexts(block);
+    if (!texts) {
+        ShowTip(QStringLiteral("扫描识别失败！"));
+        return;
+    }
     DocumentType = type;
 
-    const RecognisedDateParts birth = SplitRecognisedDate(slotText(block, RecogBirth));
-    const RecognisedDateParts issue = SplitRecognisedDate(slotText(block, RecogIssueDate));
-    const QString years = RecognisedValidityYears(slotText(block, RecogValidity));
+    const RecognisedDateParts birth = SplitRecognisedDate(texts->birth);
+    const RecognisedDateParts issue = SplitRecognisedDate(texts->issue);
+    const QString years = RecognisedValidityYears(texts->validity);
 
     const QImage page = LoadWorkImage(QFile::decodeName(imagePath));
     if (page.isNull()) {
@@ -114,11 +144,11 @@ void TMainForm::ScanDocument()
     }
     TScanIdForm& review = *ScanIdForm;
     review.SetPage(page);
-    review.Lname->setText(slotText(block, RecogName));
-    review.Lsex->setText(slotText(block, RecogSex));
-    review.Lnationality->setText(slotText(block, RecogNation));
-    review.Laddress->setText(slotText(block, RecogAddress));
-    review.Lidcode->setText(slotText(block, RecogNumber));
+    review.Lname->setText(texts->name);
+    review.Lsex->setText(texts->sex);
+    review.Lnationality->setText(texts->nation);
+    review.Laddress->setText(texts->address);
+    review.Lidcode->setText(texts->number);
     review.Lbirthyear->setText(birth.year);
     review.Lbirthmonth->setText(birth.month);
     review.Lbirthday->setText(birth.day);

@@ -35,6 +35,12 @@ constexpr int ExportPathBytes = 212;
 // Config values are read as INI values of at most 255 characters.
 constexpr int ConfigValueBuffer = 256;
 constexpr int ColsCharacters = 20;
+// Far beyond any file the export writes (schema.ini of a few hundred lines
+// of short values, custom sequences of at most 1000 steps each): a larger
+// file is no settings file, and is refused before it is read whole.
+constexpr qint64 MaxSetFileBytes = 4 << 20;
+constexpr qsizetype MaxSchemaLines = 65536;
+constexpr qsizetype MaxLineBytes = 4096;
 
 QString boolText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 
@@ -151,13 +157,56 @@ QByteArray ComposeSetFile(const SetFileContents& c)
     return out;
 }
 
+namespace {
+
+// A name as a message may show it: its control characters and what is not
+// GBK made visible as U+FFFD.
+QString shownName(const QByteArray& bytes)
+{
+    QString text = gbk::decode(bytes);
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QChar(0xFFFD);
+    return text;
+}
+
+bool holdsControl(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+} // namespace
+
 SetFileReading ReadSetFile(const QString& path, const SetFileLimits& limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, QStringLiteral("读取设置文件失败，导入未进行！")};
-    const QList<QByteArray> lines = TextLines(file.readAll());
+    if (file.size() > MaxSetFileBytes)
+        return {std::nullopt, refusalOf(QStringLiteral("的内容超过%1字节，远大于导出的设置文件").arg(MaxSetFileBytes))};
+    const QByteArray bytes = file.read(MaxSetFileBytes + 1);
     file.close();
+    if (bytes.size() > MaxSetFileBytes)
+        return {std::nullopt, refusalOf(QStringLiteral("的内容超过%1字节，远大于导出的设置文件").arg(MaxSetFileBytes))};
+    const QList<QByteArray> lines = TextLines(bytes);
+    const QString damaged = path + QStringLiteral("文件不正确，导入未完成！");
+    // The export ends every line, the last one included, and closes the
+    // schema block: a file cut short lacks one or both.
+    if (!bytes.endsWith('\n'))
+        return {std::nullopt, damaged};
+    const qsizetype schemaBegin = lines.indexOf(SchemaBegin);
+    if (schemaBegin >= 0 && lines.indexOf(SchemaEnd, schemaBegin + 1) < 0)
+        return {std::nullopt, damaged};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > MaxLineBytes)
+            return {std::nullopt, refusalOf(QStringLiteral("第%1行超过%2字节，远长于导出的设置文件的行").arg(i + 1).arg(MaxLineBytes))};
+        // Text that is not GBK would be stored as other characters.
+        if (!gbk::isGbk(lines[i]))
+            return {std::nullopt, refusalOf(QStringLiteral("第%1行含有非GBK编码的字符").arg(i + 1))};
+    }
 
     SetFileContents c;
     const auto config = [&path](const char* key) {
@@ -194,10 +243,14 @@ SetFileReading ReadSetFile(const QString& path, const SetFileLimits& limits)
     for (const QByteArray& line : block(lines, UserBegin, UserEnd).value_or(QList<QByteArray>())) {
         // Digests hold no comma: a name may.
         const qsizetype comma = line.lastIndexOf(',');
-        const QString name = comma < 0 ? QString() : gbk::decode(line.left(comma));
-        const QString digest = gbk::decode(comma < 0 ? line : line.mid(comma + 1));
-        if (name.isEmpty() || name != TrimmedUserText(name) || gbk::byteLength(name) > UserTextBytes)
-            return {std::nullopt, refusalOf(QStringLiteral("的用户名“") + name + QStringLiteral("”不正确"))};
+        const QByteArray nameBytes = comma < 0 ? QByteArray() : line.left(comma);
+        // Every line is GBK by now.
+        const QString name = gbk::decodeStrict(nameBytes).value_or(QString());
+        const QString digest = gbk::decodeStrict(comma < 0 ? line : line.mid(comma + 1)).value_or(QString());
+        // The user dialog takes no name it could not store as typed.
+        if (name.isEmpty() || name != TrimmedUserText(name) || holdsControl(name)
+            || gbk::byteLength(name) > UserTextBytes)
+            return {std::nullopt, refusalOf(QStringLiteral("的用户名“") + shownName(nameBytes) + QStringLiteral("”不正确"))};
         if (!isDigest(digest))
             return {std::nullopt, refusalOf(QStringLiteral("用户“") + name + QStringLiteral("”的密码不正确"))};
         for (const SetFileUser& u : c.users)
@@ -212,7 +265,9 @@ SetFileReading ReadSetFile(const QString& path, const SetFileLimits& limits)
 
     c.schemaLines = block(lines, SchemaBegin, SchemaEnd).value_or(QList<QByteArray>());
     if (c.schemaLines.size() <= 2)
-        return {std::nullopt, path + QStringLiteral("文件不正确，导入未完成！")};
+        return {std::nullopt, damaged};
+    if (c.schemaLines.size() > MaxSchemaLines)
+        return {std::nullopt, refusalOf(QStringLiteral("的schema.ini超过%1行，远多于导出的设置文件").arg(MaxSchemaLines))};
     return {std::move(c), QString()};
 }
 

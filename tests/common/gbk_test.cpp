@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 TEST(Gbk, RoundTripsChineseAndAscii)
 {
     const QString text = QStringLiteral("张三丰 AB12 ·（）");
@@ -31,4 +34,59 @@ TEST(Gbk, ByteLengthAndCut)
     };
     for (const Case& c : cases)
         EXPECT_EQ(gbk::cutToBytes(text, c.max), QString::fromUtf16(c.expect)) << c.max;
+}
+
+// The strict forms are for text that is kept: they refuse what the lenient
+// one would show as U+FFFD, and take every GBK text as it is.
+TEST(Gbk, StrictFormsRefuseWhatIsNotGbk)
+{
+    struct Case { const char* what; QByteArray bytes; std::optional<QString> text; std::size_t firstBad; };
+    const std::size_t none = std::string_view::npos;
+    const Case cases[] = {
+        {"empty", "", QString(), none},
+        {"ASCII", "ab 1", QStringLiteral("ab 1"), none},
+        {"Chinese", "\xD5\xC5\xC8\xFD", QStringLiteral("张三"), none},
+        {"the euro sign of the code page", "a\x80", QStringLiteral("a€"), none},
+        {"FF", "ab\xFF", std::nullopt, 2},
+        {"FF FE 80 80", "\xFF\xFE\x80\x80", std::nullopt, 0},
+        {"a lead byte with a blank after it", "\xD5 x", std::nullopt, 0},
+        {"a lead byte at the end", "\xD5\xC5\xD5", std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string_view view(c.bytes.constData(), size_t(c.bytes.size()));
+        const std::optional<QString> text = gbk::decodeStrict(c.bytes);
+        ASSERT_EQ(text.has_value(), c.text.has_value());
+        if (text) {
+            EXPECT_EQ(*text, *c.text);
+        }
+        EXPECT_EQ(gbk::firstNonGbk(view), c.firstBad);
+        EXPECT_EQ(gbk::isGbk(c.bytes), c.text.has_value());
+        std::string utf8 = "x";
+        EXPECT_EQ(gbk::appendUtf8Strict(view, utf8), c.text.has_value());
+        if (c.text) {
+            EXPECT_EQ(QString::fromStdString(utf8), u'x' + *c.text);
+        }
+        // The lenient form shows the same text, or U+FFFD where it is not GBK.
+        EXPECT_EQ(gbk::decode(c.bytes).contains(QChar(0xFFFD)), !c.text.has_value());
+    }
+}
+
+// The table the conversion into UTF-8 reads agrees with iconv on every
+// sequence of one and two bytes.
+TEST(Gbk, Utf8ConversionAgreesWithIconvOnEveryShortSequence)
+{
+    for (int a = 0; a < 256; ++a)
+        for (int b = -1; b < 256; ++b) {
+            QByteArray bytes(1, char(a));
+            if (b >= 0)
+                bytes.append(char(b));
+            const std::optional<QString> viaIconv = gbk::decodeStrict(bytes);
+            std::string utf8;
+            const bool ok = gbk::appendUtf8Strict(std::string_view(bytes.constData(), size_t(bytes.size())), utf8);
+            ASSERT_EQ(ok, viaIconv.has_value()) << a << " " << b;
+            if (ok) {
+                ASSERT_EQ(QString::fromStdString(utf8), *viaIconv) << a << " " << b;
+            }
+        }
 }

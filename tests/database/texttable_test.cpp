@@ -12,6 +12,9 @@
 
 #include <QDir>
 
+#include <optional>
+#include <string>
+
 using database::Error;
 using database::ErrorKind;
 using database::Query;
@@ -34,6 +37,31 @@ QStringList readAll(const QString& folder, QStringList* columns = nullptr)
     return rows;
 }
 
+// How a read of the file fails; failed is false when it reads.
+struct ReadFailure {
+    bool failed = false;
+    ErrorKind kind = ErrorKind::Other;
+    std::optional<database::TextTableError::Fault> fault;
+    qint64 line = -1;
+    std::string what;
+};
+
+ReadFailure readFailure(const QByteArray& file, const QByteArray& description)
+{
+    testsupport::TempDir dir;
+    dir.write("data.txt", file);
+    if (!description.isEmpty())
+        dir.write("schema.ini", description);
+    try {
+        readAll(dir.path());
+    } catch (const database::TextTableError& e) {
+        return {true, e.kind(), e.fault(), e.line(), e.what()};
+    } catch (const Error& e) {
+        return {true, e.kind(), std::nullopt, -1, e.what()};
+    }
+    return {};
+}
+
 struct Case {
     const char* what;
     QByteArray file;
@@ -50,8 +78,8 @@ TEST(TextTable, ReadsRecordsByTheDriversRules)
          {QStringLiteral("张三|2"), "x|y"}},
         {"quotes: delimiter, doubled quote, line break, text after the quote", "a,b\n\"1,2\",\"say \"\"hi\"\"\"\n\"l1\nl2\"x,3\n",
          "", "a|b", {"1,2|say \"hi\"", "l1\nl2x|3"}},
-        {"short rows padded with nulls, surplus dropped, blanks trimmed", "a,b,c\n 1 ,\n1,2,3,4\n", "", "a|b|c",
-         {"1|<null>|<null>", "1|2|3"}},
+        {"blanks trimmed, empty surplus fields dropped, unnamed last columns may be missing", "a,b,c,\n 1 , ,3\n1,2,3,,\n",
+         "", "a|b|c|NoName", {"1|<null>|3|<null>", "1|2|3|<null>"}},
         {"an empty header field is NoName, a second NoName1", "a,,b,\n1,2,3,4\n", "", "a|NoName|b|NoName1",
          {"1|2|3|4"}},
         {"tab format, no quote", "a\tb\n\"x\t y\n", "[data.txt]\r\nFormat=TabDelimited\r\nTextDelimiter=none\r\n",
@@ -96,16 +124,9 @@ TEST(TextTable, RefusesWhatItCannotReadWithTheErrorClass)
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        dir.write("data.txt", c.file);
-        if (!c.description.isEmpty())
-            dir.write("schema.ini", c.description);
-        try {
-            readAll(dir.path());
-            ADD_FAILURE() << "read";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.kind(), c.kind) << e.what();
-        }
+        const ReadFailure f = readFailure(c.file, c.description);
+        ASSERT_TRUE(f.failed);
+        EXPECT_EQ(f.kind, c.kind) << f.what;
     }
     testsupport::TempDir dir;
     try {
@@ -115,6 +136,53 @@ TEST(TextTable, RefusesWhatItCannotReadWithTheErrorClass)
         EXPECT_EQ(e.kind(), ErrorKind::Open);
     }
     EXPECT_THROW(database::TextTableReader(dir.path(), QStringLiteral("../data.txt")), Error);
+}
+
+// Nothing of a file is changed on its way into a table: a row that would
+// lose a value or gain empty ones, and text that is not in the file's
+// character set, fail the read at their line.
+TEST(TextTable, RowsThatWouldChangeOnTheWayAreRefusedByLine)
+{
+    using Fault = database::TextTableError::Fault;
+    QByteArray wide = "c0";
+    for (int i = 1; i <= database::MaxTextColumns; ++i)
+        wide += ",c" + QByteArray::number(i);
+    struct Bad {
+        const char* what;
+        QByteArray file;
+        QByteArray description;
+        Fault fault;
+        qint64 line;
+    };
+    const Bad cases[] = {
+        {"a surplus field with text", "a,b\n1,2\n\n1,2,x\n", "", Fault::FieldCount, 4},
+        {"a field missing", "a,b,c\n1,2,3\n1,2\n", "", Fault::FieldCount, 3},
+        {"a missing named column after an unnamed one", "a,,b\n1\n", "", Fault::FieldCount, 2},
+        {"a quoted empty surplus field", "a\n1,\"\"\n", "", Fault::FieldCount, 2},
+        {"without a header line: wider than the first row", "1,2\n3,4,5\n", "[data.txt]\nColNameHeader=False\n",
+         Fault::FieldCount, 2},
+        {"a quoted record counts from its first line", "a,b\n\"x\ny\"\n", "", Fault::FieldCount, 2},
+        {"FF in a GBK field", "a,b\n1,\xFF\n", "", Fault::Encoding, 2},
+        {"a lead byte at the end of a line", "a,b\n1,2\n1,\xD5\n", "", Fault::Encoding, 3},
+        {"a lead byte with a trail it cannot have", "a\n\xD5\x20x\n", "", Fault::Encoding, 2},
+        {"not GBK on the second line of a quoted record", "a\n\"x\n\xFF\"\n", "", Fault::Encoding, 3},
+        {"not GBK in the header", "\xFF\n1\n", "", Fault::Encoding, 1},
+        {"not UTF-8 in a UTF-8 file", "a\n\xE6\x9D\n", "[data.txt]\nCharacterSet=65001\n", Fault::Encoding, 2},
+        {"a UTF-8 surrogate", "a\n\xED\xA0\x80\n", "[data.txt]\nCharacterSet=65001\n", Fault::Encoding, 2},
+        {"more columns than a table holds", wide + "\n", "", Fault::Columns, 1},
+        {"a delimiter outside ASCII", "a\n", "[data.txt]\nFormat=Delimited(\xA3\xAC)\n", Fault::Format, 0},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadFailure f = readFailure(c.file, c.description);
+        ASSERT_TRUE(f.failed);
+        EXPECT_EQ(f.fault, c.fault) << f.what;
+        EXPECT_EQ(f.line, c.line) << f.what;
+    }
+    // 0x80 is the euro sign of the code page, and reads as one.
+    testsupport::TempDir dir;
+    dir.write("data.txt", "a\n\x80\n");
+    EXPECT_EQ(readAll(dir.path()), QStringList{QStringLiteral("€")});
 }
 
 TEST(TextTable, CountStopsOneAfterTheLimit)
@@ -199,6 +267,43 @@ TEST_F(Emulation, SelectIntoMakesTextColumnsInFileOrderInOneGo)
     EXPECT_FALSE(database::tableNames(kvodl()).contains(QStringLiteral("另一")));
     // The folder goes in brackets; a name with a bracket never reaches SQL.
     EXPECT_THROW(exec(kvodl(), QStringLiteral("SELECT * INTO [x]] FROM [Text;Database=/tmp].[data.txt]")), Error);
+}
+
+TEST_F(Emulation, InsertFromTextFillsNamedColumnsOfATableInOneGo)
+{
+    QFile f(folder() + "/data.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gbk::encode(QStringLiteral("姓名,身份证号,\r\n张三,110101199003070012,\r\n李四,,\r\n")));
+    f.close();
+    exec(kvodl(), QStringLiteral("CREATE TABLE t (号 memo, 名 memo, 序号 counter(1,1))"));
+    const QString from = QStringLiteral("FROM [Text;Database=%1].[data.txt]").arg(path("in"));
+    EXPECT_EQ(exec(kvodl(), QStringLiteral("INSERT INTO t (名, 号) SELECT [姓名], 身份证号 ") + from), 2);
+    EXPECT_EQ(rows("SELECT 序号, 名, 号 FROM t ORDER BY 序号"),
+              (QStringList{"1|张三|110101199003070012", "2|李四|<null>"}));
+    EXPECT_EQ(rows("SELECT 名 FROM t WHERE 名 = '张三'"), QStringList{"张三"});
+
+    // A column the text lacks, a count that does not match, and a row
+    // that fails part way: nothing goes in.
+    const QString refused[] = {
+        QStringLiteral("INSERT INTO t (名) SELECT 住址 ") + from,
+        QStringLiteral("INSERT INTO t (名, 号) SELECT 姓名 ") + from,
+        QStringLiteral("INSERT INTO t SELECT * ") + from,
+    };
+    for (const QString& sql : refused) {
+        SCOPED_TRACE(sql.toStdString());
+        try {
+            exec(kvodl(), sql);
+            ADD_FAILURE();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Command);
+        }
+    }
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("x,y,z,w\r\n");
+    f.close();
+    EXPECT_THROW(exec(kvodl(), QStringLiteral("INSERT INTO t (名, 号) SELECT 姓名, 身份证号 ") + from),
+                 database::TextTableError);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t"), QStringList{"2"});
 }
 
 TEST_F(Emulation, DropColumnRebuildsTheTableWithItsRowsIndexesAndCounter)

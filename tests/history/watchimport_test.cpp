@@ -212,10 +212,10 @@ TEST_F(WatchImport, StepFailuresShowTheirTextAndUndoEverything)
                  return p;
              };
          },
-         QStringLiteral("导入失败!")},
+         QStringLiteral("导入失败!核查名单文件第4行超过1048576字节的上限！")},
         {"a column name with a bracket",
          [](WatchFolder& s) { s.columns = QStringList{"姓名", "公民身份号码", "[备注]"}; },
-         QStringLiteral("导入失败!")},
+         QStringLiteral("导入失败!核查名单文件第1行的列名不正确！")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,6 +270,94 @@ TEST_F(WatchImport, RefusalsBeforeAnyStatementChangeNothing)
     EXPECT_EQ(importFolder(path("a[1]")).outcome, WatchImportResult::Failed);
     EXPECT_EQ(host_.statuses.back(), QStringLiteral("导入失败!"));
     EXPECT_EQ(watchTables(), (QStringList{"blacklist", "blacklistdate"}));
+}
+
+// The data file is checked whole before anything is written: a line whose
+// fields do not fit the first line's columns, or that holds bytes that are
+// not GBK, is named; nothing is stored in its place.
+TEST_F(WatchImport, DamagedDataLinesAreRefusedByTheirLine)
+{
+    const auto editLines = [](std::function<void(QList<QByteArray>&)> edit) {
+        return [edit](QByteArray& data) {
+            QList<QByteArray> lines = data.split('\n');
+            edit(lines);
+            data = lines.join('\n');
+        };
+    };
+    const auto setField = [](qsizetype line, int field, const QByteArray& bytes) {
+        return [=](QList<QByteArray>& lines) {
+            QList<QByteArray> fields = lines[line - 1].split(',');
+            fields[field] = bytes;
+            lines[line - 1] = fields.join(',');
+        };
+    };
+    QByteArray wide = "a0";
+    for (int i = 1; i < 5000; ++i)
+        wide += ",a" + QByteArray::number(i);
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        QString status;
+    };
+    const Case cases[] = {
+        {"two surplus fields with text", editLines([](QList<QByteArray>& l) { l[50].insert(l[50].size() - 1, gbk::encode(u",多余,再多"_qs)); }),
+         QStringLiteral("导入失败!核查名单文件第51行的列数与首行不符！")},
+        {"one field where three are", editLines([](QList<QByteArray>& l) { l[60] = gbk::encode(u"只有一列\r"_qs); }),
+         QStringLiteral("导入失败!核查名单文件第61行的列数与首行不符！")},
+        {"the first of two faults is named",
+         editLines([](QList<QByteArray>& l) {
+             l[60] = gbk::encode(u"只有一列\r"_qs);
+             l[50].insert(l[50].size() - 1, ",x");
+         }),
+         QStringLiteral("导入失败!核查名单文件第51行的列数与首行不符！")},
+        {"a quoted empty surplus field is a value", editLines([](QList<QByteArray>& l) { l[10].insert(l[10].size() - 1, ",\"\""); }),
+         QStringLiteral("导入失败!核查名单文件第11行的列数与首行不符！")},
+        {"FF FE 80 80 in a name", editLines(setField(30, 0, "\xFF\xFE\x80\x80")),
+         QStringLiteral("导入失败!核查名单文件第30行含有编码不正确的字符！")},
+        {"FF FF in a remark", editLines(setField(40, 2, "\xFF\xFF")),
+         QStringLiteral("导入失败!核查名单文件第40行含有编码不正确的字符！")},
+        {"a lead byte without its trail byte", editLines(setField(12, 2, "ab\xD5")),
+         QStringLiteral("导入失败!核查名单文件第12行含有编码不正确的字符！")},
+        {"not GBK in a column name", editLines(setField(1, 2, "\x81\x20")),
+         QStringLiteral("导入失败!核查名单文件第1行含有编码不正确的字符！")},
+        {"5000 columns", [&wide](QByteArray& data) { data = wide + "\r\n" + wide + "\r\n"; },
+         QStringLiteral("导入失败!核查名单的列数超过255列的上限！")},
+    };
+    WatchFolder fixture;
+    fixture.rows = 100;
+    const QString folder = testsupport::WriteWatchFolder(path("damaged"), fixture);
+    QFile file(folder + "/u_blk_data200.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray data = good;
+        c.damage(data);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+        file.close();
+        host_.reloads.clear();
+        EXPECT_EQ(importFolder(folder).outcome, WatchImportResult::Failed);
+        EXPECT_EQ(host_.statuses.back(), c.status);
+        EXPECT_TRUE(host_.reloads.isEmpty());
+        expectNothingImported();
+    }
+
+    // A trailing delimiter is an empty surplus field: the row keeps its values.
+    QByteArray data = good;
+    editLines([](QList<QByteArray>& l) {
+        for (qsizetype i = 1; i + 1 < l.size(); ++i)
+            l[i].insert(l[i].size() - 1, i % 2 ? "," : ",,");
+    })(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+    file.close();
+    ASSERT_EQ(importFolder(folder).outcome, WatchImportResult::Imported) << host_.statuses.back().toStdString();
+    const QStringList person = SamplePerson(50);
+    EXPECT_EQ(rows(kvodl(), "SELECT 姓名, 公民身份号码, 备注 FROM [" + List + "] WHERE 序号 = 50"),
+              QStringList{person.join(u'|')});
+    EXPECT_EQ(rows(kvodl(), "SELECT COUNT(*) FROM [" + List + "]"), QStringList{"100"});
 }
 
 TEST_F(WatchImport, NoNameColumnAndOnlyOnePhotoFile)

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <climits>
+#include <ctime>
 #include <optional>
 #include <thread>
 
@@ -248,6 +249,55 @@ TEST_F(Profile, ReadsTheFileAfreshEachCall)
     put("[S]\r\nk=2\r\n");
     EXPECT_EQ(profile::readString(path, "S", "k"), "2");
     EXPECT_EQ(profile::readInt(path, "S", "k", 0), 2);
+}
+
+// A file is never taken for an earlier state of itself: not after a write
+// through these functions, not when another program rewrites it in place
+// with the same size and puts its old time stamp back.
+TEST_F(Profile, AChangeOfTheSameSizeAndTimeStampIsSeen)
+{
+    const auto oldTimes = [this] {
+        const timespec twoDaysAgo {time(nullptr) - 2 * 86400, 0};
+        const timespec times[2] = {twoDaysAgo, twoDaysAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const auto rewrite = [this](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // in place: the same file
+        f.write(bytes);
+    };
+    put("[S]\r\nk=1\r\n");
+    oldTimes();
+    EXPECT_EQ(profile::readString(path, "S", "k"), "1");
+    EXPECT_EQ(profile::readString(path, "S", "k"), "1");
+    rewrite("[S]\r\nk=2\r\n");
+    oldTimes();
+    EXPECT_EQ(profile::readString(path, "S", "k"), "2");
+
+    ASSERT_TRUE(profile::writeString(path, "S", "k", "3"));
+    EXPECT_EQ(profile::readInt(path, "S", "k", 0), 3);
+    rewrite("[S]\r\nk=4\r\n");
+    EXPECT_EQ(profile::readInt(path, "S", "k", 0), 4);
+    ASSERT_TRUE(profile::writeString(path, "S", "j", "5"));
+    EXPECT_EQ(bytes(), "[S]\r\nk=4\r\nj=5\r\n");
+}
+
+// A value is cut before it is decoded, and a value that is not GBK is no
+// value: read as it is it would be written back as other characters.
+TEST_F(Profile, ValuesThatAreNotGbkReadAsMissing)
+{
+    put("[S]\r\nbad=a\xFF" "b\r\nlead=ab\xD5\r\ncut=ab\xD5\xC5\xFF\r\nlong=" + QByteArray(1 << 24, 'x') + "\r\n");
+    struct Case { const char* key; int buffer; QString expect; };
+    const Case cases[] = {
+        {"bad", 200, "def"},
+        {"lead", 200, "def"},
+        {"cut", 200, "def"},
+        // What is cut off is not read: the head is whole GBK.
+        {"cut", 5, u"ab张"_s},
+        {"long", 4, "xxx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(profile::readString(path, "S", c.key, "def", c.buffer), c.expect) << c.key << "/" << c.buffer;
 }
 
 TEST_F(Profile, ConcurrentWritersLoseNothing)

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace {
 
 const QString DigestA = PasswordDigest(QStringLiteral("secret"));
@@ -154,6 +156,17 @@ TEST_F(Exchange, FilesThatDoNotHoldUpChangeNothing)
     QByteArray sixteen;
     for (int i = 0; i < 16; ++i)
         sixteen += "u" + QByteArray::number(i) + ',' + DigestA.toLatin1() + "\r\n";
+    // An export of a schema.ini of 80 lines, and damaged forms of it.
+    QByteArray schema80;
+    for (int i = 0; i < 40; ++i)
+        schema80 += "[S" + QByteArray::number(i) + "]\r\nKey=" + QByteArray::number(i) + "\r\n";
+    const QByteArray whole = validSet(ok, {}, schema80);
+    QByteArray withoutEnd = whole;
+    withoutEnd.chop(int(strlen("schema.ini end\r\n")));
+    QByteArray manyLines;
+    for (int i = 0; i < 65537; ++i)
+        manyLines += "k=1\r\n";
+    const QByteArray user = ',' + DigestA.toLatin1() + "\r\n";
 
     struct Case { const char* name; QByteArray content; const char* message; };
     const Case cases[] = {
@@ -177,6 +190,22 @@ TEST_F(Exchange, FilesThatDoNotHoldUpChangeNothing)
          "设置文件中Auto的值不正确，导入未进行！"},
         {"cols.set", validSet("DefPort=1\r\nClear=1\r\nSInterval=1\r\nAuto=1\r\nShowLogin=0\r\nCols=0;drop\r\n"),
          "设置文件中Cols的值不正确，导入未进行！"},
+        // Cut short: no end line, the last line open.
+        {"cut.set", whole.left(400), "文件不正确，导入未完成！"},
+        {"noend.set", withoutEnd, "文件不正确，导入未完成！"},
+        {"open.set", whole.chopped(2), "文件不正确，导入未完成！"},
+        {"empty.set", "", "文件不正确，导入未完成！"},
+        // Far beyond what an export writes.
+        {"longline.set", validSet(ok, {}, "[A]\r\nk=" + QByteArray(5000, 'x') + "\r\n[B]\r\n"),
+         "设置文件中第14行超过4096字节，远长于导出的设置文件的行，导入未进行！"},
+        {"manylines.set", validSet(ok, {}, manyLines), "设置文件中的schema.ini超过65536行，远多于导出的设置文件，导入未进行！"},
+        {"huge.set", validSet(ok, {}, QByteArray(4000, 'x').append("\r\n").repeated(1100)),
+         "设置文件中的内容超过4194304字节，远大于导出的设置文件，导入未进行！"},
+        // Text that is not GBK, and names the user dialog refuses.
+        {"ffschema.set", validSet(ok, {}, "[A]\r\nk=\xFF\r\n[B]\r\n"), "设置文件中第14行含有非GBK编码的字符，导入未进行！"},
+        {"ffuser.set", validSet(ok, "\xFF\xFE" + user), "设置文件中第9行含有非GBK编码的字符，导入未进行！"},
+        {"nul.set", validSet(ok, QByteArray("A\0\x01" "B", 4) + user), "设置文件中的用户名“A\xEF\xBF\xBD\xEF\xBF\xBD" "B”不正确，导入未进行！"},
+        {"tab.set", validSet(ok, "a\tb" + user), "设置文件中的用户名“a\xEF\xBF\xBD" "b”不正确，导入未进行！"},
     };
     for (const Case& c : cases) {
         dialogs.requests.clear();
