@@ -5,7 +5,9 @@
 #include "reading/Handlerguard.h"
 #include "reading/Mainform.h"
 #include "reading/Programexit.h"
+#include "reading/Signalend.h"
 #include "reading/Startup.h"
+#include "connection.h"
 
 #include <QApplication>
 #include <exception>
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillor"));
     InstallDialogLogFromEnvironment();
+    EndOnTerminationSignals();
     int code = 0;
     try {
         if (const auto early = CheckSingleCopy())
@@ -36,5 +39,6 @@ int main(int argc, char** argv)
         ShowUnhandledError(nullptr, QString());
     }
     DestroyForms();
+    database::closeIdleConnections();
     return code;
 }

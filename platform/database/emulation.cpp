@@ -275,6 +275,7 @@ int selectIntoFromText(Handle& handle, const QString& table, const QString& conn
         QByteArray bytes;
         int rows = 0;
         while (reader.next(row)) {
+            throwIfCancelled();
             for (qsizetype i = 0; i < row.size(); ++i) {
                 if (row[i].isNull()) {
                     sqlite3_bind_null(s, int(i + 1));
