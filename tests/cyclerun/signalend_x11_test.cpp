@@ -29,6 +29,13 @@ QString integrity(const QString& file)
     return result;
 }
 
+bool shown(const QString& title)
+{
+    return testsupport::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QLatin1Char('^') + title + QLatin1Char('$')})
+           == 0;
+}
+
 // Sends the signal; the exit code once the program has ended, or what
 // QuillorRun::finish gives (-1001 ended by a signal, -1000 still running).
 int endBy(ProgramRun& program, int signalNumber, qint64* ms = nullptr)
@@ -88,6 +95,26 @@ TEST(SignalEnd, ASaveUnderWayIsWhollyStoredOrWhollyAbsent)
         for (const char* db : {"Kvo.mdb", "KvoDL.mdb"})
             EXPECT_EQ(integrity(QString::fromLatin1(db)), QStringLiteral("ok")) << db;
     }
+}
+
+TEST(SignalEnd, AnOpenModalFormIsDismissedAndTheShutdownRuns)
+{
+    using testsupport::xdotool;
+    SimReader reader("port = 1001\n");
+    Installation inst;
+    inst.execKvo(QStringLiteral("UPDATE Config SET DefPort=0"));
+    ProgramRun program(inst, 100, QStringLiteral("Auto=True, Clear=0, SInterval=5"), QString(), QStringLiteral("xcb"));
+    ASSERT_TRUE(program.waitForTip(PutCard));
+    std::optional<systemlayer::WindowId> main;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (main = testsupport::windowNamed(QStringLiteral("居民身份证阅读程序"))).has_value(); }, 30000));
+    // The settings button, third of the bottom row: its dialog runs modal.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(*main), QStringLiteral("234"),
+                 QStringLiteral("464"), QStringLiteral("click"), QStringLiteral("1")});
+        return testsupport::waitUntil([] { return shown(QStringLiteral("设置")); }, 2000);
+    }, 30000));
+    EXPECT_EQ(endBy(program, SIGTERM), 0);
+    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT DefPort FROM Config")).toInt(), 1001);
 }
 
 // The import command of the history window, driven as a user drives it: the
