@@ -5,8 +5,10 @@
 #include "reading/Handlerguard.h"
 #include "reading/Mainform.h"
 #include "reading/Programexit.h"
+#include "reading/Signalend.h"
 #include "reading/Startup.h"
 #include "reading/Windowstatelog.h"
+#include "connection.h"
 
 #include <QApplication>
 #include <exception>
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("quillor"));
     InstallDialogLogFromEnvironment();
     InstallWindowStateLogFromEnvironment();
+    EndOnTerminationSignals();
     int code = 0;
     try {
         if (const auto early = CheckSingleCopy())
@@ -38,5 +41,6 @@ int main(int argc, char** argv)
         ShowUnhandledError(nullptr, QString());
     }
     DestroyForms();
+    database::closeIdleConnections();
     return code;
 }

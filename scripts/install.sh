@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool x11-apps imagemagick poppler-utils
   wamerican witalian libhunspell-dev hunspell-pl hunspell-hu
+  clang libclang-rt-14-dev
 )
 
 missing=()

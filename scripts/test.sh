@@ -20,4 +20,9 @@ for kind in release sanitize; do
   echo "== tests ($kind)"
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
 done
+# Every fuzz target for a few seconds, so that none can rot (scripts/fuzz.sh).
+if command -v clang++ >/dev/null; then
+  echo "== fuzz targets"
+  "$top/scripts/fuzz.sh" 5 || status=1
+fi
 exit $status

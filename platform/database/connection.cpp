@@ -25,7 +25,20 @@ QByteArray sortKey(const QString& name)
 
 std::atomic<int> savepoints{0};
 
+std::atomic<bool> cancelled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 } // namespace
+
+void requestCancel() noexcept { cancelled.store(true, std::memory_order_relaxed); }
+
+void clearCancel() noexcept { cancelled.store(false, std::memory_order_relaxed); }
+
+void throwIfCancelled()
+{
+    if (cancelled.load(std::memory_order_relaxed))
+        throw Error(ErrorKind::Other, QStringLiteral("the work was cancelled"));
+}
 
 QStringList tableNames(const QString& connectionString)
 {

@@ -38,6 +38,13 @@ void checkConnection(const QString& connectionString);
 // file is replaced, removed or compacted by another program.
 void closeIdleConnections();
 
+// Asks the long row loops (a text table read whole, a table filled row by
+// row) to stop: throwIfCancelled then fails with an Error of kind Other, and
+// the transaction around them rolls back. Safe in a signal handler.
+void requestCancel() noexcept;
+void clearCancel() noexcept;
+void throwIfCancelled();
+
 // Writes that belong together. While it lives, every statement of this
 // thread on the same connection string runs inside it; another thread's
 // writes wait for it. Nested on one thread, it is a savepoint. It belongs

@@ -276,6 +276,7 @@ int insertTextRows(Handle& handle, TextTableReader& reader, const QString& table
     sqlite3_stmt* s = insert.get();
     int rows = 0;
     while (reader.next()) {
+        throwIfCancelled();
         for (std::size_t k = 0; k < sources.size(); ++k) {
             const qsizetype c = sources[k];
             if (reader.isNull(c)) {

@@ -381,6 +381,7 @@ private:
                 || data.read(buffer.get(), entry.length) != entry.length)
                 throw statusFailure(ImportFailedFull);
             step(statusFailure(ImportFailedFull), [&] {
+                database::throwIfCancelled();
                 update.setSql(QStringLiteral("UPDATE %1 SET 照片 = :photo WHERE 序号 = :row").arg(staging));
                 update.setParam(QStringLiteral("photo"), QByteArray::fromRawData(buffer.get(), entry.length));
                 update.setParam(QStringLiteral("row"), row);

@@ -89,10 +89,11 @@ TSetDlg::TSetDlg(QWidget* parent) : QDialog(parent)
 
     // The spin buttons count in their fields, as the fields' own arrows.
     for (auto [edit, spin] : {std::pair{IntervalEdit, UpDown1}, std::pair{CleanEdit, UpDown2}}) {
-        connect(spin, &QScrollBar::valueChanged, edit, [edit](int v) { edit->setText(QString::number(v)); });
-        connect(edit, &QLineEdit::textEdited, spin, [spin](const QString& t) {
-            const QSignalBlocker block(spin);
-            spin->setValue(t.toInt());
+        // Copies: clang 14 cannot capture structured bindings.
+        connect(spin, &QScrollBar::valueChanged, edit, [field = edit](int v) { field->setText(QString::number(v)); });
+        connect(edit, &QLineEdit::textEdited, spin, [bar = spin](const QString& t) {
+            const QSignalBlocker block(bar);
+            bar->setValue(t.toInt());
         });
         edit->installEventFilter(this);
         edit->setContextMenuPolicy(Qt::NoContextMenu);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 
 using testsupport::cardText;
@@ -166,10 +167,10 @@ TEST_F(CardPrint, AutomaticPrintingPrintsOnePageAfterARead)
 
 TEST_F(CardPrint, NoPrinterIsReportedAndNothingPrinted)
 {
-    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    // The system's printers, in the test's own printing environment: none.
+    ASSERT_TRUE(QPrinterInfo::availablePrinters().isEmpty());
     showCard();
     printCopies(QStringLiteral("2"));
-    qunsetenv("CUPS_SERVER");
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].text, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"));
     EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("错误"));

@@ -33,8 +33,10 @@ struct LogLine {
 class ProgramRun {
 public:
     // program: a stand-in that starts Quillor (a wrapper), or the program itself.
-    ProgramRun(const Installation& inst, int findInterval, const QString& config, const QString& program = QString())
-        : inst_(inst), run_(inst, QStringLiteral("offscreen"))
+    // platform: "offscreen", or "xcb" for the test's display.
+    ProgramRun(const Installation& inst, int findInterval, const QString& config, const QString& program = QString(),
+               const QString& platform = QStringLiteral("offscreen"))
+        : inst_(inst), run_(inst, platform)
     {
         inst.writeSchema(QStringLiteral("[Progtype]\nType=0\n[Setting]\nFindCardTimerInterval=%1\n").arg(findInterval));
         inst.execKvo(QStringLiteral("UPDATE Config SET ") + config);

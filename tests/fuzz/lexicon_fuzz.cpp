@@ -1,21 +1,14 @@
-// libFuzzer target: a lexicon file of any bytes is opened and a few words are
-// checked. Built by scripts/fuzz_lexicon.sh with clang; seeds come from the
-// builder's corruptions (the script writes them).
+// A Pelmac lexicon file of any bytes is opened and a few words are checked.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "fuzzinput.h"
 #include "pelmac.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/pelmac-fuzz-" + std::to_string(getpid()) + ".lex";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = fuzzinput::writeFile("pelmac.lex", data, size);
     static spell::SpellRequestBlock b;
     b = {};
     std::strcpy(b.LexiconFile, path.c_str());

@@ -1,5 +1,6 @@
-// An import killed with SIGKILL half-way leaves both databases sound and the
-// list it was replacing in force.
+// An import killed with SIGKILL half-way, or cancelled (as a termination
+// signal cancels it), leaves both databases sound and the list it was
+// replacing in force.
 #include "connection.h"
 #include "watchtest.h"
 
@@ -57,6 +58,32 @@ TEST_F(WatchKill, KilledImportLeavesTheOldListAndSoundFiles)
     EXPECT_EQ(rows(kvo(), QStringLiteral("SELECT * FROM BLKTable")), directory);
     EXPECT_TRUE(rows(kvodl(), QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'quillor_layer_staging%'"))
                     .isEmpty());
+}
+
+TEST_F(WatchKill, CancelledImportRollsBackWholly)
+{
+    WatchFolder old;
+    old.rows = 3;
+    ASSERT_EQ(import(old, "old").outcome, watchlist::WatchImportResult::Imported);
+    const QString list = QStringLiteral("[测试名单]");
+    const QStringList before = rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号");
+    const QStringList directory = rows(kvo(), QStringLiteral("SELECT * FROM BLKTable"));
+
+    WatchFolder next;
+    next.rows = 50;
+    next.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 100); };
+    database::requestCancel();
+    const auto result = import(next, "next");
+    database::clearCancel();
+    EXPECT_EQ(result.outcome, watchlist::WatchImportResult::Failed);
+    EXPECT_EQ(rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号"), before);
+    EXPECT_EQ(rows(kvo(), QStringLiteral("SELECT * FROM BLKTable")), directory);
+    for (const QString& db : {kvo(), kvodl()})
+        EXPECT_EQ(rows(db, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    // And nothing stays cancelled.
+    WatchFolder after;
+    after.rows = 5;
+    EXPECT_EQ(import(after, "after").outcome, watchlist::WatchImportResult::Imported);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QItemSelectionModel>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 
 using namespace testsupport;
@@ -75,9 +76,12 @@ TEST_F(HistoryPrint, NoPrinterIsAWarning)
     create();
     form().RecsGroupOpen();
     pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
+    // The system's printers, in the test's own printing environment: none.
+    ASSERT_TRUE(QPrinterInfo::availablePrinters().isEmpty());
     QPrinter& p = printing::printer();
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(QString()); // a file output without a file is no printer
+    p.setOutputFileName(QString());
+    p.setOutputFormat(QPrinter::NativeFormat);
+    ASSERT_FALSE(printing::usable());
     dialogs::RecordingDialogs dialogs;
     EXPECT_FALSE(print([](TToPrintDlg&) { return false; }));
     ASSERT_EQ(dialogs.requests.size(), 1);
