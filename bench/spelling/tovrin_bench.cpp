@@ -22,6 +22,7 @@
 
 #include "benchmemory.h"
 #include "pelmac.h"
+#include "smoke.h"
 #include "tovbuild.h"
 #include "tovrin.h"
 #include "wordlist.h"
@@ -110,8 +111,9 @@ Expansion Expand()
     std::ifstream dic(kDic, std::ios::binary);
     std::getline(dic, line);
     std::vector<std::string> forms;
-    while (std::getline(dic, line)) {
-        if (line.empty()) continue;
+    // The smoke run expands every 50th stem.
+    for (long n = 0; std::getline(dic, line); ++n) {
+        if (line.empty() || (benchsmoke::on() && n % 50)) continue;
         const size_t slash = line.find('/');
         const std::string stem = line.substr(0, slash);
         const std::string flags = slash == std::string::npos ? "" : line.substr(slash + 1);
@@ -186,13 +188,14 @@ struct Data {
         expansion = Expand();
         const auto& all = expansion.forms;
         std::vector<std::string> words;
-        for (size_t i = 0; words.size() < 100000; i = (i + 7919) % all.size()) words.push_back(all[i]);
+        const size_t half = benchsmoke::pick<size_t>(100000, 1000);
+        for (size_t i = 0; words.size() < half; i = (i + 7919) % all.size()) words.push_back(all[i]);
         std::vector<std::string> wrong;
-        for (unsigned seed = 17; wrong.size() < 100000; ++seed) {
+        for (unsigned seed = 17; wrong.size() < half; ++seed) {
             auto more = spelltest::Misspellings(words, all, seed);
             wrong.insert(wrong.end(), more.begin(), more.end());
         }
-        wrong.resize(100000);
+        wrong.resize(half);
         tokens = words;
         tokens.insert(tokens.end(), wrong.begin(), wrong.end());
         for (const auto& t : tokens) engineTokens.push_back(Engine(t));
@@ -321,7 +324,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--agreement") == 0) return Agreement();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }
