@@ -1,5 +1,6 @@
 #include "gbk.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <iconv.h>
@@ -211,6 +212,32 @@ void appendUtf8(char16_t c, std::string& out)
 
 } // namespace
 
+namespace {
+
+// The GBK bytes of every UTF-16 code unit taken alone, found once by
+// converting it: counting then needs no conversion. A surrogate, alone or
+// in a pair, stands for a character GBK has not: one '?'.
+const std::array<std::uint8_t, 0x10000>& unitBytes()
+{
+    static const auto table = [] {
+        std::array<std::uint8_t, 0x10000> t{};
+        for (std::uint32_t c = 0; c < 0x10000; ++c) {
+            const char16_t unit = char16_t(c);
+            t[c] = c >= 0xD800 && c <= 0xDFFF ? 1 : std::uint8_t(fromUtf16(std::u16string_view(&unit, 1)).size());
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The GBK bytes of the character at position i, of n code units.
+size_t charBytes(std::u16string_view text, size_t i, size_t n)
+{
+    return n == 2 ? 1 : unitBytes()[text[i]];
+}
+
+} // namespace
+
 bool appendUtf8Strict(std::string_view bytes, std::string& out)
 {
     const DecodeTable& table = decodeTable();
@@ -246,7 +273,19 @@ bool appendUtf8Strict(std::string_view bytes, std::string& out)
 
 std::size_t byteLength(std::u16string_view text)
 {
-    return fromUtf16(text).size();
+    const auto& bytes = unitBytes();
+    size_t total = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            ++total;
+            continue;
+        }
+        if (unitsAt(text, i) == 2)
+            ++i;
+        total += bytes[c];
+    }
+    return total;
 }
 
 std::u16string cutToBytes(std::u16string_view text, std::size_t maxBytes)
@@ -255,7 +294,7 @@ std::u16string cutToBytes(std::u16string_view text, std::size_t maxBytes)
     size_t i = 0;
     while (i < text.size()) {
         const size_t n = unitsAt(text, i);
-        const size_t bytes = fromUtf16(text.substr(i, n)).size();
+        const size_t bytes = charBytes(text, i, n);
         if (used + bytes > maxBytes)
             break;
         used += bytes;

@@ -12,6 +12,7 @@
 #include "samplecard.h"
 #include "residentmemory.h"
 #include "setup.h"
+#include "smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,9 +60,13 @@ void AddCardRecord(benchmark::State& state)
             state.SkipWithError("the save failed");
     }
     state.SetItemsProcessed(state.iterations());
+    database::Query count(TKVODB().ConnectionString);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM KvoTable"));
+    count.open();
+    benchsmoke::check(state, count.field(0).asInteger() == qint64(state.iterations()), "one record per save");
     database::closeIdleConnections();
 }
-BENCHMARK(AddCardRecord)->Unit(benchmark::kMicrosecond)->MinTime(3)->UseRealTime();
+BENCHMARK(AddCardRecord)->Unit(benchmark::kMicrosecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();
 
 void PlainPreparedInsert(benchmark::State& state)
 {
@@ -102,9 +107,9 @@ void PlainPreparedInsert(benchmark::State& state)
     sqlite3_finalize(insert);
     sqlite3_close_v2(db);
 }
-BENCHMARK(PlainPreparedInsert)->Unit(benchmark::kMicrosecond)->MinTime(3)->UseRealTime();
+BENCHMARK(PlainPreparedInsert)->Unit(benchmark::kMicrosecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();
 
-constexpr int Records = 200000;
+const int Records = benchsmoke::pick(200000, 2000);
 
 // 200000 records with 4 KB photos, saved two minutes apart, made once.
 const QTemporaryDir& largeInstallation()
@@ -133,6 +138,7 @@ void OpenAndWalk200000(benchmark::State& state)
     const QString connection = TKVODB().ConnectionString;
     long peakGrowthKb = 0;
     double openSeconds = 0;
+    int walked = 0;
     for (auto _ : state) {
         const long before = residentKb("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
@@ -142,6 +148,7 @@ void OpenAndWalk200000(benchmark::State& state)
         openSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peakGrowthKb = std::max(peakGrowthKb, residentKb("VmRSS:") - before);
         // As the fill thread: move to each row by number and format its cells.
+        walked = q.recordCount();
         for (int recNo = 1; recNo <= q.recordCount(); ++recNo) {
             q.moveBy(recNo - q.recNo());
             for (int c = 0; c <= 10; ++c)
@@ -152,9 +159,10 @@ void OpenAndWalk200000(benchmark::State& state)
     state.counters["rows"] = Records;
     state.counters["resident_growth_MB"] = double(peakGrowthKb) / 1024.0;
     state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
+    benchsmoke::check(state, walked == Records, "every row walked");
 }
-BENCHMARK(OpenAndWalk200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OpenAndWalk200000)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3));
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUILLOR_BENCH_MAIN();

@@ -13,6 +13,7 @@
 #include "reading/Forms.h"
 #include "reading/Kvodb.h"
 #include "residentmemory.h"
+#include "smoke.h"
 #include "setup.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,10 @@
 namespace {
 
 QString folder;
+// The smoke run's sizes are small, its installation its own.
+const int Records = benchsmoke::pick(200000, 2000);
+const int PhotoDay = benchsmoke::pick(500, 50);
+const int Deleted = benchsmoke::pick(12000, 200);
 
 void exec(const QString& sql, const QVariant& photo = {})
 {
@@ -56,7 +61,7 @@ THistoryForm& window()
 {
     static std::unique_ptr<QTemporaryDir> temporary;
     static THistoryForm* form = [] {
-        folder = qEnvironmentVariable("EXPORT_BENCH_DIR");
+        folder = benchsmoke::on() ? QString() : qEnvironmentVariable("EXPORT_BENCH_DIR");
         if (folder.isEmpty()) {
             temporary = std::make_unique<QTemporaryDir>();
             folder = temporary->path();
@@ -66,12 +71,12 @@ THistoryForm& window()
         if (!QFile::exists(folder + QStringLiteral("/Kvo.mdb"))) {
             database::setup::createInstallation(folder);
             // 200000 records, 720 a day over 278 days, for the text export.
-            exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+            exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                 "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,"
                                 "有效开始日期,有效结束日期,是否黑名单) SELECT datetime('2022-01-01 00:00:00', '+' || (i * 120) "
                                 "|| ' seconds'), '人' || i, 1, 1, '1980-05-07 00:00:00', '北京市东城区某某路' || i || '号', "
                                 "printf('1101011980%08d', i), '北京市公安局东城分局', '2005-03-07 00:00:00', "
-                                "'2025-03-07 00:00:00', 0 FROM n"));
+                                "'2025-03-07 00:00:00', 0 FROM n").arg(Records));
             // A day of 500 records with 20 KB photos (JPEG headers, arbitrary data).
             QByteArray photo(20 * 1024, '\0');
             for (char& c : photo)
@@ -79,7 +84,7 @@ THistoryForm& window()
             photo[0] = char(0xFF);
             photo[1] = char(0xD8);
             photo[2] = char(0xFF);
-            addDay(QDate(2024, 6, 1), 500, photo);
+            addDay(QDate(2024, 6, 1), PhotoDay, photo);
         }
         IDDetailDlg = new TIDDetailDlg;
         HistoryForm = new THistoryForm;
@@ -126,8 +131,9 @@ void TextExport200000(benchmark::State& state)
     state.counters["rows"] = double(rows.size());
     state.counters["file_MB"] = double(QFileInfo(folder + QStringLiteral("/all.txt")).size()) / 1048576.0;
     state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
+    benchsmoke::check(state, int(rows.size()) == Records, "every record listed");
 }
-BENCHMARK(TextExport200000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(TextExport200000)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3))->UseRealTime();
 
 void HtmlExport500(benchmark::State& state)
 {
@@ -139,10 +145,9 @@ void HtmlExport500(benchmark::State& state)
             state.SkipWithError("export failed");
     state.counters["rows"] = double(rows.size());
     state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
-    if (rows.size() != 500)
-        state.SkipWithError("the day has not 500 records");
+    benchsmoke::check(state, int(rows.size()) == PhotoDay, "the day's records listed");
 }
-BENCHMARK(HtmlExport500)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(HtmlExport500)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(5))->UseRealTime();
 
 void Delete12000Selected(benchmark::State& state)
 {
@@ -153,7 +158,7 @@ void Delete12000Selected(benchmark::State& state)
         state.PauseTiming();
         exec(QStringLiteral("DELETE FROM KvoTable WHERE 读证时间 >= #2030-1-1#"));
         exec(QStringLiteral("DELETE FROM ReadingDate WHERE RDate >= #2030-1-1#"));
-        addDay(QDate(2030, 1, 1), 12001);
+        addDay(QDate(2030, 1, 1), Deleted + 1);
         attach(form, QStringLiteral("读证时间 >= #2030-1-1#"));
         form.SelectAllItems();
         form.RecsListView->selectionModel()->select(form.RecsListView->model()->index(0, 0),
@@ -163,11 +168,10 @@ void Delete12000Selected(benchmark::State& state)
         if (form.ListItemCount() != 1)
             rowsLeft = true;
     }
-    if (rowsLeft)
-        state.SkipWithError("rows left in the list");
+    benchsmoke::check(state, !rowsLeft, "only the unselected row left");
     state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
 }
-BENCHMARK(Delete12000Selected)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(Delete12000Selected)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3))->UseRealTime();
 
 } // namespace
 
@@ -175,12 +179,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     benchmark::Shutdown();
     delete HistoryForm;
     HistoryForm = nullptr;
     delete IDDetailDlg;
     IDDetailDlg = nullptr;
     database::closeIdleConnections();
-    return 0;
+    return status;
 }

@@ -17,6 +17,7 @@
 #include "setup.h"
 #include "benchinstall.h"
 #include "residentmemory.h"
+#include "smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,15 @@
 
 namespace {
 
-constexpr int Records = 200000;
+// The smoke run: three days of records, and its first two days listed.
+const int Records = benchsmoke::pick(200000, 2000);
+const int ListedDay = benchsmoke::pick(5, 1);
+const int ListedMonth = benchsmoke::pick(3, 1);
+
+// The rows of the listed day and of the whole period as the engine counted
+// them, for the raw walks to agree with; -1 until counted.
+long engineDayRows = -1;
+long engineWholeRows = -1;
 
 QString folder;
 
@@ -146,8 +155,8 @@ void DayList(benchmark::State& state)
 {
     THistoryForm& form = window();
     form.ListMode = ModeRecords;
-    QTreeWidgetItem* a = dayNode(form, 2024, 3, 5);
-    QTreeWidgetItem* b = dayNode(form, 2024, 3, 6);
+    QTreeWidgetItem* a = dayNode(form, 2024, ListedMonth, ListedDay);
+    QTreeWidgetItem* b = dayNode(form, 2024, ListedMonth, ListedDay + 1);
     if (!a || !b) {
         state.SkipWithError("no day node");
         return;
@@ -157,10 +166,18 @@ void DayList(benchmark::State& state)
         form.FileTree->setCurrentItem((flip = !flip) ? a : b);
         waitForFill(form);
     }
-    state.counters["rows"] = form.ListItemCount();
+    // The last list was day b (an odd count) or a; list a once more for its count.
+    if (!flip) {
+        form.FileTree->setCurrentItem(a);
+        waitForFill(form);
+    }
+    engineDayRows = form.ListItemCount();
+    state.counters["rows"] = double(engineDayRows);
     state.SetLabel(form.StatusText().toStdString());
+    benchsmoke::check(state, engineDayRows > 0 && form.StatusText().contains(QString::number(engineDayRows)),
+                      "the day's rows and the status text");
 }
-BENCHMARK(DayList)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(DayList)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
 
 long baselineKb = 0;
 
@@ -177,6 +194,8 @@ void WholePeriodFirstAttach(benchmark::State& state)
     state.counters["rows"] = form.ListItemCount();
     state.counters["before_MB"] = double(baselineKb) / 1024.0;
     state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
+    state.counters["resident_growth_MB"] = double(residentKb("VmRSS:") - baselineKb) / 1024.0;
+    benchsmoke::check(state, form.ListItemCount() == Records, "every record listed");
 }
 BENCHMARK(WholePeriodFirstAttach)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -189,8 +208,11 @@ void WholePeriodList(benchmark::State& state)
     state.counters["peak_resident_MB"] = double(residentKb("VmHWM:")) / 1024.0;
     state.counters["resident_MB"] = double(residentKb("VmRSS:")) / 1024.0;
     state.SetLabel(form.StatusText().toStdString());
+    engineWholeRows = form.ListItemCount();
+    benchsmoke::check(state, engineWholeRows == Records && form.StatusText().contains(QString::number(Records)),
+                      "every record listed, and the status text");
 }
-BENCHMARK(WholePeriodList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(WholePeriodList)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3))->UseRealTime();
 
 // The database layer's part of the whole period: opening the query alone.
 void LayerOpenWholePeriod(benchmark::State& state)
@@ -203,23 +225,32 @@ void LayerOpenWholePeriod(benchmark::State& state)
         benchmark::DoNotOptimize(q.recordCount());
     }
 }
-BENCHMARK(LayerOpenWholePeriod)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(LayerOpenWholePeriod)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3))->UseRealTime();
 
-// The same rows and the eleven columns the list shows, as text, through the C API.
-void RawSqliteWalk(benchmark::State& state, const char* sql)
+const std::string ListedColumns =
+    "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 FROM KvoTable ";
+const std::string DaySql = ListedColumns +
+                           QStringLiteral("WHERE 读证时间 >= '2024-%1-%2 00:00:00' AND 读证时间 < '2024-%1-%3 00:00:00' "
+                                          "ORDER BY 读证时间 DESC")
+                               .arg(ListedMonth, 2, 10, QChar(u'0'))
+                               .arg(ListedDay, 2, 10, QChar(u'0'))
+                               .arg(ListedDay + 1, 2, 10, QChar(u'0'))
+                               .toStdString();
+const std::string WholeSql = ListedColumns + "ORDER BY 读证时间 DESC";
+
+// The same rows and the eleven columns the list shows, as text, through the
+// C API; its row count agrees with the engine's when that ran before.
+void RawSqliteWalk(benchmark::State& state, const std::string* sql, const long* engineRows)
 {
     window();
-    benchsupport::RawSqliteWalk(state, folder, sql);
+    benchsupport::RawSqliteWalk(state, folder, sql->c_str());
+    if (*engineRows >= 0)
+        benchsmoke::check(state, long(state.counters["rows"]) == *engineRows, "the engine's rows are the raw walk's");
 }
-BENCHMARK_CAPTURE(RawSqliteWalk, day,
-                  "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 "
-                  "FROM KvoTable WHERE 读证时间 >= '2024-03-05 00:00:00' AND 读证时间 < '2024-03-06 00:00:00' "
-                  "ORDER BY 读证时间 DESC")
-    ->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK_CAPTURE(RawSqliteWalk, whole_period,
-                  "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 "
-                  "FROM KvoTable ORDER BY 读证时间 DESC")
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(RawSqliteWalk, day, &DaySql, &engineDayRows)
+    ->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
+BENCHMARK_CAPTURE(RawSqliteWalk, whole_period, &WholeSql, &engineWholeRows)
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3))->UseRealTime();
 
 void Sort200000(benchmark::State& state, int column)
 {
@@ -229,9 +260,19 @@ void Sort200000(benchmark::State& state, int column)
     for (auto _ : state)
         form.OnColumnClick(column);
     state.counters["rows"] = form.ListItemCount();
+    // The read times sort as texts: in order one way or the other.
+    bool ordered = true;
+    if (column == 0) {
+        const bool up = form.GetItemData(0)->Cell(0) <= form.GetItemData(Records - 1)->Cell(0);
+        for (int r = 1; r < Records && ordered; ++r) {
+            const QString a = form.GetItemData(r - 1)->Cell(0), b = form.GetItemData(r)->Cell(0);
+            ordered = up ? !(b < a) : !(a < b);
+        }
+    }
+    benchsmoke::check(state, form.ListItemCount() == Records && ordered, "every row kept, in order");
 }
-BENCHMARK_CAPTURE(Sort200000, name, 1)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
-BENCHMARK_CAPTURE(Sort200000, read_time, 0)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK_CAPTURE(Sort200000, name, 1)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(4))->UseRealTime();
+BENCHMARK_CAPTURE(Sort200000, read_time, 0)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(4))->UseRealTime();
 
 } // namespace
 
@@ -239,13 +280,13 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     const QString shot = qEnvironmentVariable("HISTORY_BENCH_SHOT");
     if (!shot.isEmpty()) {
         THistoryForm& form = window();
         form.ListMode = ModeRecords;
         form.LoadRecordTree();
-        if (QTreeWidgetItem* day = dayNode(form, 2024, 3, 5))
+        if (QTreeWidgetItem* day = dayNode(form, 2024, ListedMonth, ListedDay))
             form.FileTree->setCurrentItem(day);
         waitForFill(form);
         form.RecsListView->selectRow(2);
@@ -267,5 +308,5 @@ int main(int argc, char** argv)
     delete IDDetailDlg;
     IDDetailDlg = nullptr;
     database::closeIdleConnections();
-    return 0;
+    return status;
 }

@@ -11,6 +11,7 @@
 #include "query.h"
 #include "residentmemory.h"
 #include "setup.h"
+#include "smoke.h"
 #include "watchfolder.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@
 namespace {
 
 const QString Password = QStringLiteral("kestrel817");
-constexpr qint64 Rows = 500000;
+const qint64 Rows = benchsmoke::pick<qint64>(500000, 2000);
 
 qint64 photoRows()
 {
@@ -118,7 +119,7 @@ void ImportWithoutPhotos(benchmark::State& state)
 {
     import(state, false);
 }
-BENCHMARK(ImportWithoutPhotos)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(ImportWithoutPhotos)->Unit(benchmark::kSecond)->Iterations(benchsmoke::iterations(2))->UseRealTime();
 
 // The shell's own CSV import of the same bytes into a keyed file, with the
 // list's two indexes built in the same transaction (text compared without
@@ -147,7 +148,7 @@ void ShellImport(benchmark::State& state)
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(ShellImport)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(ShellImport)->Unit(benchmark::kSecond)->Iterations(benchsmoke::iterations(2))->UseRealTime();
 
 // The layer's SELECT ... INTO from the text driver alone: the same work as
 // the shell's .import (one pass over the text, rows into a new table).
@@ -168,7 +169,7 @@ void SelectIntoFromText(benchmark::State& state)
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(SelectIntoFromText)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(SelectIntoFromText)->Unit(benchmark::kSecond)->Iterations(benchsmoke::iterations(2))->UseRealTime();
 
 void ImportWithPhotos(benchmark::State& state)
 {
@@ -211,13 +212,13 @@ void ListPage(benchmark::State& state)
 {
     page(state, false);
 }
-BENCHMARK(ListPage)->Arg(1)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListPage)->Arg(1)->Arg(benchsmoke::pick(5000, 20))->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
 
 void SearchResultPage(benchmark::State& state)
 {
     page(state, true);
 }
-BENCHMARK(SearchResultPage)->Arg(1)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchResultPage)->Arg(1)->Arg(benchsmoke::pick(5000, 20))->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
 
 // The search itself: the count and the page starts of 500000 matches.
 void SearchAllRows(benchmark::State& state)
@@ -228,8 +229,8 @@ void SearchAllRows(benchmark::State& state)
         benchmark::DoNotOptimize(
             pager.Search({QStringLiteral("测试名单"), QStringLiteral("备注"), watchlist::SearchKind::Contains, QStringLiteral("备注")}));
 }
-BENCHMARK(SearchAllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SearchAllRows)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3));
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUILLOR_BENCH_MAIN();

@@ -6,6 +6,7 @@
 #include "listing/Listprint.h"
 #include "printer.h"
 #include "residentmemory.h"
+#include "smoke.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int Rows = 200000;
+const int Rows = benchsmoke::pick(200000, 2000);
 
 // Rows as the history list keeps them: packed cells, ten shown columns.
 class RecordList : public ListPrinter {
@@ -72,8 +73,9 @@ void BM_MeasureColumns(benchmark::State& state)
     }
     state.counters["rows"] = Rows;
     state.counters["bytes_per_line"] = l.TotalTextWidth;
+    benchsmoke::check(state, l.TotalTextWidth > 0, "the columns have widths");
 }
-BENCHMARK(BM_MeasureColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureColumns)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
 
 void BM_LayoutAndPrintToPdf(benchmark::State& state)
 {
@@ -100,6 +102,8 @@ void BM_LayoutAndPrintToPdf(benchmark::State& state)
     state.counters["rss_before_MB"] = before / 1024.0;
     state.counters["peak_MB"] = residentKb("VmHWM:") / 1024.0;
     state.counters["pdf_MB"] = QFile(pdf).size() / 1048576.0;
+    benchsmoke::check(state, pages > 0 && l.RowsPerPage > 0 && pages >= Rows / l.RowsPerPage && QFile(pdf).size() > 0,
+                      "every row on the pages of the PDF");
     QFile::remove(pdf);
 }
 BENCHMARK(BM_LayoutAndPrintToPdf)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -111,7 +115,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     } types[] = {{docgen::DocType::FirstGeneration, DocKind::OldId, "first-generation card"},
                  {docgen::DocType::SecondGeneration, DocKind::NewId, "second-generation card"},
                  {docgen::DocType::DrivePermit, DocKind::Permit, "driving permit"}};
+    // A type of which no page is recognised at all fails the run.
+    int status = 0;
     for (const auto& t : types) {
         std::map<std::string, int> right, seen;
         int recognised = 0, fields = 0, fieldsRight = 0;
@@ -91,8 +93,10 @@ int main(int argc, char** argv)
                     pages, recognised, 1000 * seconds / pages, 100.0 * fieldsRight / std::max(fields, 1));
         for (const auto& [name, n] : seen)
             std::printf("  %-10s %5.1f %%\n", name.c_str(), 100.0 * right[name] / n);
+        if (recognised == 0)
+            status = 1;
     }
     std::remove(path.c_str());
     ::rmdir(folder);
-    return 0;
+    return status;
 }

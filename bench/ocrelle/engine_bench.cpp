@@ -1,6 +1,6 @@
 // Character engine: time per call and top-1 per degradation level, on
 // glyphs rendered in the generator's fonts.
-// engine_bench [class step, default 3]
+// engine_bench [class step, default 3] [machine-readable pages, default 100]
 #include "engine/engine.h"
 #include "engine/templates.h"
 #include "docgen.h"
@@ -19,6 +19,7 @@ using namespace ocrelle::glyphs;
 int main(int argc, char** argv)
 {
     const int step = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const uint32_t mrzPages = argc > 2 ? uint32_t(std::max(1, std::atoi(argv[2]))) : 100;
     if (StartGrayEngine(DefaultTemplatePath()) != EngineStatus::Ready) {
         std::fprintf(stderr, "engine_bench: no template file\n");
         return 1;
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     int lines = 0, exact = 0;
     long chars = 0, wrong = 0;
     double lineSeconds = 0;
-    for (uint32_t seed = 1; seed <= 100; ++seed) {
+    for (uint32_t seed = 1; seed <= mrzPages; ++seed) {
         docgen::Options o;
         o.type = seed % 2 ? docgen::DocType::Passport : docgen::DocType::PassportZone;
         o.seed = seed;

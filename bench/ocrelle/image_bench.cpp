@@ -5,6 +5,7 @@
 #include "layout.h"
 #include "workimage.h"
 
+#include "smoke.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,4 +90,4 @@ BENCHMARK_CAPTURE(CropCard, whole_scanner_area, ocrelle::CropToCard, 1230, 2040,
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUILLOR_BENCH_MAIN();

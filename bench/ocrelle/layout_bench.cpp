@@ -6,6 +6,7 @@
 #include "layouts.h"
 #include "segment.h"
 
+#include "smoke.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,7 +37,7 @@ using Check = bool (*)(const ocrelle::CardLayout&, const docgen::Truth&);
 void LayoutOverPages(benchmark::State& state, Layout layoutOf, Check check, docgen::DocType type)
 {
     std::vector<docgen::Document> docs;
-    for (uint32_t seed = 0; seed < 200; ++seed)
+    for (uint32_t seed = 0; seed < uint32_t(benchsmoke::pick(200, 3)); ++seed)
         docs.push_back(Doc(type, seed));
     ocrelle::WorkImage image;
     ocrelle::CardLayout layout;
@@ -62,16 +63,16 @@ void LayoutOverPages(benchmark::State& state, Layout layoutOf, Check check, docg
 bool Covered(const ocrelle::CardLayout& layout, const docgen::Truth& t) { return docgen::LayoutCovers(layout, t); }
 
 BENCHMARK_CAPTURE(LayoutOverPages, zone_image, ocrelle::LayoutMrzRegion, Covered, docgen::DocType::PassportZone)
-    ->Unit(benchmark::kMillisecond)->Iterations(400);
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(400));
 BENCHMARK_CAPTURE(LayoutOverPages, passport_page, ocrelle::LayoutPassport, Covered, docgen::DocType::Passport)
-    ->Unit(benchmark::kMillisecond)->Iterations(400);
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(400));
 BENCHMARK_CAPTURE(LayoutOverPages, second_generation, ocrelle::LayoutNewIdCard, Covered,
                   docgen::DocType::SecondGeneration)
-    ->Unit(benchmark::kMillisecond)->Iterations(400);
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(400));
 BENCHMARK_CAPTURE(LayoutOverPages, permit, ocrelle::LayoutDrivePermit, Covered, docgen::DocType::DrivePermit)
-    ->Unit(benchmark::kMillisecond)->Iterations(400);
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(400));
 BENCHMARK_CAPTURE(LayoutOverPages, first_generation, ocrelle::LayoutOldIdCard, Covered, docgen::DocType::FirstGeneration)
-    ->Unit(benchmark::kMillisecond)->Iterations(400);
+    ->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(400));
 
 using Entry = int (*)(ocrelle::RowsView, ocrelle::SegRect, ocrelle::CharBoxes&);
 
@@ -104,17 +105,17 @@ int SexNation(ocrelle::RowsView gray, ocrelle::SegRect r, ocrelle::CharBoxes& ou
 }
 
 using docgen::DocType;
-BENCHMARK_CAPTURE(SegmentLine, number, DocType::SecondGeneration, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, name, DocType::SecondGeneration, "name", ocrelle::SegmentNameLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, birth, DocType::SecondGeneration, "birth", ocrelle::SegmentBirthLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, sex_nation, DocType::SecondGeneration, "nation", SexNation)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, address, DocType::SecondGeneration, "address", ocrelle::SegmentTextLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, old_number, DocType::FirstGeneration, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, old_address, DocType::FirstGeneration, "address", ocrelle::SegmentTextLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, issue, DocType::FirstGeneration, "issue_validity", ocrelle::SegmentIssueLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, permit_number, DocType::DrivePermit, "number", ocrelle::SegmentPermitNumberLine)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SegmentLine, permit_address, DocType::DrivePermit, "address", ocrelle::SegmentPermitAddressLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentLine, number, DocType::SecondGeneration, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, name, DocType::SecondGeneration, "name", ocrelle::SegmentNameLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, birth, DocType::SecondGeneration, "birth", ocrelle::SegmentBirthLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, sex_nation, DocType::SecondGeneration, "nation", SexNation)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, address, DocType::SecondGeneration, "address", ocrelle::SegmentTextLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, old_number, DocType::FirstGeneration, "number", ocrelle::SegmentNumberLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, old_address, DocType::FirstGeneration, "address", ocrelle::SegmentTextLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, issue, DocType::FirstGeneration, "issue_validity", ocrelle::SegmentIssueLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, permit_number, DocType::DrivePermit, "number", ocrelle::SegmentPermitNumberLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
+BENCHMARK_CAPTURE(SegmentLine, permit_address, DocType::DrivePermit, "address", ocrelle::SegmentPermitAddressLine)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(0.5));
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUILLOR_BENCH_MAIN();

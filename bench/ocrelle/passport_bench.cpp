@@ -11,6 +11,7 @@
 #include "layouts.h"
 #include "ocrelle.h"
 #include "passport/mrzparse.h"
+#include "smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,8 +116,9 @@ void PassportPages(benchmark::State& state)
     ocrelle::InstallLayers(ocrelle::ProductionLayers());
     std::filesystem::remove_all(dir);
     tally.report(state);
+    benchsmoke::check(state, tally.read > 0, "a page read");
 }
-BENCHMARK(PassportPages)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(PassportPages)->Iterations(benchsmoke::iterations(200))->Unit(benchmark::kMillisecond);
 
 // One line rectangle (with a margin) of the gray page as a PGM file.
 bool writeLine(const ocrelle::WorkImage& im, const ocrelle::LayoutRect& r, const std::string& path)
@@ -154,7 +156,7 @@ std::string tesseractLine(const std::string& image, const char* alphabet)
 void TesseractPeer(benchmark::State& state)
 {
     if (std::system("command -v tesseract >/dev/null 2>&1") != 0) {
-        state.SkipWithError("tesseract not installed (bench/ocrelle/setup_tesseract.sh)");
+        benchsmoke::skip(state, "tesseract not installed (bench/ocrelle/setup_tesseract.sh): no peer comparison");
         return;
     }
     ocrelle::SetCurrentYear(2025);
@@ -186,8 +188,8 @@ void TesseractPeer(benchmark::State& state)
     std::filesystem::remove_all(dir);
     tally.report(state);
 }
-BENCHMARK(TesseractPeer)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(TesseractPeer)->Iterations(benchsmoke::iterations(200))->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUILLOR_BENCH_MAIN();

@@ -13,6 +13,7 @@
 #include "query.h"
 #include "reading/Kvodb.h"
 #include "setup.h"
+#include "smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,8 +102,9 @@ void BM_CardLaidToRecordCommitted(benchmark::State& state)
     if (narvoxCard(device, {QStringLiteral("sample"), cards}) != 0)
         throw std::runtime_error("no sample card");
 
-    MainForm = new TMainForm;
-    SetDlg = new TSetDlg;
+    // The program's own forms in its own order: the cycle shows the card on
+    // the card forms too.
+    CreateForms();
     SamMode = 1;
     BeepType = 2;
     FindCardMode = 1;
@@ -137,24 +139,21 @@ void BM_CardLaidToRecordCommitted(benchmark::State& state)
         state.counters["min_ms"] = overheads.front();
         state.counters["max_ms"] = overheads.back();
     }
-    delete MainForm;
-    MainForm = nullptr;
-    delete SetDlg;
-    SetDlg = nullptr;
+    DestroyForms();
     FreeKeyboardHookLibrary();
     database::closeIdleConnections();
 }
 
 } // namespace
 
-BENCHMARK(BM_CardLaidToRecordCommitted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41)->Repetitions(1);
+BENCHMARK(BM_CardLaidToRecordCommitted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(41))->Repetitions(1);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -12,6 +12,7 @@
 #include "reading/Kvodb.h"
 #include "setup.h"
 #include "benchinstall.h"
+#include "smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +32,10 @@
 
 namespace {
 
-constexpr int Records = 200000;
+const int Records = benchsmoke::pick(200000, 20000);
 QString folder;
+// The rows the search listed, for the raw statement to agree with; -1 until searched.
+long engineRows = -1;
 
 // 200000 records two minutes apart from 2024-01-01, addresses drawn from
 // 4 provinces x 5 districts x 5 roads, births spread over 1950-1999.
@@ -96,10 +99,12 @@ void CommonSearch(benchmark::State& state)
         while (form.FillThread)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    state.counters["rows"] = form.ListItemCount();
+    engineRows = form.ListItemCount();
+    state.counters["rows"] = double(engineRows);
     state.SetLabel(form.StatusText().toStdString());
+    benchsmoke::check(state, engineRows > 0, "the search finds rows");
 }
-BENCHMARK(CommonSearch)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(CommonSearch)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
 
 // The statement the search composes, with SQLite's own date() for the
 // layer's DateValue, walking the eleven columns the list shows as text.
@@ -112,8 +117,10 @@ void RawSqliteSearch(benchmark::State& state)
         "FROM KvoTable WHERE 姓名 LIKE ?1 AND 住址 LIKE ?2 AND 住址 LIKE ?3 AND 住址 LIKE ?4 "
         "AND date(出生日期) >= ?5 AND date(出生日期) <= ?6 ORDER BY 读证时间 DESC",
         {"%李%", "%北京市%", "%海淀区%", "%学院路%", "1960-01-01", "1989-12-31"});
+    if (engineRows >= 0)
+        benchsmoke::check(state, long(state.counters["rows"]) == engineRows, "the search's rows are the raw statement's");
 }
-BENCHMARK(RawSqliteSearch)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(RawSqliteSearch)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
 
 } // namespace
 
@@ -121,7 +128,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     const QString shot = qEnvironmentVariable("SEARCH_BENCH_SHOT");
     if (!shot.isEmpty()) {
         THistoryForm& form = window();
@@ -156,5 +163,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     delete HistoryForm;
     delete IDDetailDlg;
-    return 0;
+    return status;
 }

@@ -32,6 +32,7 @@
 #include "catalogues.h"
 #include "hungarian.h"
 #include "pelmac.h"
+#include "smoke.h"
 #include "tovbuild.h"
 #include "tovrin.h"
 #include "wordlist.h"
@@ -40,7 +41,7 @@ namespace {
 
 using spellbench::PeakRssKb;
 
-bool gSmoke = false;
+bool gSmoke = benchsmoke::on();
 bool gHungarian = false;
 
 const char* const kAff = "/usr/share/hunspell/pl_PL.aff";
@@ -565,7 +566,7 @@ int main(int argc, char** argv)
     auto* hs = benchmark::RegisterBenchmark("Hunspell", BenchHunspell)->Unit(benchmark::kMillisecond);
     if (gSmoke) hs->Iterations(1);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -7,6 +7,7 @@
 #include "gbk_qt.h"
 #include "toplevelwindows.h"
 #include "typist.h"
+#include "smoke.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -112,9 +113,10 @@ void BM_ProgramTyping(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(total));
     state.counters["lost"] = double(total - target.typed().size());
+    benchsmoke::check(state, target.typed().size() == total, "every character typed arrived");
     typing::setTypist(nullptr);
 }
-BENCHMARK(BM_ProgramTyping)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramTyping)->UseManualTime()->Iterations(benchsmoke::iterations(10))->Unit(benchmark::kMillisecond);
 
 void BM_XdotoolTyping(benchmark::State& state)
 {
@@ -133,7 +135,7 @@ void BM_XdotoolTyping(benchmark::State& state)
     state.SetItemsProcessed(int64_t(total));
     state.counters["lost"] = double(total - target.typed().size());
 }
-BENCHMARK(BM_XdotoolTyping)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XdotoolTyping)->UseManualTime()->Iterations(benchsmoke::iterations(10))->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -142,7 +144,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchsmoke::runAll();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

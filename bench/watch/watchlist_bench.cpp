@@ -11,6 +11,7 @@
 #include "reading/Kvodb.h"
 #include "reading/Watchlist.h"
 #include "setup.h"
+#include "smoke.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int Lists = 10;
-constexpr int Rows = 500000;
+const int Rows = benchsmoke::pick(500000, 2000);
 const char* const Password = "kestrel817";
 const QString NotListedId = QStringLiteral("110101199901019999");
 const QString NotListedName = QStringLiteral("无 此 人");
@@ -132,7 +133,7 @@ void CheckNotListedCard(benchmark::State& state)
     }
     state.counters["lists"] = Lists;
 }
-BENCHMARK(CheckNotListedCard)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(CheckNotListedCard)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
 
 // A card held by the last list by name: what a hit costs at most.
 void CheckCardOnLastList(benchmark::State& state)
@@ -140,14 +141,14 @@ void CheckCardOnLastList(benchmark::State& state)
     installation();
     const QString kvo = DatabaseConnectionString(QStringLiteral("Kvo.mdb"));
     const QString dl = DatabaseConnectionString(QStringLiteral("KvoDL.mdb"));
-    const QString name = QStringLiteral("姓名%1-250000").arg(Lists - 1);
+    const QString name = QStringLiteral("姓名%1-%2").arg(Lists - 1).arg(Rows / 2);
     for (auto _ : state) {
         const WatchCheck c = LookUpCard(kvo, dl, NotListedId, name, false);
         if (c.hits.size() != 1 || c.hits[0].match.table != listName(Lists - 1))
             state.SkipWithError("the card was not found in the last list");
     }
 }
-BENCHMARK(CheckCardOnLastList)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(CheckCardOnLastList)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
 
 // The same lookups prepared once through the C API: range(0) per list (1 by
 // ID number, 2 by ID number and name as the check of a card on no list).
@@ -184,8 +185,8 @@ void PlainIndexedLookups(benchmark::State& state)
     for (sqlite3_stmt* st : statements)
         sqlite3_finalize(st);
 }
-BENCHMARK(PlainIndexedLookups)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(PlainIndexedLookups)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+QUILLOR_BENCH_MAIN();

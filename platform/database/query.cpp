@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -89,6 +90,35 @@ QString Field::asString() const
         break;
     }
     return QString::fromLatin1(asBytes());
+}
+
+void Field::appendString(QString& out) const
+{
+    const Cell c = data_->cell(row_, column_);
+    if (c.tag != CellTag::Text || isDate()) {
+        out.append(asString());
+        return;
+    }
+    // Decoded straight behind the text already there.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    const QByteArrayView bytes(c.bytes, qsizetype(c.size));
+    const qsizetype at = out.size();
+    out.resize(at + utf8.requiredSpace(bytes.size()));
+    QChar* end = utf8.appendToBuffer(out.data() + at, bytes);
+    out.resize(end - out.constData());
+}
+
+bool Field::storedDate(QDate& date, QTime& time) const
+{
+    const Cell c = data_->cell(row_, column_);
+    if (c.tag != CellTag::Text || !isDate())
+        return false;
+    const auto value = cellDate(c);
+    if (!value)
+        return false;
+    date = value->first;
+    time = value->second;
+    return true;
 }
 
 qint64 Field::asInteger() const

@@ -31,6 +31,11 @@ public:
     // Dates in the program's date form (2024-1-5 09:03:07, a date alone at
     // midnight); numbers in decimal; empty for NULL.
     QString asString() const;
+    // Appends asString() to out, text cells without a copy between.
+    void appendString(QString& out) const;
+    // The parts of a date column's stored date, without making its text:
+    // false for NULL, another column or a text that is no date.
+    bool storedDate(QDate& date, QTime& time) const;
     // 0 for NULL; a text that is no number throws Error (Other).
     qint64 asInteger() const;
     double asFloat() const;

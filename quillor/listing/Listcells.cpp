@@ -12,9 +12,12 @@ const QString Blank = QStringLiteral(" ");
 const QString SerialColumn = QStringLiteral("序号");
 const QString PhotoColumn = QStringLiteral("照片");
 
-QString textOrBlank(const database::Field& field)
+void appendTextOrBlank(QString& out, const database::Field& field)
 {
-    return field.isNull() ? Blank : field.asString();
+    if (field.isNull())
+        out.append(Blank);
+    else
+        field.appendString(out);
 }
 
 // A stored date as its parts, read from the layer's text of it: a date
@@ -28,6 +31,10 @@ DateTimeParts dateTimeOf(const database::Field& field)
 {
     if (field.isNull())
         return {QDate(1899, 12, 30), QTime(0, 0)};
+    // A stored date as it is: its text would only be read back here.
+    DateTimeParts parts;
+    if (field.storedDate(parts.date, parts.time) && parts.date.year() >= 1 && parts.date.year() <= 99999)
+        return parts;
     const QString text = field.asString();
     int numbers[6] = {0, 0, 0, 0, 0, 0};
     int count = 0;
@@ -63,10 +70,8 @@ void appendDigits(QString& text, int value, int width)
     text.append(QStringView(digits, width));
 }
 
-QString dateText(const QDate& date, char16_t separator, bool withDay = true)
+void appendDate(QString& text, const QDate& date, char16_t separator, bool withDay = true)
 {
-    QString text;
-    text.reserve(10);
     appendDigits(text, date.year(), 4);
     text.append(QChar(separator));
     appendDigits(text, date.month(), 2);
@@ -74,12 +79,11 @@ QString dateText(const QDate& date, char16_t separator, bool withDay = true)
         text.append(QChar(separator));
         appendDigits(text, date.day(), 2);
     }
-    return text;
 }
 
-QString dateTimeText(const DateTimeParts& value)
+void appendDateTime(QString& text, const DateTimeParts& value)
 {
-    QString text = dateText(value.date, u'-');
+    appendDate(text, value.date, u'-');
     const QTime time = value.time;
     text.append(u' ');
     appendDigits(text, time.hour(), 2);
@@ -87,12 +91,11 @@ QString dateTimeText(const DateTimeParts& value)
     appendDigits(text, time.minute(), 2);
     text.append(u':');
     appendDigits(text, time.second(), 2);
-    return text;
 }
 
-QString validityDate(const DateTimeParts& value)
+void appendValidityDate(QString& text, const DateTimeParts& value)
 {
-    return dateText(value.date, u'.');
+    appendDate(text, value.date, u'.');
 }
 
 } // namespace
@@ -105,29 +108,47 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
         if (docType < 1 || docType > 3)
             return false;
     }
-    std::vector<QString> cells(RecordCellCount);
-    cells[0] = dateTimeText(dateTimeOf(query.field(1)));
-    cells[1] = query.field(2).asString();
-    cells[2] = query.field(3).asInteger() == 0 ? QStringLiteral("女") : QStringLiteral("男");
-    cells[3] = docType == 2 || docType == 3 ? Blank : nationName(int(query.field(4).asInteger()));
-    const DateTimeParts birth = dateTimeOf(query.field(5));
-    cells[4] = dateText(birth.date, u'-', docType != 2);
-    cells[5] = textOrBlank(query.field(6));
-    cells[6] = textOrBlank(query.field(7));
-    cells[7] = textOrBlank(query.field(8));
+    // The cells in caption order, written straight into the row's packed text.
+    ListItemData::Packer packer(RecordCellCount);
+    QString& text = packer.Text();
+    appendDateTime(text, dateTimeOf(query.field(1)));
+    packer.EndCell();
+    query.field(2).appendString(text);
+    packer.EndCell();
+    text.append(query.field(3).asInteger() == 0 ? u'女' : u'男');
+    packer.EndCell();
+    if (docType == 2 || docType == 3)
+        text.append(Blank);
+    else
+        text.append(nationName(int(query.field(4).asInteger())));
+    packer.EndCell();
+    appendDate(text, dateTimeOf(query.field(5)).date, u'-', docType != 2);
+    packer.EndCell();
+    for (int column : {6, 7, 8}) {
+        appendTextOrBlank(text, query.field(column));
+        packer.EndCell();
+    }
     if (docType == 2) {
-        cells[8] = Blank;
+        text.append(Blank);
     } else if (docType == 3) {
-        cells[8] = validityDate(dateTimeOf(query.field(10)));
+        appendValidityDate(text, dateTimeOf(query.field(10)));
     } else {
         const DateTimeParts begin = dateTimeOf(query.field(9));
         const DateTimeParts end = dateTimeOf(query.field(10));
-        cells[8] = end.date == LongTermEnd ? validityDate(begin) + QStringLiteral("-长期")
-                                             : validityDate(begin) + u'-' + validityDate(end);
+        appendValidityDate(text, begin);
+        if (end.date == LongTermEnd) {
+            text.append(u"-长期");
+        } else {
+            text.append(u'-');
+            appendValidityDate(text, end);
+        }
     }
-    cells[9] = DocumentTypeNames[std::size_t(docType)].toString();
-    cells[RecordNumberCell] = query.field(0).asString();
-    row.SetCells(cells);
+    packer.EndCell();
+    text.append(DocumentTypeNames[std::size_t(docType)]);
+    packer.EndCell();
+    query.field(0).appendString(text);
+    packer.EndCell();
+    packer.Finish(row);
     return true;
 }
 

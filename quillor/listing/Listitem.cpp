@@ -43,3 +43,41 @@ void ListItemData::SetCells(const std::vector<QString>& cells)
     }
     packed_ = std::move(packed);
 }
+
+namespace {
+constexpr qsizetype PackedRoom = 0xFFFF;
+}
+
+namespace {
+QString& packerBuffer()
+{
+    thread_local QString buffer;
+    return buffer;
+}
+} // namespace
+
+ListItemData::Packer::Packer(int count) : packed_(packerBuffer()), count_(std::min(count, 0xFFFF))
+{
+    packed_.truncate(0);
+    packed_.append(QChar(char16_t(count_)));
+    packed_.resize(1 + count_, QChar(0));
+}
+
+void ListItemData::Packer::EndCell()
+{
+    const qsizetype head = 1 + count_;
+    if (done_ >= count_) {
+        packed_.truncate(head + (count_ ? packed_.at(count_).unicode() : 0));
+        return;
+    }
+    if (packed_.size() - head > PackedRoom)
+        packed_.truncate(head + PackedRoom);
+    packed_[1 + done_++] = QChar(char16_t(packed_.size() - head));
+}
+
+void ListItemData::Packer::Finish(ListItemData& row)
+{
+    while (done_ < count_)
+        EndCell();
+    row.packed_ = QString(packed_.constData(), packed_.size());
+}

@@ -23,6 +23,24 @@ public:
     // At most 65535 characters are kept of a row; cells past them are empty.
     void SetCells(const std::vector<QString>& cells);
 
+    // Writes a row's cells one after the other straight into their packed
+    // text, with the same limit as SetCells.
+    class Packer {
+    public:
+        explicit Packer(int count);
+        // The current cell's text is appended here.
+        QString& Text() { return packed_; }
+        void EndCell();
+        // The row gets the cells in an allocation of their size.
+        void Finish(ListItemData& row);
+
+    private:
+        // The thread's buffer, reused from row to row.
+        QString& packed_;
+        int count_;
+        int done_ = 0;
+    };
+
 private:
     // [cell count][end of each cell][the cells' texts]
     QString packed_;

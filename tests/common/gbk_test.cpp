@@ -90,3 +90,22 @@ TEST(Gbk, Utf8ConversionAgreesWithIconvOnEveryShortSequence)
             }
         }
 }
+
+TEST(Gbk, ByteLengthIsTheLengthOfTheEncoding)
+{
+    // Counted without converting: what GBK has in one or two bytes, the euro
+    // sign, characters it has not (Thai, an emoji pair, lone surrogates) as '?'.
+    const QString texts[] = {
+        QStringLiteral("张三丰 AB12 ·（）€"),
+        QString::fromUtf8("\u0E01a\U0001F600b\u00E9\u20AC\u3000"),
+        QString(QChar(0xD800)) + u'x' + QChar(0xDC00) + QChar(0xDBFF),
+        QString(QChar(0xD83D)),
+        QString(),
+    };
+    for (const QString& t : texts) {
+        EXPECT_EQ(gbk::byteLength(t), gbk::encode(t).size()) << t.toStdString();
+        const QByteArray cut = gbk::encode(gbk::cutToBytes(t, 5));
+        EXPECT_LE(cut.size(), 5);
+        EXPECT_TRUE(gbk::encode(t).startsWith(cut)) << t.toStdString();
+    }
+}
