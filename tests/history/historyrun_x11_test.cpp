@@ -155,7 +155,9 @@ TEST(HistoryRun, ARecordPrintedFromItsDetailAndAdvancedRowsDragged)
         return (click(*history, 450, 117) && key(QStringLiteral("ctrl+a")) && key(QStringLiteral("Delete"))
                 && quillor.messages().contains(question));
     })) << why();
-    EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT COUNT(*) FROM KvoTable")).toInt(), 0);
+    // The answer is read by the program after the question was logged.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inst.queryKvo(QStringLiteral("SELECT COUNT(*) FROM KvoTable")).toInt() == 0; }))
+        << why();
     quillor.stop();
 }
 
