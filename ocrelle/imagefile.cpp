@@ -50,10 +50,12 @@ namespace {
 
 // Pages beyond these are refused from their header, before any pixel is
 // read: the whole scanner area at 300 dpi is about 1230 x 2040 pixels
-// (2.5 million), so 40 million is sixteen times the largest scan, and a
-// refused page never costs more than its header.
+// (2.5 million), so 16 million is six times the largest scan (the same area
+// at 600 dpi is 10 million), and a refused page never costs more than its
+// header. The layouts' time grows faster than the page: a bound well above
+// every scan keeps a blank page from holding the caller for minutes.
 constexpr long MaxSide = 30000;
-constexpr long long MaxPixels = 40'000'000;
+constexpr long long MaxPixels = 16'000'000;
 
 bool sizeAcceptable(long w, long h)
 {

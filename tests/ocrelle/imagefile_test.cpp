@@ -259,7 +259,8 @@ TEST(OcrelleImages, RefusedFilesLeaveTheImageEmpty)
 
 // Pages far beyond any scan are refused from their header, before a pixel
 // is read or decoded: a sparse BMP of 18000 x 19000, and JPEG and TIFF
-// headers that name 6500 x 6200 over a few bytes of data.
+// headers that name 6500 x 6200 over a few bytes of data. A page of 4000 x
+// 4000 is still read.
 TEST(OcrelleImages, PagesBeyondTheBoundAreRefusedFromTheirHeader)
 {
     testsupport::TempDir dir;
@@ -305,6 +306,11 @@ TEST(OcrelleImages, PagesBeyondTheBoundAreRefusedFromTheirHeader)
         TIFFWriteScanline(t, line.data(), 0, 0);
         TIFFClose(t);
     }
+    Bitmap largest;
+    largest.allocate(4000, 4000, 8);
+    const std::string fits = dir.file("fits.tif").toStdString();
+    ASSERT_TRUE(ocrelle::WriteImageFile(largest, fits.c_str()));
+    EXPECT_EQ(Load(fits)->result, 1);
     for (const std::string& path : {big, zeros, jpeg, tiff}) {
         Bitmap out;
         EXPECT_FALSE(ocrelle::ReadImageFile(path.c_str(), out)) << path;
