@@ -134,8 +134,6 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
 
     const QString tree = QStringLiteral("FileTree");
     ASSERT_TRUE(statusIs(QStringLiteral("2025年")));
-    const QColor plain = listColour();
-    EXPECT_NE(plain, SkyBlue);
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年"), 2));
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年/06月"), 2));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月")));
@@ -191,7 +189,7 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
                                    && state.actionEnabled(History, QStringLiteral("SearchToolButton")); }));
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到读卡验证窗口"));
     EXPECT_TRUE(until([&] { return state.rowCount(History, QStringLiteral("RecsListView")) == 2; }));
-    EXPECT_TRUE(until([&] { return listColour() == plain; }));
+    EXPECT_TRUE(until([&] { return listColour() == QColor(Qt::white); })) << listColour().name().toStdString();
     // Entered and left without a search.
     ASSERT_TRUE(clickAction(QStringLiteral("SearchToolButton")));
     EXPECT_TRUE(statusIs(QStringLiteral("查找就绪")));
@@ -216,8 +214,6 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
 
     ASSERT_TRUE(clickGroup(QStringLiteral("核查名单")));
     EXPECT_TRUE(statusIs(QStringLiteral("核查名单记录")));
-    const QColor plain = listColour();
-    EXPECT_NE(plain, SkyBlue);
     // No list chosen: no columns, least of all the record columns.
     EXPECT_TRUE(until([&] { return state.line({QStringLiteral("header"), History, list}).has_value(); }));
     EXPECT_EQ(state.header(History, list), QString());
@@ -282,7 +278,7 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     EXPECT_TRUE(until(browsing)) << state.groupHeaders(History).join(u',').toStdString();
     EXPECT_TRUE(statusIs(QStringLiteral("核查名单记录")));
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到读卡验证窗口"));
-    EXPECT_EQ(listColour(), plain);
+    EXPECT_TRUE(until([&] { return listColour() == QColor(Qt::white); })) << listColour().name().toStdString();
     // Also after another group and back.
     ASSERT_TRUE(clickGroup(QStringLiteral("二代身份证记录")));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年")));
