@@ -81,9 +81,10 @@ void THistoryForm::SetUpWatchLists()
         {ButtonP, watchlist::PageCommand::Prior},
         {ButtonN, watchlist::PageCommand::Next},
         {ButtonE, watchlist::PageCommand::Last}};
-    for (const auto& [button, command] : pageButtons)
-        connect(button, &QToolButton::clicked, this,
-                [this, command] { RunGuarded(this, [this, command] { WatchPageButtonClick(command); }); });
+    for (const auto& page : pageButtons)
+        connect(page.first, &QToolButton::clicked, this, [this, command = page.second] {
+            RunGuarded(this, [this, command] { WatchPageButtonClick(command); });
+        });
     connect(EditPage, &QLineEdit::returnPressed, this, [this] { RunGuarded(this, [this] { EditPageEnter(); }); });
     connect(SearchBLComboBox, &QComboBox::currentIndexChanged, this,
             [this] { RunGuarded(this, [this] { SearchBLComboBoxChange(); }); });

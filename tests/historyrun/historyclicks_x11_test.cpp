@@ -244,6 +244,12 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     ASSERT_TRUE(pressKeys({QStringLiteral("Up")}));
     EXPECT_TRUE(statusIs(QStringLiteral("“甲名单”共有150条核查名单记录")));
     EXPECT_TRUE(until([&] { return state.text(History, QStringLiteral("lPageCount")) == QLatin1String("/2"); }));
+    // Delete on the tree asks before it drops the chosen list; the answer Escape gives keeps it.
+    ASSERT_TRUE(pressKeys({QStringLiteral("Delete")}));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return quillor->messages().join(u'\n').contains(QStringLiteral("确实删除核查名单“甲名单”的所有记录吗？"));
+    })) << quillor->messages().join(u'\n').toStdString();
+    EXPECT_TRUE(until([&] { return state.nodeRect(History, tree, QStringLiteral("甲名单")).has_value(); }));
 
     // The watch-list search mode.
     ASSERT_TRUE(clickAction(QStringLiteral("SearchToolButton")));
