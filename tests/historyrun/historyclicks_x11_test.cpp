@@ -217,6 +217,7 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     // No list chosen: no columns, least of all the record columns.
     EXPECT_TRUE(until([&] { return state.line({QStringLiteral("header"), History, list}).has_value(); }));
     EXPECT_EQ(state.header(History, list), QString());
+    shot(QStringLiteral("history-watch-none.png"));
 
     ASSERT_TRUE(clickNode(tree, QStringLiteral("甲名单")));
     EXPECT_TRUE(statusIs(QStringLiteral("“甲名单”共有150条核查名单记录")));
@@ -264,6 +265,7 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到核查名单浏览窗口"));
     EXPECT_TRUE(until([&] { return listColour() == SkyBlue; })) << listColour().name().toStdString();
     EXPECT_TRUE(state.text(History, QStringLiteral("SearchBLComboBox")).startsWith(QStringLiteral("甲名单|")));
+    shot(QStringLiteral("history-watchsearch-ready.png"));
     ASSERT_TRUE(clickWidget(QStringLiteral("SearchEdit")));
     ASSERT_TRUE(typeText(QStringLiteral("15")));
     ASSERT_TRUE(until([&] { return state.text(History, QStringLiteral("SearchEdit")) == QLatin1String("15"); }));
