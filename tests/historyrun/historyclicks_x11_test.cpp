@@ -134,8 +134,6 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
 
     const QString tree = QStringLiteral("FileTree");
     ASSERT_TRUE(statusIs(QStringLiteral("2025年")));
-    const QColor plain = listColour();
-    EXPECT_NE(plain, SkyBlue);
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年"), 2));
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年/06月"), 2));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月")));
@@ -191,7 +189,7 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
                                    && state.actionEnabled(History, QStringLiteral("SearchToolButton")); }));
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到读卡验证窗口"));
     EXPECT_TRUE(until([&] { return state.rowCount(History, QStringLiteral("RecsListView")) == 2; }));
-    EXPECT_TRUE(until([&] { return listColour() == plain; }));
+    EXPECT_TRUE(until([&] { return listColour() == QColor(Qt::white); })) << listColour().name().toStdString();
     // Entered and left without a search.
     ASSERT_TRUE(clickAction(QStringLiteral("SearchToolButton")));
     EXPECT_TRUE(statusIs(QStringLiteral("查找就绪")));
@@ -216,11 +214,10 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
 
     ASSERT_TRUE(clickGroup(QStringLiteral("核查名单")));
     EXPECT_TRUE(statusIs(QStringLiteral("核查名单记录")));
-    const QColor plain = listColour();
-    EXPECT_NE(plain, SkyBlue);
     // No list chosen: no columns, least of all the record columns.
     EXPECT_TRUE(until([&] { return state.line({QStringLiteral("header"), History, list}).has_value(); }));
     EXPECT_EQ(state.header(History, list), QString());
+    shot(QStringLiteral("history-watch-none.png"));
 
     ASSERT_TRUE(clickNode(tree, QStringLiteral("甲名单")));
     EXPECT_TRUE(statusIs(QStringLiteral("“甲名单”共有150条核查名单记录")));
@@ -248,6 +245,12 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     ASSERT_TRUE(pressKeys({QStringLiteral("Up")}));
     EXPECT_TRUE(statusIs(QStringLiteral("“甲名单”共有150条核查名单记录")));
     EXPECT_TRUE(until([&] { return state.text(History, QStringLiteral("lPageCount")) == QLatin1String("/2"); }));
+    // Delete on the tree asks before it drops the chosen list; the answer Escape gives keeps it.
+    ASSERT_TRUE(pressKeys({QStringLiteral("Delete")}));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return quillor->messages().join(u'\n').contains(QStringLiteral("确实删除核查名单“甲名单”的所有记录吗？"));
+    })) << quillor->messages().join(u'\n').toStdString();
+    EXPECT_TRUE(until([&] { return state.nodeRect(History, tree, QStringLiteral("甲名单")).has_value(); }));
 
     // The watch-list search mode.
     ASSERT_TRUE(clickAction(QStringLiteral("SearchToolButton")));
@@ -262,6 +265,7 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到核查名单浏览窗口"));
     EXPECT_TRUE(until([&] { return listColour() == SkyBlue; })) << listColour().name().toStdString();
     EXPECT_TRUE(state.text(History, QStringLiteral("SearchBLComboBox")).startsWith(QStringLiteral("甲名单|")));
+    shot(QStringLiteral("history-watchsearch-ready.png"));
     ASSERT_TRUE(clickWidget(QStringLiteral("SearchEdit")));
     ASSERT_TRUE(typeText(QStringLiteral("15")));
     ASSERT_TRUE(until([&] { return state.text(History, QStringLiteral("SearchEdit")) == QLatin1String("15"); }));
@@ -282,7 +286,7 @@ TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
     EXPECT_TRUE(until(browsing)) << state.groupHeaders(History).join(u',').toStdString();
     EXPECT_TRUE(statusIs(QStringLiteral("核查名单记录")));
     EXPECT_EQ(state.actionHint(History, QStringLiteral("ReturnToolButton")), QStringLiteral("返回到读卡验证窗口"));
-    EXPECT_EQ(listColour(), plain);
+    EXPECT_TRUE(until([&] { return listColour() == QColor(Qt::white); })) << listColour().name().toStdString();
     // Also after another group and back.
     ASSERT_TRUE(clickGroup(QStringLiteral("二代身份证记录")));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年")));
