@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogues.h"
@@ -117,8 +118,27 @@ int main(int argc, char** argv)
         clitic.push_back(w + "glielo");  // the infinitive with its e: a correction
     }
     tokens.insert(tokens.end(), clitic.begin(), clitic.end());
+    // Where the step acts: a clitic of three or more letters after a word that
+    // takes none (kept aside), and then a shorter clitic after another such
+    // word (the kept one split off again).
+    std::unordered_map<std::string, int> attribute;
+    for (const auto& f : forms) attribute[f.text] = f.elision;
+    size_t kept = 0, restored = 0;
+    for (const std::string& t : tokens) {
+        bool k = false, r = false;
+        for (const char* c : kClitics) {
+            const size_t n = std::strlen(c);
+            if (t.size() <= n + 1 || !EndsWith(t, c)) continue;
+            const auto it = attribute.find(t.substr(0, t.size() - n));
+            if (it == attribute.end() || (it->second & 0x10)) continue;
+            (n >= 3 ? k : r) = true;
+        }
+        kept += k;
+        restored += k && r;
+    }
     std::printf("witalian: %zu words in the lexicon (%zu checked); catalogues: %zu tokens (%zu checked); %zu clitic forms\n",
                 words.size(), (words.size() + step - 1) / step, text.size(), (text.size() + step - 1) / step, clitic.size());
+    std::printf("the step keeps a suffix aside on %zu tokens and splits it off again on %zu\n", kept, restored);
 
     const int commands[] = {spell::CmdCheck, spell::CmdSuggest, spell::CmdSplitSuggestions, spell::CmdMultiWord,
                             spell::CmdWildcard};

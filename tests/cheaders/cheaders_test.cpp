@@ -20,27 +20,13 @@ using namespace spell;
 
 namespace {
 
-std::vector<int64_t> CxxLayout()
+// The C++ view's values, each with its name, in the order of the C program's.
+std::vector<std::pair<std::string, int64_t>> CxxLayout()
 {
-    std::vector<int64_t> out;
-#define FIELD(type, field) out.push_back(static_cast<int64_t>(offsetof(type, field)));
-#define SIZE(type) out.push_back(static_cast<int64_t>(sizeof(type)));
-#define CONSTANT(name) out.push_back(static_cast<int64_t>(name));
-    CHEADERS_FIELDS(FIELD)
-    CHEADERS_SIZES(SIZE)
-    CHEADERS_CONSTANTS(CONSTANT)
-#undef FIELD
-#undef SIZE
-#undef CONSTANT
-    return out;
-}
-
-std::vector<std::string> Names()
-{
-    std::vector<std::string> out;
-#define FIELD(type, field) out.push_back(#type "." #field);
-#define SIZE(type) out.push_back("sizeof " #type);
-#define CONSTANT(name) out.push_back(#name);
+    std::vector<std::pair<std::string, int64_t>> out;
+#define FIELD(type, field) out.push_back({#type "." #field, static_cast<int64_t>(offsetof(type, field))});
+#define SIZE(type) out.push_back({"sizeof " #type, static_cast<int64_t>(sizeof(type))});
+#define CONSTANT(name) out.push_back({#name, static_cast<int64_t>(name)});
     CHEADERS_FIELDS(FIELD)
     CHEADERS_SIZES(SIZE)
     CHEADERS_CONSTANTS(CONSTANT)
@@ -52,11 +38,10 @@ std::vector<std::string> Names()
 
 TEST(CHeaders, TheCViewHasTheLayoutAndValuesOfTheCxxView)
 {
-    const std::vector<int64_t> cxx = CxxLayout();
-    const std::vector<std::string> names = Names();
+    const auto cxx = CxxLayout();
     std::vector<int64_t> c(cxx.size() + 1, -1);
     ASSERT_EQ(CheadersCLayout(c.data(), c.size()), cxx.size());
-    for (size_t i = 0; i < cxx.size(); ++i) EXPECT_EQ(c[i], cxx[i]) << names[i];
+    for (size_t i = 0; i < cxx.size(); ++i) EXPECT_EQ(c[i], cxx[i].second) << cxx[i].first;
 }
 
 TEST(CHeaders, ACCallerReachesEveryExport)
