@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace database {
@@ -259,38 +261,183 @@ QString textFolder(const QString& connect)
     return folder;
 }
 
-// Every row of the reader into the table through one prepared statement,
-// the fields bound where the reader holds them: sources[k] of a row is the
-// k-th value of the insert. The rows inserted.
+// The rows of a text table as a virtual table of the connection, read once
+// from start to end, so that all rows go in through one run of one INSERT
+// ... SELECT: a run per row would pay the counter's bookkeeping per row.
+// Its columns c0, c1, ... are the reader's columns of sources, handed over
+// where the reader holds them. The reader throws; nothing may be thrown
+// through SQLite, so a failure is kept and thrown again after the run.
+struct TextRows {
+    TextTableReader* reader = nullptr;
+    const std::vector<qsizetype>* sources = nullptr;
+    std::exception_ptr failure;
+    bool atEnd = false;
+};
+
+// The rows a CREATE VIRTUAL TABLE on this thread connects to.
+thread_local TextRows* connectingRows = nullptr;
+
+const char* const TextRowsModule = "quillor_layer_text";
+
+struct TextRowsTable {
+    sqlite3_vtab base {};
+    TextRows* rows = nullptr;
+};
+
+struct TextRowsCursor {
+    sqlite3_vtab_cursor base {};
+    TextRows* rows = nullptr;
+    sqlite3_int64 row = 0;
+};
+
+int textRowsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**)
+{
+    if (!connectingRows)
+        return SQLITE_ERROR;
+    std::string schema = "CREATE TABLE x(";
+    for (std::size_t k = 0; k < connectingRows->sources->size(); ++k)
+        schema += (k ? ",c" : "c") + std::to_string(k);
+    schema += ")";
+    const int rc = sqlite3_declare_vtab(db, schema.c_str());
+    if (rc != SQLITE_OK)
+        return rc;
+    auto* t = new TextRowsTable;
+    t->rows = connectingRows;
+    *table = &t->base;
+    return SQLITE_OK;
+}
+
+int textRowsDisconnect(sqlite3_vtab* table)
+{
+    delete reinterpret_cast<TextRowsTable*>(table);
+    return SQLITE_OK;
+}
+
+int textRowsBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+{
+    info->estimatedCost = 1e12;
+    return SQLITE_OK;
+}
+
+int textRowsOpen(sqlite3_vtab* table, sqlite3_vtab_cursor** cursor)
+{
+    auto* c = new TextRowsCursor;
+    c->rows = reinterpret_cast<TextRowsTable*>(table)->rows;
+    *cursor = &c->base;
+    return SQLITE_OK;
+}
+
+int textRowsClose(sqlite3_vtab_cursor* cursor)
+{
+    delete reinterpret_cast<TextRowsCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int textRowsNext(sqlite3_vtab_cursor* cursor)
+{
+    auto* c = reinterpret_cast<TextRowsCursor*>(cursor);
+    try {
+        throwIfCancelled();
+        c->rows->atEnd = !c->rows->reader->next();
+        ++c->row;
+        return SQLITE_OK;
+    } catch (...) {
+        c->rows->failure = std::current_exception();
+        return SQLITE_ERROR;
+    }
+}
+
+// The reader goes forward only: the one scan starts where it stands.
+int textRowsFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
+{
+    return textRowsNext(cursor);
+}
+
+int textRowsEof(sqlite3_vtab_cursor* cursor)
+{
+    return reinterpret_cast<TextRowsCursor*>(cursor)->rows->atEnd;
+}
+
+int textRowsColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
+{
+    const TextRows& rows = *reinterpret_cast<TextRowsCursor*>(cursor)->rows;
+    const qsizetype source = (*rows.sources)[std::size_t(column)];
+    if (rows.reader->isNull(source)) {
+        sqlite3_result_null(context);
+    } else {
+        // Valid until the next row is read, by when the row is stored.
+        const std::string_view v = rows.reader->field(source);
+        sqlite3_result_text(context, v.data(), int(v.size()), SQLITE_STATIC);
+    }
+    return SQLITE_OK;
+}
+
+int textRowsRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid)
+{
+    *rowid = reinterpret_cast<TextRowsCursor*>(cursor)->row;
+    return SQLITE_OK;
+}
+
+sqlite3_module makeTextRowsModule()
+{
+    sqlite3_module m {};
+    m.iVersion = 1;
+    m.xCreate = textRowsConnect;
+    m.xConnect = textRowsConnect;
+    m.xBestIndex = textRowsBestIndex;
+    m.xDisconnect = textRowsDisconnect;
+    m.xDestroy = textRowsDisconnect;
+    m.xOpen = textRowsOpen;
+    m.xClose = textRowsClose;
+    m.xFilter = textRowsFilter;
+    m.xNext = textRowsNext;
+    m.xEof = textRowsEof;
+    m.xColumn = textRowsColumn;
+    m.xRowid = textRowsRowid;
+    return m;
+}
+
+const sqlite3_module textRowsModule = makeTextRowsModule();
+
+// Every row of the reader into the table in one statement: sources[k] of a
+// row is the value of targets[k]. The rows inserted.
 int insertTextRows(Handle& handle, TextTableReader& reader, const QString& table, const QStringList& targets,
                    const std::vector<qsizetype>& sources)
 {
-    QStringList names;
-    QStringList marks;
-    for (const QString& t : targets) {
-        names.append(quoteIdentifier(t));
-        marks.append(QStringLiteral("?"));
-    }
-    Native insert(handle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quoteIdentifier(table), names.join(u','), marks.join(u',')));
-    sqlite3_stmt* s = insert.get();
-    int rows = 0;
-    while (reader.next()) {
-        throwIfCancelled();
-        for (std::size_t k = 0; k < sources.size(); ++k) {
-            const qsizetype c = sources[k];
-            if (reader.isNull(c)) {
-                sqlite3_bind_null(s, int(k + 1));
-            } else {
-                const std::string_view v = reader.field(c);
-                sqlite3_bind_text(s, int(k + 1), v.data(), int(v.size()), SQLITE_STATIC);
-            }
+    // Registered once per connection; a second registration is refused.
+    sqlite3_create_module(handle.db(), TextRowsModule, &textRowsModule, nullptr);
+    TextRows rows;
+    rows.reader = &reader;
+    rows.sources = &sources;
+    const QString source = QStringLiteral("temp.%1").arg(QLatin1String(TextRowsModule));
+    connectingRows = &rows;
+    struct Ending {
+        Handle& handle;
+        QString source;
+        ~Ending()
+        {
+            connectingRows = nullptr;
+            sqlite3_exec(handle.db(), QStringLiteral("DROP TABLE IF EXISTS %1").arg(source).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
         }
-        insert.run();
-        sqlite3_reset(s);
-        ++rows;
+    } ending{handle, source};
+    exec(handle, QStringLiteral("DROP TABLE IF EXISTS %1").arg(source));
+    exec(handle, QStringLiteral("CREATE VIRTUAL TABLE %1 USING %2").arg(source, QLatin1String(TextRowsModule)));
+    QStringList names;
+    QStringList columns;
+    for (qsizetype k = 0; k < targets.size(); ++k) {
+        names.append(quoteIdentifier(targets[k]));
+        columns.append(QStringLiteral("c%1").arg(k));
     }
-    return rows;
+    try {
+        exec(handle, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                         .arg(quoteIdentifier(table), names.join(u','), columns.join(u','), source));
+    } catch (const Error&) {
+        if (rows.failure)
+            std::rethrow_exception(rows.failure);
+        throw;
+    }
+    return sqlite3_changes(handle.db());
 }
 
 int selectIntoFromText(Handle& handle, const QString& table, const QString& connect, const QString& file)

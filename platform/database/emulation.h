@@ -3,8 +3,11 @@
 // layer itself inside one savepoint:
 //   SELECT * INTO t FROM [Text;Database=folder].[file]
 //       t made with one TEXT COLLATE NOCASE column per column of the text
-//       table, in file order, and every row inserted through one prepared
-//       statement; t must not exist yet;
+//       table, in file order; t must not exist yet;
+//   INSERT INTO t (a, b) SELECT x, y|* FROM [Text;Database=folder].[file]
+//       the text table's columns, found by name, into t's;
+//   both with all rows in one run of one INSERT ... SELECT over a virtual
+//   table of the reader, whose fields go in where the reader holds them;
 //   ALTER TABLE t DROP [COLUMN] c       (the table rebuilt; a column that an
 //       index uses, or the last one, is refused)
 //   ALTER TABLE t ALTER [COLUMN] c type (values longer than a text type's

@@ -1,20 +1,25 @@
 #pragma once
 // Private-profile INI files with the Windows semantics the program's files
-// were written with: sections and keys found without regard to case, the
-// file read afresh on every call, untouched lines kept byte for byte, GBK on
-// disk, CRLF written, LF or CRLF read. A path that holds no regular file (a
-// FIFO, a device) reads as a missing file and is never written.
+// were written with: sections and keys found without regard to case, every
+// call sees the file as it is then (a change by another program included),
+// untouched lines kept byte for byte, GBK on disk, CRLF written, LF or CRLF
+// read. A file is parsed again only when it has changed: its parsed form is
+// kept while its inode, size and times (to the nanosecond) stay the same and
+// those times lie more than a few seconds back; within those seconds its
+// bytes are compared. A path that holds no regular file (a FIFO, a device)
+// reads as a missing file and is never written.
 #include <QString>
 #include <QStringList>
 
 namespace profile {
 
 // The value of [section] key, or defaultValue (trailing blanks dropped)
-// when the file, section or key is missing. Blanks around names and values
-// are ignored, a value in a pair of matching quotes is read without them,
-// lines starting with ";" are comments, and only the first section of a
-// name is searched. bufferSize mimics the caller's buffer: the value is cut to
-// bufferSize - 1 GBK bytes, before the first character that does not fit.
+// when the file, section or key is missing or the value is not GBK. Blanks
+// around names and values are ignored, a value in a pair of matching quotes
+// is read without them, lines starting with ";" are comments, and only the
+// first section of a name is searched. bufferSize mimics the caller's
+// buffer: the value is cut to bufferSize - 1 GBK bytes, before the first
+// character that does not fit (and before it is decoded).
 QString readString(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue = QString(), int bufferSize = 200);
 
