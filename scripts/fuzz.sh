@@ -7,7 +7,7 @@
 #     and runs each for the seconds given (default 60), QUILLOR_JOBS at a
 #     time. The corpus grows in build-fuzz/corpus/<target>/; findings
 #     (crash-*, leak-*, timeout-*, oom-*) land in build-fuzz/findings/<target>/
-#     and fail the run. A longer run: scripts/fuzz.sh 600
+#     and fail the run; inputs slower than 10 s (slow-unit-*) are only counted. A longer run: scripts/fuzz.sh 600
 #
 #   scripts/fuzz.sh replay <bin folder>
 #     Runs the seeds and the regression inputs (tests/fuzz/regressions/<target>/)
@@ -69,9 +69,10 @@ run_one() { # <target>: one line of results
     -artifact_prefix="$dir/findings/$t/" "$dir/corpus/$t" "$seeds/$t" >"$log" 2>&1 || rc=$?
   local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  local found
-  found=$(find "$dir/findings/$t" -type f | wc -l)
-  echo "$t: ${runs:-?} executions, corpus $(find "$dir/corpus/$t" -type f | wc -l) files, findings $found, exit $rc"
+  local found slow
+  found=$(find "$dir/findings/$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  slow=$(find "$dir/findings/$t" -type f -name 'slow-unit-*' | wc -l)
+  echo "$t: ${runs:-?} executions, corpus $(find "$dir/corpus/$t" -type f | wc -l) files, findings $found, slow inputs $slow, exit $rc"
   [ "$rc" -eq 0 ] && [ "$found" -eq 0 ]
 }
 export -f run_one

@@ -9,18 +9,19 @@ namespace fuzzinput {
 
 const std::string& folder()
 {
-    static const std::string dir = [] {
+    // Never destroyed: the removal at exit still needs it.
+    static const std::string* dir = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillor-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
+        auto* path = new std::string(std::string(tmp && *tmp ? tmp : "/tmp") + "/quillor-fuzz-XXXXXX");
+        if (!mkdtemp(path->data()))
             std::abort();
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(folder(), ignored);
         });
-        return pattern;
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 std::string writeFile(const std::string& name, const uint8_t* data, std::size_t size)

@@ -4,6 +4,7 @@
 #include "pelmac.h"
 
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +20,15 @@ std::string programFolder()
 }
 
 } // namespace
+
+// Pelmac unloads the engine when a lexicon closes; libFuzzer keeps reading
+// the engine's coverage counters, so it stays mapped for the whole run.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!dlopen((programFolder() + "libtovrin.so").c_str(), RTLD_NOW | RTLD_NODELETE))
+        __builtin_trap();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -14,16 +14,34 @@ using testsupport::WatchFolder;
 
 namespace {
 
-class WatchKill : public testsupport::WatchListTest {};
+const QString List = QStringLiteral("[测试名单]");
+
+class WatchKill : public testsupport::WatchListTest {
+protected:
+    // A list of three rows in force, and what both databases hold of it.
+    void importOldList()
+    {
+        WatchFolder old;
+        old.rows = 3;
+        ASSERT_EQ(import(old, "old").outcome, watchlist::WatchImportResult::Imported);
+        before = listRows();
+        directory = rows(kvo(), QStringLiteral("SELECT * FROM BLKTable"));
+    }
+    QStringList listRows() { return rows(kvodl(), "SELECT * FROM " + List + " ORDER BY 序号"); }
+    void expectOldListAndSoundFiles()
+    {
+        for (const QString& db : {kvo(), kvodl()})
+            EXPECT_EQ(rows(db, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        EXPECT_EQ(listRows(), before);
+        EXPECT_EQ(rows(kvo(), QStringLiteral("SELECT * FROM BLKTable")), directory);
+    }
+    QStringList before;
+    QStringList directory;
+};
 
 TEST_F(WatchKill, KilledImportLeavesTheOldListAndSoundFiles)
 {
-    WatchFolder old;
-    old.rows = 3;
-    ASSERT_EQ(import(old, "old").outcome, watchlist::WatchImportResult::Imported);
-    const QString list = QStringLiteral("[测试名单]");
-    const QStringList before = rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号");
-    const QStringList directory = rows(kvo(), QStringLiteral("SELECT * FROM BLKTable"));
+    importOldList();
     database::closeIdleConnections();
 
     WatchFolder big;
@@ -52,23 +70,14 @@ TEST_F(WatchKill, KilledImportLeavesTheOldListAndSoundFiles)
     out += probe.readAllStandardOutput();
     ASSERT_FALSE(out.contains("导入完成")) << "the import ended before it was killed";
 
-    for (const QString& db : {kvo(), kvodl()})
-        EXPECT_EQ(rows(db, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
-    EXPECT_EQ(rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号"), before);
-    EXPECT_EQ(rows(kvo(), QStringLiteral("SELECT * FROM BLKTable")), directory);
+    expectOldListAndSoundFiles();
     EXPECT_TRUE(rows(kvodl(), QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'quillor_layer_staging%'"))
                     .isEmpty());
 }
 
 TEST_F(WatchKill, CancelledImportRollsBackWholly)
 {
-    WatchFolder old;
-    old.rows = 3;
-    ASSERT_EQ(import(old, "old").outcome, watchlist::WatchImportResult::Imported);
-    const QString list = QStringLiteral("[测试名单]");
-    const QStringList before = rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号");
-    const QStringList directory = rows(kvo(), QStringLiteral("SELECT * FROM BLKTable"));
-
+    importOldList();
     WatchFolder next;
     next.rows = 50;
     next.photo = [](qint64 i) { return testsupport::SamplePhoto(i, 100); };
@@ -76,10 +85,7 @@ TEST_F(WatchKill, CancelledImportRollsBackWholly)
     const auto result = import(next, "next");
     database::clearCancel();
     EXPECT_EQ(result.outcome, watchlist::WatchImportResult::Failed);
-    EXPECT_EQ(rows(kvodl(), "SELECT * FROM " + list + " ORDER BY 序号"), before);
-    EXPECT_EQ(rows(kvo(), QStringLiteral("SELECT * FROM BLKTable")), directory);
-    for (const QString& db : {kvo(), kvodl()})
-        EXPECT_EQ(rows(db, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    expectOldListAndSoundFiles();
     // And nothing stays cancelled.
     WatchFolder after;
     after.rows = 5;
