@@ -7,9 +7,10 @@
 namespace database::detail {
 namespace {
 
-// Rows are packed into blocks of this size; a block is never moved, so
+// Rows are packed into blocks of at most this size; a block is never moved, so
 // filling a large result never copies what it already holds.
 constexpr std::size_t BlockSize = 1 << 20;
+constexpr std::size_t FirstBlockSize = 4096;
 
 template <typename T>
 void put(std::vector<char>& out, const T& value)
@@ -66,8 +67,10 @@ void ResultData::appendRow(sqlite3_stmt* statement)
         }
     }
     if (blocks_.empty() || blocks_.back().size - blocks_.back().used < scratch_.size()) {
-        const std::size_t size = std::max(BlockSize, scratch_.size());
-        blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+        // Small results stay small: the blocks grow from 4 KB to BlockSize.
+        const std::size_t grown = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, BlockSize);
+        const std::size_t size = std::max(grown, scratch_.size());
+        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size, 0});
     }
     Block& block = blocks_.back();
     if (!scratch_.empty())
