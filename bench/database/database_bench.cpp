@@ -54,6 +54,10 @@ void AddCardRecord(benchmark::State& state)
     CiDCard card;
     testsupport::fillSampleCard(card);
     card.SetPhotoData(photo4k());
+    // The program's connection is open before the first timed save, as the
+    // plain insert's is: the key derivation of an open is no cost per record.
+    if (!TKVODB().AddCardRecord(card))
+        state.SkipWithError("the save failed");
     for (auto _ : state) {
         TKVODB db;
         if (!db.AddCardRecord(card))
@@ -63,7 +67,7 @@ void AddCardRecord(benchmark::State& state)
     database::Query count(TKVODB().ConnectionString);
     count.setSql(QStringLiteral("SELECT COUNT(*) FROM KvoTable"));
     count.open();
-    benchsmoke::check(state, count.field(0).asInteger() == qint64(state.iterations()), "one record per save");
+    benchsmoke::check(state, count.field(0).asInteger() == qint64(state.iterations()) + 1, "one record per save");
     database::closeIdleConnections();
 }
 BENCHMARK(AddCardRecord)->Unit(benchmark::kMicrosecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();

@@ -7,15 +7,16 @@
 namespace database::detail {
 namespace {
 
-// Rows are packed into blocks of this size; a block is never moved, so
+// Rows are packed into blocks of at most this size; a block is never moved, so
 // filling a large result never copies what it already holds.
 constexpr std::size_t BlockSize = 1 << 20;
+constexpr std::size_t FirstBlockSize = 4096;
 
 template <typename T>
-void put(std::vector<char>& out, const T& value)
+void put(char*& out, const T& value)
 {
-    const auto* p = reinterpret_cast<const char*>(&value);
-    out.insert(out.end(), p, p + sizeof(T));
+    std::memcpy(out, &value, sizeof(T));
+    out += sizeof(T);
 }
 
 template <typename T>
@@ -40,40 +41,62 @@ ResultData::ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns)
 
 void ResultData::appendRow(sqlite3_stmt* statement)
 {
-    scratch_.clear();
-    for (int c = 0; c < int(columns_.size()); ++c) {
+    // The row's size first, then its cells straight into their block.
+    const int count = int(columns_.size());
+    types_.resize(std::size_t(count));
+    std::size_t size = 0;
+    for (int c = 0; c < count; ++c) {
         const int type = sqlite3_column_type(statement, c);
+        types_[std::size_t(c)] = type;
+        size += sizeof(CellTag);
+        if (type == SQLITE_NULL)
+            continue;
+        if (columns_[std::size_t(c)].keyColumn >= 0)
+            size += sizeof(std::uint32_t);
+        else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            size += 8;
+        else {
+            // The text's UTF-8 bytes: asked for as text before its length.
+            if (type == SQLITE_TEXT)
+                sqlite3_column_text(statement, c);
+            size += sizeof(std::uint32_t) + std::size_t(sqlite3_column_bytes(statement, c));
+        }
+    }
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
+        // Small results stay small: the blocks grow from 4 KB to BlockSize.
+        const std::size_t grown = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, BlockSize);
+        const std::size_t room = std::max(grown, size);
+        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(room), room, 0});
+    }
+    Block& block = blocks_.back();
+    char* out = block.bytes.get() + block.used;
+    for (int c = 0; c < count; ++c) {
+        const int type = types_[std::size_t(c)];
         if (type == SQLITE_NULL) {
-            put(scratch_, CellTag::Null);
+            put(out, CellTag::Null);
         } else if (columns_[std::size_t(c)].keyColumn >= 0) {
-            put(scratch_, CellTag::DeferredBlob);
-            put(scratch_, std::uint32_t(sqlite3_column_int64(statement, c)));
+            put(out, CellTag::DeferredBlob);
+            put(out, std::uint32_t(sqlite3_column_int64(statement, c)));
         } else if (type == SQLITE_INTEGER) {
-            put(scratch_, CellTag::Integer);
-            put(scratch_, qint64(sqlite3_column_int64(statement, c)));
+            put(out, CellTag::Integer);
+            put(out, qint64(sqlite3_column_int64(statement, c)));
         } else if (type == SQLITE_FLOAT) {
-            put(scratch_, CellTag::Float);
-            put(scratch_, sqlite3_column_double(statement, c));
+            put(out, CellTag::Float);
+            put(out, sqlite3_column_double(statement, c));
         } else {
             const bool text = type == SQLITE_TEXT;
             const char* bytes = text ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
                                      : static_cast<const char*>(sqlite3_column_blob(statement, c));
-            const auto size = std::uint32_t(sqlite3_column_bytes(statement, c));
-            put(scratch_, text ? CellTag::Text : CellTag::Blob);
-            put(scratch_, size);
-            if (size)
-                scratch_.insert(scratch_.end(), bytes, bytes + size);
+            const auto length = std::uint32_t(sqlite3_column_bytes(statement, c));
+            put(out, text ? CellTag::Text : CellTag::Blob);
+            put(out, length);
+            if (length)
+                std::memcpy(out, bytes, length);
+            out += length;
         }
     }
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < scratch_.size()) {
-        const std::size_t size = std::max(BlockSize, scratch_.size());
-        blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
-    }
-    Block& block = blocks_.back();
-    if (!scratch_.empty())
-        std::memcpy(block.bytes.get() + block.used, scratch_.data(), scratch_.size());
     rows_.push_back(RowPlace{std::uint32_t(blocks_.size() - 1), std::uint32_t(block.used)});
-    block.used += scratch_.size();
+    block.used += size;
 }
 
 int ResultData::columnIndex(const QString& name) const

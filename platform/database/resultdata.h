@@ -68,7 +68,7 @@ private:
     QHash<QString, int> byName_;
     std::vector<Block> blocks_;
     std::vector<RowPlace> rows_;
-    std::vector<char> scratch_;
+    std::vector<int> types_; // of the row being appended
 };
 
 } // namespace database::detail
