@@ -6,6 +6,7 @@
 #include "reading/Forms.h"
 #include "reading/Handlerguard.h"
 #include "reading/Mainform.h"
+#include "reading/Placement.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -15,6 +16,7 @@ TViewForm::TViewForm(QWidget* parent) : QDialog(parent)
     setupUi(this);
     setFixedSize(size());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    CentreOnScreen(this);
 }
 
 void TViewForm::showEvent(QShowEvent* event)

@@ -11,6 +11,7 @@
 #include "reading/Globals.h"
 #include "reading/Handlerguard.h"
 #include "reading/Jpegexport.h"
+#include "reading/Placement.h"
 #include "typing/Hookkeys.h"
 
 #include <QFileInfo>
@@ -36,6 +37,7 @@ TSetDlg::TSetDlg(QWidget* parent) : QDialog(parent)
     setupUi(this);
     setFixedSize(size());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    CentreOnScreen(this);
 
     for (const HotKeyRow& row : HotKeyRows()) {
         row.modifier->addItems(ModifierBoxItems());
@@ -404,11 +406,16 @@ bool TSetDlg::FormCloseQuery()
     return true;
 }
 
-void TSetDlg::SetUserButtonsEnabled(bool enabled)
+void TSetDlg::UpdateUserControls()
 {
-    for (QWidget* w : {static_cast<QWidget*>(UserListView), static_cast<QWidget*>(AddUserButton),
-                       static_cast<QWidget*>(DelUserButton), static_cast<QWidget*>(ModifyPWButton)})
-        w->setEnabled(enabled);
+    // The switch refuses an empty list, so the first user is added with the
+    // switch off: the list and the add button stay usable while no user exists.
+    const bool on = LoginCheckBox->isChecked();
+    const bool firstUser = UserListView->count() == 0;
+    UserListView->setEnabled(on || firstUser);
+    AddUserButton->setEnabled(on || firstUser);
+    DelUserButton->setEnabled(on);
+    ModifyPWButton->setEnabled(on);
 }
 
 void TSetDlg::LoginCheckBoxClick()
@@ -416,10 +423,8 @@ void TSetDlg::LoginCheckBoxClick()
     if (LoginCheckBox->isChecked() && UserListView->count() == 0) {
         dialogs::message(this, NeedOneUser, Warning, dialogs::Icon::Warning);
         LoginCheckBox->setChecked(false);
-        SetUserButtonsEnabled(false);
-        return;
     }
-    SetUserButtonsEnabled(LoginCheckBox->isChecked());
+    UpdateUserControls();
 }
 
 void TSetDlg::AddUserButtonClick()
@@ -431,6 +436,7 @@ void TSetDlg::AddUserButtonClick()
     }
     UserForm->Mode = 0;
     UserForm->exec();
+    UpdateUserControls();
 }
 
 void TSetDlg::DelUserButtonClick()
