@@ -14,6 +14,7 @@
 #include "reading/Placement.h"
 #include "typing/Hookkeys.h"
 
+#include <QButtonGroup>
 #include <QFileInfo>
 #include <QShowEvent>
 #include <QKeyEvent>
@@ -46,6 +47,14 @@ TSetDlg::TSetDlg(QWidget* parent) : QDialog(parent)
         row.keyBox->setCurrentIndex(0);
     }
     UserListView->setViewMode(QListView::ListMode);
+    // Radio buttons choose among all the radio buttons below their parent:
+    // the photo naming choice lies inside the saving group, so each pair is
+    // a choice of its own.
+    for (auto [first, second] : {std::pair{HandSaveRadio, AutoSaveRadio}, std::pair{RadioButton8, RadioButton9}}) {
+        auto* choice = new QButtonGroup(this);
+        choice->addButton(first);
+        choice->addButton(second);
+    }
 
     const auto guarded = [this](void (TSetDlg::*handler)()) {
         return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
