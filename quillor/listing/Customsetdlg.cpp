@@ -3,6 +3,7 @@
 #include "Listitem.h"
 #include "dialogs.h"
 #include "gbk_qt.h"
+#include "reading/Placement.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@ TCustomSetDlg::TCustomSetDlg(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
     setFixedSize(size());
+    CentreOnScreen(this);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(AddButton, &QPushButton::clicked, this, [this] { AddButtonClick(); });

@@ -13,6 +13,7 @@
 #include "reading/Handlerguard.h"
 #include "reading/Nation.h"
 #include "reading/Photobackground.h"
+#include "reading/Roomylines.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -138,6 +139,7 @@ TIDDetailDlg::TIDDetailDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindo
         l->setCursor(Qt::DragMoveCursor);
     Image1->setStyleSheet(QStringLiteral("background-color: #f4f8ff;"));
     RzBorder1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    DrawWithRoomyLines(AddressLabel);
     connect(CloseBitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { CloseBitBtnClick(); }); });
     connect(NewAdrBitBtn, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { NewAdrBitBtnClick(); }); });
     connect(PrintBlt, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { PrintBltClick(); }); });

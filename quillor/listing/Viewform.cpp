@@ -7,6 +7,7 @@
 #include "reading/Handlerguard.h"
 #include "reading/Mainform.h"
 #include "gbk_qt.h"
+#include "reading/Placement.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -16,6 +17,7 @@ TViewForm::TViewForm(QWidget* parent) : QDialog(parent)
     setupUi(this);
     setFixedSize(size());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    CentreOnScreen(this);
 }
 
 void TViewForm::showEvent(QShowEvent* event)

@@ -1,14 +1,12 @@
 #include "Aboutform.h"
+#include "Placement.h"
 
 #include "Handlerguard.h"
 #include "Installation.h"
 #include "dialogs.h"
 #include "narvox.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QStyle>
 
 TToForm::TToForm(QWidget* parent) : QWidget(parent)
 {
@@ -16,8 +14,7 @@ TToForm::TToForm(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(364, 272);
     setWindowOpacity(240.0 / 255.0);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    QGuiApplication::primaryScreen()->availableGeometry()));
+    CentreOnScreen(this);
     Label3->setText(InstallationValue(InstallationKey::MakerName));
     Label4->setText(QStringLiteral("E-mail：") + InstallationValue(InstallationKey::MakerEmail));
     Label5->setText(QStringLiteral("网址：") + InstallationValue(InstallationKey::MakerWeb));

@@ -1,4 +1,6 @@
 #include "Mainform.h"
+#include "Placement.h"
+#include "Roomylines.h"
 
 #include "Apptitle.h"
 #include "Conversion.h"
@@ -29,9 +31,7 @@
 #include <QProcess>
 #include <QDate>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
@@ -63,8 +63,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     // Found by its class and title by a later start of the program.
     winId();
     systemlayer::setWindowClass(windowHandle(), QStringLiteral("TMainForm"));
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    QGuiApplication::primaryScreen()->availableGeometry()));
+    CentreOnScreen(this);
+    DrawWithRoomyLines(Laddress);
     SetTipColour(TipNavy);
     const auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
     ReadIdButton->setIcon(icon(QStyle::SP_DriveNetIcon));

@@ -18,6 +18,7 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent), RetryTimer(new QTimer
     setFixedSize(size());
     for (QLineEdit* edit : {Edit1, Edit2})
         LimitToGbkBytes(edit, UserTextBytes);
+    ShowPasswordAsStars(Edit2);
     RetryTimer->setSingleShot(true);
     connect(RetryTimer, &QTimer::timeout, this, [this] {
         SetControlsEnabled(true);

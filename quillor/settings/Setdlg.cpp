@@ -11,8 +11,10 @@
 #include "reading/Globals.h"
 #include "reading/Handlerguard.h"
 #include "reading/Jpegexport.h"
+#include "reading/Placement.h"
 #include "typing/Hookkeys.h"
 
+#include <QButtonGroup>
 #include <QFileInfo>
 #include <QShowEvent>
 #include <QKeyEvent>
@@ -36,6 +38,7 @@ TSetDlg::TSetDlg(QWidget* parent) : QDialog(parent)
     setupUi(this);
     setFixedSize(size());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    CentreOnScreen(this);
 
     for (const HotKeyRow& row : HotKeyRows()) {
         row.modifier->addItems(ModifierBoxItems());
@@ -44,6 +47,14 @@ TSetDlg::TSetDlg(QWidget* parent) : QDialog(parent)
         row.keyBox->setCurrentIndex(0);
     }
     UserListView->setViewMode(QListView::ListMode);
+    // Radio buttons choose among all the radio buttons below their parent:
+    // the photo naming choice lies inside the saving group, so each pair is
+    // a choice of its own.
+    for (auto [first, second] : {std::pair{HandSaveRadio, AutoSaveRadio}, std::pair{RadioButton8, RadioButton9}}) {
+        auto* choice = new QButtonGroup(this);
+        choice->addButton(first);
+        choice->addButton(second);
+    }
 
     const auto guarded = [this](void (TSetDlg::*handler)()) {
         return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
@@ -405,11 +416,16 @@ bool TSetDlg::FormCloseQuery()
     return true;
 }
 
-void TSetDlg::SetUserButtonsEnabled(bool enabled)
+void TSetDlg::UpdateUserControls()
 {
-    for (QWidget* w : {static_cast<QWidget*>(UserListView), static_cast<QWidget*>(AddUserButton),
-                       static_cast<QWidget*>(DelUserButton), static_cast<QWidget*>(ModifyPWButton)})
-        w->setEnabled(enabled);
+    // The switch refuses an empty list, so the first user is added with the
+    // switch off: the list and the add button stay usable while no user exists.
+    const bool on = LoginCheckBox->isChecked();
+    const bool firstUser = UserListView->count() == 0;
+    UserListView->setEnabled(on || firstUser);
+    AddUserButton->setEnabled(on || firstUser);
+    DelUserButton->setEnabled(on);
+    ModifyPWButton->setEnabled(on);
 }
 
 void TSetDlg::LoginCheckBoxClick()
@@ -417,10 +433,8 @@ void TSetDlg::LoginCheckBoxClick()
     if (LoginCheckBox->isChecked() && UserListView->count() == 0) {
         dialogs::message(this, NeedOneUser, Warning, dialogs::Icon::Warning);
         LoginCheckBox->setChecked(false);
-        SetUserButtonsEnabled(false);
-        return;
     }
-    SetUserButtonsEnabled(LoginCheckBox->isChecked());
+    UpdateUserControls();
 }
 
 void TSetDlg::AddUserButtonClick()
@@ -432,6 +446,7 @@ void TSetDlg::AddUserButtonClick()
     }
     UserForm->Mode = 0;
     UserForm->exec();
+    UpdateUserControls();
 }
 
 void TSetDlg::DelUserButtonClick()

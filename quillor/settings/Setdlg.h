@@ -127,7 +127,7 @@ protected:
 private:
     bool NumberFieldKeyPress(QLineEdit* edit, QScrollBar* spin, QChar key, const QString& unitMessage);
     void ChooseFolderInto(QLineEdit* edit);
-    void SetUserButtonsEnabled(bool enabled);
+    void UpdateUserControls();
     void SetAutoRecordControlsEnabled(bool enabled);
     void ConnectStepPage();
     // The export's own apply; false when it stopped with a message.

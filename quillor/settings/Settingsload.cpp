@@ -60,13 +60,16 @@ void TSetDlg::LoadSettings()
     }
     RzPageControl1->setCurrentWidget(TabSheet1);
 
-    // Font: an exact match, else 宋体 when installed, else no choice.
+    // Font: an exact match, else 宋体: chosen when installed, else only shown
+    // in the box without a choice.
+    const QString fallbackFont = QStringLiteral("宋体");
     const QString font = ini.text("Font", QStringLiteral("Name"));
     FontTypeComBox->clear();
     FontTypeComBox->addItems(screenFonts());
+    FontTypeComBox->setPlaceholderText(fallbackFont);
     int fontIndex = FontTypeComBox->findText(font, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (fontIndex < 0)
-        fontIndex = FontTypeComBox->findText(QStringLiteral("宋体"), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        fontIndex = FontTypeComBox->findText(fallbackFont, Qt::MatchExactly | Qt::MatchCaseSensitive);
     FontTypeComBox->setCurrentIndex(fontIndex);
 
     const QString beep = ini.text("Beep", QStringLiteral("BeepType"));
@@ -170,7 +173,7 @@ void TSetDlg::LoadSettings()
         UserListView->addItem(name);
 
     LoginCheckBox->setChecked(config.showLogin);
-    SetUserButtonsEnabled(LoginCheckBox->isChecked());
+    UpdateUserControls();
 }
 
 void TSetDlg::LoadCustomSlots()

@@ -14,6 +14,8 @@ TUserForm::TUserForm(QWidget* parent) : QDialog(parent)
     setFixedSize(size());
     for (QLineEdit* edit : {NameEdit, PWEdit, PW2Edit})
         LimitToGbkBytes(edit, UserTextBytes);
+    for (QLineEdit* edit : {PWEdit, PW2Edit})
+        ShowPasswordAsStars(edit);
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { Button2Click(); }); });
 }

@@ -1,6 +1,7 @@
 #include "Users.h"
 
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <algorithm>
 
 #include "Md5class.h"
@@ -109,4 +110,28 @@ void LimitToGbkBytes(QLineEdit* edit, int bytes)
         edit->setText(cut);
         edit->setCursorPosition(std::min(caret, int(cut.size())));
     });
+}
+
+namespace {
+
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void ShowPasswordAsStars(QLineEdit* edit)
+{
+    // A widget does not own its style: the box's window does, and outlives the box.
+    auto* style = new StarPasswordStyle;
+    style->setParent(edit->window());
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
 }

@@ -38,3 +38,6 @@ class QLineEdit;
 // Keeps what is typed into the box within that many GBK bytes, cutting
 // between whole characters, as the dialogs' byte limits do.
 void LimitToGbkBytes(QLineEdit* edit, int bytes);
+// A password box that hides each character behind "*", whatever the
+// platform style draws by default.
+void ShowPasswordAsStars(QLineEdit* edit);

@@ -170,6 +170,8 @@ TEST_F(Settings, LoadCasesOfSampleFiles)
          [](Settings& t) {
              const int songti = t.d().FontTypeComBox->findText(QStringLiteral("宋体"));
              EXPECT_EQ(t.d().FontTypeComBox->currentIndex(), songti);
+             // Not installed, it is still the text the box shows.
+             EXPECT_EQ(t.d().FontTypeComBox->placeholderText(), QStringLiteral("宋体"));
              EXPECT_EQ(t.d().FontTypeComBox->itemText(0).compare(t.d().FontTypeComBox->itemText(1), Qt::CaseInsensitive) < 0, true);
              EXPECT_GE(t.d().FontTypeComBox->findText(QStringLiteral("Default")), 0);
          }},
@@ -208,7 +210,11 @@ TEST_F(Settings, ConfigCopiesUsersAndTheLoginSwitch)
     // No user: the switch warns and goes off again.
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("开启用户登录需要至少要有一个用户！")});
     EXPECT_FALSE(d().LoginCheckBox->isChecked());
-    EXPECT_FALSE(d().AddUserButton->isEnabled());
+    // Only a first user can be added: the list and the add button wait for it.
+    EXPECT_TRUE(d().AddUserButton->isEnabled());
+    EXPECT_TRUE(d().UserListView->isEnabled());
+    EXPECT_FALSE(d().DelUserButton->isEnabled());
+    EXPECT_FALSE(d().ModifyPWButton->isEnabled());
 
     inst.execKvo(QStringLiteral("INSERT INTO UserTable (UName, UPW) VALUES ('张三', 'x'), ('li', 'y')"));
     dialogs.requests.clear();

@@ -38,6 +38,8 @@ public:
                 UserForm->Button2->click();
         });
         button->click();
+        // A refused click shows no dialog: the filling must not wait for the next one.
+        QApplication::processEvents();
     }
     QString digestOf(const QString& name) const
     {
@@ -74,6 +76,28 @@ TEST_F(Users, AddedUpToFifteenWithTrimmedNamesAndDigests)
     EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("警告"));
     EXPECT_EQ(rows(), 15);
     EXPECT_EQ(listed().size(), 15);
+}
+
+TEST_F(Users, FirstUserAddedWithTheSwitchOffThenTheSwitchTakes)
+{
+    form().ShowLoginFlag = false;
+    d().LoadSettings();
+    ASSERT_TRUE(d().AddUserButton->isEnabled());
+    userDialog(d().AddUserButton, QStringLiteral("first"), QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_EQ(dialogs.messages(), QStringList());
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("first")});
+    // With a user the page is the switch's again.
+    EXPECT_FALSE(d().AddUserButton->isEnabled());
+    EXPECT_FALSE(d().UserListView->isEnabled());
+    d().LoginCheckBox->click();
+    EXPECT_TRUE(d().LoginCheckBox->isChecked());
+    EXPECT_EQ(dialogs.messages(), QStringList());
+    for (QWidget* w : {static_cast<QWidget*>(d().UserListView), static_cast<QWidget*>(d().AddUserButton),
+                       static_cast<QWidget*>(d().DelUserButton), static_cast<QWidget*>(d().ModifyPWButton)})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    d().LoginCheckBox->click();
+    EXPECT_FALSE(d().AddUserButton->isEnabled());
+    EXPECT_FALSE(d().DelUserButton->isEnabled());
 }
 
 TEST_F(Users, UserDialogRefusals)

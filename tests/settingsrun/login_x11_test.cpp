@@ -1,10 +1,18 @@
 // The login of the real program on the test's X display, typed as a user
 // types it: the right password starts the program, a wrong one is refused,
-// Cancel ends it with 0.
+// Cancel ends it with 0. On a fresh installation the first user is set up
+// through the settings dialog with the mouse, and logs in after a restart.
 #include "runprocess.h"
 #include "toplevelwindows.h"
 
+#include "dialogs.h"
+#include "settings/Setdlg.h"
+#include "settings/Userform.h"
+#include "reading/Mainform.h"
 #include "settings/Users.h"
+
+#include <QLayout>
+#include <QTabBar>
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -43,13 +51,13 @@ int xdotool(const QStringList& args)
     return p.exitCode();
 }
 
-// Gives the login window the keyboard and types into it.
+// Gives the window the keyboard and types into it.
 void typeInto(systemlayer::WindowId window, const QStringList& keys)
 {
     // A window found may not be viewable yet: the focus is asked for until it is taken.
     QDeadlineTimer deadline(30000);
     while (xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}) != 0) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the login window never took the focus";
+        ASSERT_FALSE(deadline.hasExpired()) << "the window never took the focus";
         QThread::msleep(50);
     }
     for (const QString& k : keys) {
@@ -164,6 +172,125 @@ TEST_F(LoginRun, CancelButtonEndsWithZero)
 {
     typeInto(*login, {QStringLiteral("<Tab>"), QStringLiteral("<Tab>"), QStringLiteral("<Tab>"), QStringLiteral("<space>")});
     EXPECT_EQ(run.finish(), 0);
+}
+
+// Where a control lies in its window, measured on the same form laid out
+// here: the forms are placed by their .ui files, in the program as here.
+QPoint spotOf(QWidget* form, QWidget* control)
+{
+    return control->mapTo(form, control->rect().center());
+}
+
+QPoint tabSpotOf(QWidget* form, QTabWidget* tabs, QWidget* page)
+{
+    QTabBar* bar = tabs->tabBar();
+    return bar->mapTo(form, bar->tabRect(tabs->indexOf(page)).center());
+}
+
+// A real pointer click at that spot of the window.
+void clickAt(systemlayer::WindowId window, QPoint spot)
+{
+    ASSERT_EQ(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                       QString::number(spot.x()), QString::number(spot.y()), QStringLiteral("click"), QStringLiteral("1")}),
+              0);
+}
+
+// A window that is there and takes the keyboard.
+std::optional<systemlayer::WindowId> waitForViewable(const QString& title, QuillorRun& run)
+{
+    const auto w = waitForWindow(QString(), title, run);
+    if (!w)
+        return std::nullopt;
+    QDeadlineTimer deadline(20000);
+    while (xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(*w)}) != 0) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QThread::msleep(50);
+    }
+    return w;
+}
+
+bool waitForGone(const QString& title)
+{
+    QDeadlineTimer deadline(20000);
+    while (systemlayer::findTopLevelWindow(QString(), title)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+TEST(FirstUser, AddedInTheSettingsOfAFreshInstallationLogsInAfterARestart)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.ready());
+    Installation inst;
+    ASSERT_EQ(inst.queryKvo(QStringLiteral("SELECT COUNT(*) FROM UserTable")).toInt(), 0);
+
+    // The spots of the controls, from the forms built here.
+    dialogs::RecordingDialogs quiet;
+    // The main window hides the buttons this installation does not use; its
+    // row is laid out without showing it.
+    TMainForm mainForm;
+    for (QLayout* layout : mainForm.findChildren<QLayout*>())
+        layout->activate();
+    TSetDlg settings;
+    TUserForm userForm;
+    for (QWidget* form : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&userForm)}) {
+        form->setAttribute(Qt::WA_DontShowOnScreen);
+        form->show();
+    }
+    const QPoint setButton = spotOf(&mainForm, mainForm.SetButton);
+    const QPoint exitButton = spotOf(&mainForm, mainForm.ExitButton);
+    const QPoint userPage = tabSpotOf(&settings, settings.RzPageControl1, settings.TabSheet2);
+    const QPoint addUser = spotOf(&settings, settings.AddUserButton);
+    // A check box takes clicks on its box and its text only.
+    const QPoint loginSwitch = settings.LoginCheckBox->mapTo(&settings, QPoint(8, settings.LoginCheckBox->height() / 2));
+    const QPoint ok = spotOf(&settings, settings.OKBtn);
+    // By name: Xlib's headers take the member's name for a macro.
+    const QPoint userOk = spotOf(&userForm, userForm.findChild<QWidget*>(QStringLiteral("Button1")));
+
+    {
+        QuillorRun run(inst, QStringLiteral("xcb"));
+        run.start();
+        const auto main = waitForViewable(MainTitle, run);
+        ASSERT_TRUE(main) << run.finish(0) << " " << run.messages().join(u'\n').toStdString();
+        clickAt(*main, setButton);
+        const auto dialog = waitForViewable(QStringLiteral("设置"), run);
+        ASSERT_TRUE(dialog);
+        clickAt(*dialog, userPage);
+        clickAt(*dialog, addUser);
+        const auto user = waitForViewable(QStringLiteral("用户"), run);
+        ASSERT_TRUE(user) << "no user dialog: " << run.messages().join(u'\n').toStdString();
+        typeInto(*user, {QStringLiteral("first"), QStringLiteral("<Tab>"), QStringLiteral("pw1"), QStringLiteral("<Tab>"),
+                         QStringLiteral("pw1")});
+        clickAt(*user, userOk);
+        ASSERT_TRUE(waitForGone(QStringLiteral("用户")));
+        EXPECT_EQ(inst.queryKvo(QStringLiteral("SELECT UName FROM UserTable")).toString(), QStringLiteral("first"));
+
+        clickAt(*dialog, loginSwitch);
+        clickAt(*dialog, ok);
+        ASSERT_TRUE(waitForGone(QStringLiteral("设置")));
+        // The settings are stored after the dialog has closed.
+        QDeadlineTimer deadline(20000);
+        while (!inst.queryKvo(QStringLiteral("SELECT ShowLogin FROM Config")).toBool()) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the login switch was not stored: " << run.messages().join(u'\n').toStdString();
+            QThread::msleep(50);
+        }
+        EXPECT_EQ(run.messages(), QStringList());
+        clickAt(*main, exitButton);
+        EXPECT_EQ(run.finish(), 0);
+    }
+
+    QuillorRun run(inst, QStringLiteral("xcb"));
+    run.start();
+    const auto login = waitForViewable(QStringLiteral("登录"), run);
+    ASSERT_TRUE(login);
+    typeInto(*login, {QStringLiteral("first"), QStringLiteral("<Tab>"), QStringLiteral("pw1"), QStringLiteral("<Return>")});
+    EXPECT_TRUE(waitForWindow(QStringLiteral("TMainForm"), MainTitle, run));
+    EXPECT_EQ(run.messages(), QStringList());
+    run.stop();
 }
 
 } // namespace

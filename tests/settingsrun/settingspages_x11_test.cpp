@@ -5,6 +5,7 @@
 #include "installation.h"
 
 #include "dialogs.h"
+#include "formcheck.h"
 #include "reading/Forms.h"
 #include "settings/Custinputform.h"
 #include "settings/Loginform.h"
@@ -12,11 +13,8 @@
 #include "settings/Setdlg.h"
 #include "settings/Userform.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -25,39 +23,9 @@ void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdSt
 
 namespace {
 
-// Texts wider than their control, by name.
-QStringList clipped(QWidget* root)
-{
-    QStringList out;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root))
-            continue;
-        const QFontMetrics fm(w->font());
-        int need = 0;
-        if (auto* label = qobject_cast<QLabel*>(w))
-            need = fm.horizontalAdvance(label->text().trimmed()) + 2 * label->margin();
-        else if (auto* button = qobject_cast<QPushButton*>(w))
-            need = fm.horizontalAdvance(button->text()) + 8;
-        else if (auto* check = qobject_cast<QAbstractButton*>(w))
-            need = check->sizeHint().width();
-        else if (auto* box = qobject_cast<QComboBox*>(w)) {
-            for (int i = 0; i < box->count(); ++i)
-                need = std::max(need, fm.horizontalAdvance(box->itemText(i)) + 24);
-        }
-        if (need > w->width())
-            out << QStringLiteral("%1 (%2 > %3)").arg(w->objectName()).arg(need).arg(w->width());
-    }
-    return out;
-}
+using testsupport::clippedTexts;
 
-void save(QWidget* w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUILLOR_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
+void save(QWidget* w, const QString& name) { testsupport::saveScreenshot(w, name); }
 
 // The focusable controls of a page in the order Tab reaches them.
 QStringList tabWalk(QWidget* page)
@@ -82,10 +50,10 @@ TEST(SettingsPages, EveryTextFitsAndTabFollowsThePage)
         QWidget* page = SetDlg->RzPageControl1->widget(i);
         SetDlg->RzPageControl1->setCurrentIndex(i);
         QApplication::processEvents();
-        EXPECT_EQ(clipped(page), QStringList()) << page->objectName().toStdString();
+        EXPECT_EQ(clippedTexts(page), QStringList()) << page->objectName().toStdString();
         save(SetDlg, QStringLiteral("setdlg-%1-%2").arg(i + 1).arg(page->objectName()));
     }
-    EXPECT_EQ(clipped(SetDlg), QStringList());
+    EXPECT_EQ(clippedTexts(SetDlg), QStringList());
     EXPECT_EQ(tabWalk(SetDlg->TabSheet3),
               QStringList({"RadioButton1", "RadioButton2", "RadioButton4", "RadioButton5", "RadioButton6", "RadioButton7",
                            "AutoPrintCheckBox"}));
@@ -99,7 +67,7 @@ TEST(SettingsPages, EveryTextFitsAndTabFollowsThePage)
     UserForm->Mode = 0;
     UserForm->show();
     QApplication::processEvents();
-    EXPECT_EQ(clipped(UserForm), QStringList());
+    EXPECT_EQ(clippedTexts(UserForm), QStringList());
     EXPECT_EQ(tabWalk(UserForm), QStringList({"NameEdit", "PWEdit", "PW2Edit", "Button1", "Button2"}));
     save(UserForm, QStringLiteral("userform"));
 
@@ -107,7 +75,7 @@ TEST(SettingsPages, EveryTextFitsAndTabFollowsThePage)
     login.show();
     login.Label4->setText(QStringLiteral("正在登录..."));
     QApplication::processEvents();
-    EXPECT_EQ(clipped(&login), QStringList());
+    EXPECT_EQ(clippedTexts(&login), QStringList());
     EXPECT_EQ(tabWalk(&login), QStringList({"Edit1", "Edit2", "Button1", "Button2"}));
     save(&login, QStringLiteral("loginform"));
 
@@ -134,7 +102,7 @@ TEST(SettingsPages, TypingPagesSequenceEditorAndItemInput)
         if (page == SetDlg->TabSheet6)
             SetDlg->RightAutoRecordListView->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
         QApplication::processEvents();
-        EXPECT_EQ(clipped(page), QStringList()) << page->objectName().toStdString();
+        EXPECT_EQ(clippedTexts(page), QStringList()) << page->objectName().toStdString();
         save(SetDlg, QStringLiteral("typing-%1").arg(page->objectName()));
     }
     EXPECT_EQ(SetDlg->MoveUpButton->isEnabled(), true);
@@ -143,7 +111,7 @@ TEST(SettingsPages, TypingPagesSequenceEditorAndItemInput)
     RecordForm->show();
     RecordForm->RightAutoRecordListView->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     QApplication::processEvents();
-    EXPECT_EQ(clipped(RecordForm), QStringList());
+    EXPECT_EQ(clippedTexts(RecordForm), QStringList());
     EXPECT_TRUE(RecordForm->EditButton->isEnabled());
     EXPECT_EQ(tabWalk(RecordForm).mid(0, 5),
               QStringList({"CNameEdit", "NameCbb1", "NameCbb2", "LeftAutoRecordListView", "AutoAddButton"}));
@@ -153,7 +121,7 @@ TEST(SettingsPages, TypingPagesSequenceEditorAndItemInput)
         CustInputForm->EditMode = edit;
         CustInputForm->show();
         QApplication::processEvents();
-        EXPECT_EQ(clipped(CustInputForm), QStringList());
+        EXPECT_EQ(clippedTexts(CustInputForm), QStringList());
         EXPECT_EQ(CustInputForm->DelayRadioButton->isChecked(), edit);
         save(CustInputForm, edit ? QStringLiteral("custinput-delay") : QStringLiteral("custinput-text"));
         CustInputForm->hide();
