@@ -1,9 +1,10 @@
-// Passports from file to text block over 200 generated pages across the
-// envelope: time per page and the fraction of machine-readable-zone fields
-// read exactly (code, state, name, number, birth, sex, expiry). Beside it,
-// Tesseract (when bench/ocrelle/setup_tesseract.sh installed it) on the same
-// pages and line rectangles, one line at a time with the line's alphabet,
-// its lines parsed the same way.
+// Passports from file to text block, per slice of the generator's envelope
+// (200 pages each unless --pages=N; --pages=1 is the smoke run): time per
+// page and the fraction of machine-readable-zone fields read exactly (code,
+// state, name, number, birth, sex, expiry). Beside it, Tesseract (when
+// bench/ocrelle/setup_tesseract.sh installed it) on the same pages and line
+// rectangles, one line at a time with the line's alphabet, its lines parsed
+// the same way.
 #include "clock.h"
 #include "docgen.h"
 #include "gbk.h"
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +33,29 @@ public:
     void close() override {}
 };
 
-docgen::Document Page(uint32_t seed)
+// The tuned envelope and each widening of it alone, then all at once.
+struct Slice {
+    const char* name;
+    void (*widen)(docgen::Options&, uint32_t seed);
+};
+const Slice Slices[] = {
+    {"tuned", [](docgen::Options&, uint32_t) {}},
+    {"turned_to_1_degree", [](docgen::Options& o, uint32_t s) { o.rotation = double(int(s % 9) - 4) / 4; }},
+    {"turned_to_3_degrees", [](docgen::Options& o, uint32_t s) { o.rotation = double(int(s % 13) - 6) / 2; }},
+    {"zone_moved_5_percent", [](docgen::Options& o, uint32_t) { o.layoutShift = 0.05; }},
+    {"brightness_-30..+20", [](docgen::Options& o, uint32_t s) { o.brightness = int(s % 11) * 5 - 30; }},
+    {"ocr_b_sharp", [](docgen::Options& o, uint32_t) { o.ocrbSharp = true; }},
+    {"all_at_once", [](docgen::Options& o, uint32_t s) {
+         o.rotation = double(int(s % 13) - 6) / 2;
+         o.layoutShift = 0.05;
+         o.brightness = int(s % 11) * 5 - 30;
+         o.ocrbSharp = s % 2;
+     }},
+};
+
+int Pages = 200;
+
+docgen::Document Page(const Slice& slice, uint32_t seed)
 {
     docgen::Options o;
     o.type = docgen::DocType::Passport;
@@ -39,6 +64,7 @@ docgen::Document Page(uint32_t seed)
     o.offsetY = int(seed % 5) * 7 - 14;
     o.noise = double(seed % 7);
     o.blur = (seed % 5) * 0.2;
+    slice.widen(o, seed);
     return docgen::Generate(o);
 }
 
@@ -83,7 +109,7 @@ struct Tally {
     }
 };
 
-void PassportPages(benchmark::State& state)
+void PassportPages(benchmark::State& state, const Slice& slice)
 {
     // The generator's holders were made in 2025.
     ocrelle::SetCurrentYear(2025);
@@ -100,7 +126,7 @@ void PassportPages(benchmark::State& state)
     uint32_t seed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const docgen::Document d = Page(seed);
+        const docgen::Document d = Page(slice, seed);
         const std::string path = (dir / ("page" + std::to_string(seed % 8) + ".bmp")).string();
         ocrelle::WriteImageFile(d.page, path.c_str());
         ++seed;
@@ -116,7 +142,6 @@ void PassportPages(benchmark::State& state)
     std::filesystem::remove_all(dir);
     tally.report(state);
 }
-BENCHMARK(PassportPages)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // One line rectangle (with a margin) of the gray page as a PGM file.
 bool writeLine(const ocrelle::WorkImage& im, const ocrelle::LayoutRect& r, const std::string& path)
@@ -151,7 +176,7 @@ std::string tesseractLine(const std::string& image, const char* alphabet)
     return line;
 }
 
-void TesseractPeer(benchmark::State& state)
+void TesseractPeer(benchmark::State& state, const Slice& slice)
 {
     if (std::system("command -v tesseract >/dev/null 2>&1") != 0) {
         state.SkipWithError("tesseract not installed (bench/ocrelle/setup_tesseract.sh)");
@@ -168,7 +193,7 @@ void TesseractPeer(benchmark::State& state)
     ocrelle::CardLayout layout;
     for (auto _ : state) {
         state.PauseTiming();
-        const docgen::Document d = Page(seed++);
+        const docgen::Document d = Page(slice, seed++);
         ocrelle::WriteImageFile(d.page, page.c_str());
         state.ResumeTiming();
         RecogTextBlock out{};
@@ -186,8 +211,29 @@ void TesseractPeer(benchmark::State& state)
     std::filesystem::remove_all(dir);
     tally.report(state);
 }
-BENCHMARK(TesseractPeer)->Iterations(200)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i)
+        if (std::strncmp(argv[i], "--pages=", 8) == 0)
+            Pages = std::max(1, std::atoi(argv[i] + 8));
+        else
+            rest.push_back(argv[i]);
+    for (const Slice& slice : Slices) {
+        benchmark::RegisterBenchmark((std::string("PassportPages/") + slice.name).c_str(),
+                                     [&slice](benchmark::State& s) { PassportPages(s, slice); })
+            ->Iterations(Pages)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("TesseractPeer/") + slice.name).c_str(),
+                                     [&slice](benchmark::State& s) { TesseractPeer(s, slice); })
+            ->Iterations(Pages)
+            ->Unit(benchmark::kMillisecond);
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

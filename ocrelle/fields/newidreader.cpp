@@ -43,6 +43,36 @@ int cutNumber(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes, int fal
     return r;
 }
 
+} // namespace
+
+bool NumberRunStart(const CharBoxes& boxes, int& start, int& gapLeft)
+{
+    const int n = int(boxes.size());
+    if (n < MinNumberRun)
+        return false;
+    // The digits stand at one pitch; the gap before them is the first one,
+    // from the right, clearly wider than the gaps between them.
+    std::vector<int> gaps;
+    for (int i = n - MinNumberRun + 1; i < n; ++i)
+        gaps.push_back(boxes[std::size_t(i)].Left - boxes[std::size_t(i - 1)].Right);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const int pitchGap = std::max(gaps[gaps.size() / 2], 1);
+    int heights = 0;
+    for (int i = n - MinNumberRun; i < n; ++i)
+        heights += boxes[std::size_t(i)].Bottom - boxes[std::size_t(i)].Top;
+    const int wide = std::max(3 * pitchGap, heights / MinNumberRun / 2);
+    int i = n - 1;
+    while (i > 0 && boxes[std::size_t(i)].Left - boxes[std::size_t(i - 1)].Right <= wide)
+        --i;
+    if (n - i < MinNumberRun || n - i > MaxNumberRun)
+        return false;
+    start = boxes[std::size_t(i)].Left;
+    gapLeft = i > 0 ? boxes[std::size_t(i - 1)].Right : -1;
+    return true;
+}
+
+namespace {
+
 // The label 公民身份号码 before the number: the number starts after it.
 void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& boxes)
 {
@@ -72,6 +102,7 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
     const int order[] = {5, 4, 3, 2, 1, 0};
     const int Wc = s.Layout.CardWidth;
     LayoutRect& r = s.Layout.NumberRect;
+    bool placed = false;
     for (int l : order) {
         if (at[l] < 0)
             continue;
@@ -79,9 +110,17 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
         if (cell >= s.NumberCells.Count)
             continue;
         r.Left = s.NumberCells.Cells[cell].Right + 5;
-        return;
+        placed = true;
+        break;
     }
-    r.Left = std::max(Wc / 3, r.Left + 20 + 2 * Wc / 10);
+    if (!placed)
+        r.Left = std::max(Wc / 3, r.Left + 20 + 2 * Wc / 10);
+    // The label and the gap are where the card printed them, not where a
+    // rule expects them: a left edge that falls inside the digits, or on
+    // the label's ink, is moved into the gap before the digits.
+    int start, gapLeft;
+    if (NumberRunStart(boxes, start, gapLeft) && (r.Left > start - 2 || r.Left <= gapLeft))
+        r.Left = std::max(start - 5, gapLeft + 1);
 }
 
 } // namespace
@@ -295,7 +334,12 @@ void AddressWalk::run()
                     follower = {c, u};
                     hasFollower = committed;
                     twoBox = !committed;
-                } else if (lastLine() || nextLineStartsWithUnit()) {
+                } else if (lastLine() ? unionWidth(i, i + r) > 13 * wbar / 10 : nextLineStartsWithUnit()) {
+                    // Digits stand where a house number can: before a unit
+                    // on the next line, or at the address's end only as a
+                    // group wider than one character. Narrower, the group
+                    // is the split halves of the place name's last
+                    // character.
                     committed = true;
                 } else {
                     twoBox = true;

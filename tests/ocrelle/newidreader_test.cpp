@@ -247,3 +247,59 @@ TEST_F(OcrelleNewId, TwoNarrowBoxesReadTogetherAsAUnit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OcrelleNewId, PlaceNameEndingInTwoHalvesStaysChinese)
+{
+    // The last address line ends in a character that the cut gave as two
+    // narrow halves whose digit readings are plausible: no unit follows, so
+    // no house number stands there and the halves are read as one
+    // character. Three narrow boxes wider together than a character still
+    // end the address as digits.
+    const struct {
+        const char16_t* head;
+        const char16_t* halves[2][2]; // alone: all-class best, digit best
+        const char16_t* whole;
+        const char16_t* expected;
+    } cases[] = {
+        {u"河北省石家庄市长安区光", {{u"日", u"6"}, {u"月", u"7"}}, u"明", u"河北省石家庄市长安区光明"},
+        {u"河北省石家庄市长安区建", {{u"讠", u"1"}, {u"殳", u"2"}}, u"设", u"河北省石家庄市长安区建设"},
+    };
+    for (const auto& c : cases) {
+        address = card.line(c.head, 300, 260);
+        const int half = 300 + 11 * 36;
+        address.push_back(card.place({{c.halves[0][0], c.halves[0][1]}, half, 13, 260, 290}));
+        address.push_back(card.place({{c.halves[1][0], c.halves[1][1]}, half + 17, 13, 260, 290}));
+        // The two halves together, one row up as an address box is read.
+        card.engine.script(half, 259, Cands({c.whole}));
+        read(OCRELLE_FIELD_ADDRESS);
+        EXPECT_EQ(LineText(card.state().AddressChars[0]), G(c.expected));
+    }
+    // On rows of their own: the scripts above answer near row 259 only.
+    address = card.line(u"河北省石家庄市长安区解放路", 300, 310);
+    int x = 300 + 13 * 36;
+    for (const char16_t* d : {u"1", u"2", u"5"}) {
+        address.push_back(card.place({{d}, x, 14, 310, 340}));
+        x += 20;
+    }
+    read(OCRELLE_FIELD_ADDRESS);
+    EXPECT_EQ(LineText(card.state().AddressChars[0]), G(u"河北省石家庄市长安区解放路125"));
+}
+
+TEST_F(OcrelleNewId, NumberStartsWhereTheCardPrintedItsDigits)
+{
+    // The label unread (another face) and the digits at 340: the card-width
+    // rule alone would start at max(W/3, Left + 20 + 2W/10) = 416, inside
+    // the digits, and lose the first three of them.
+    numberLine = card.line(u"甲乙丙丁戊己", 100, 525, 555);
+    const CharBoxes d = card.line(u"330102195602160966", 340, 525, 555, 20, 6);
+    numberLine.insert(numberLine.end(), d.begin(), d.end());
+    card.cutter.number = [this](const LayoutRect& r, int) { return From(numberLine, r); };
+    read(OCRELLE_FIELD_NUMBER);
+    EXPECT_EQ(LineText(card.state().NumberChars), "330102195602160966");
+    EXPECT_LT(card.state().Layout.NumberRect.Left, 340);
+    EXPECT_GT(card.state().Layout.NumberRect.Left, 100 + 5 * 36 + 30); // past the label's ink
+}
+
+} // namespace
