@@ -107,7 +107,8 @@ double EstimateSkew(const WorkImage& image)
 {
     if (!image.loaded || image.GrayRows.rows.empty())
         return 0;
-    const Ink ink = findInk(image, 2);
+    // Reduced to about 500 columns: enough for the angle, cheap to score.
+    const Ink ink = findInk(image, std::max(2, image.width() / 500));
     if (ink.x.size() < 200)
         return 0;
     std::vector<float> bins;

@@ -45,29 +45,54 @@ int cutNumber(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes, int fal
 
 } // namespace
 
-bool NumberRunStart(const CharBoxes& boxes, int& start, int& gapLeft)
+bool NumberRunStart(RowsView gray, const LayoutRect& r, int& start, int& gapLeft)
 {
-    const int n = int(boxes.size());
-    if (n < MinNumberRun)
+    const int left = std::max(r.Left, 0), right = std::min(r.Right, gray.width - 1);
+    const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, gray.height - 1);
+    if (right - left < 20 || bottom - top < 4)
         return false;
-    // The digits stand at one pitch; the gap before them is the first one,
+    // The darkest pixel of each column; ink columns lie a quarter of the way
+    // from the paper to the darkest ink, so that a pale printed label counts
+    // as ink too.
+    std::vector<int> darkest(std::size_t(right - left + 1), 255);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            darkest[std::size_t(x - left)] = std::min<int>(darkest[std::size_t(x - left)], gray.rows[y][x]);
+    std::vector<int> sorted = darkest;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 3 / 4, sorted.end());
+    const int paper = sorted[sorted.size() * 3 / 4];
+    const int ink = *std::min_element(darkest.begin(), darkest.end());
+    if (paper - ink < 40)
+        return false;
+    const int threshold = paper - (paper - ink) / 4;
+    struct Run {
+        int from, to;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < int(darkest.size()); ++x)
+        if (darkest[std::size_t(x)] < threshold) {
+            if (!runs.empty() && x - runs.back().to <= 2)
+                runs.back().to = x;
+            else
+                runs.push_back({x, x});
+        }
+    if (runs.size() < 9)
+        return false;
+    // The digits stand at one pitch: the gap before them is the first one,
     // from the right, clearly wider than the gaps between them.
     std::vector<int> gaps;
-    for (int i = n - MinNumberRun + 1; i < n; ++i)
-        gaps.push_back(boxes[std::size_t(i)].Left - boxes[std::size_t(i - 1)].Right);
+    for (std::size_t i = runs.size() - 8; i < runs.size(); ++i)
+        gaps.push_back(runs[i].from - runs[i - 1].to);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    const int pitchGap = std::max(gaps[gaps.size() / 2], 1);
-    int heights = 0;
-    for (int i = n - MinNumberRun; i < n; ++i)
-        heights += boxes[std::size_t(i)].Bottom - boxes[std::size_t(i)].Top;
-    const int wide = std::max(3 * pitchGap, heights / MinNumberRun / 2);
-    int i = n - 1;
-    while (i > 0 && boxes[std::size_t(i)].Left - boxes[std::size_t(i - 1)].Right <= wide)
+    const int wide = std::max(3 * gaps[gaps.size() / 2], (bottom - top) / 3);
+    std::size_t i = runs.size() - 1;
+    while (i > 0 && runs[i].from - runs[i - 1].to <= wide)
         --i;
-    if (n - i < MinNumberRun || n - i > MaxNumberRun)
+    // A number is far wider than its line is high: a short group is not one.
+    if (runs.back().to - runs[i].from < 6 * (bottom - top))
         return false;
-    start = boxes[std::size_t(i)].Left;
-    gapLeft = i > 0 ? boxes[std::size_t(i - 1)].Right : -1;
+    start = left + runs[i].from;
+    gapLeft = i > 0 ? left + runs[i - 1].to : -1;
     return true;
 }
 
@@ -102,6 +127,7 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
     const int order[] = {5, 4, 3, 2, 1, 0};
     const int Wc = s.Layout.CardWidth;
     LayoutRect& r = s.Layout.NumberRect;
+    const LayoutRect lineBefore = r;
     bool placed = false;
     for (int l : order) {
         if (at[l] < 0)
@@ -119,7 +145,7 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
     // rule expects them: a left edge that falls inside the digits, or on
     // the label's ink, is moved into the gap before the digits.
     int start, gapLeft;
-    if (NumberRunStart(boxes, start, gapLeft) && (r.Left > start - 2 || r.Left <= gapLeft))
+    if (NumberRunStart(grayView(s.Image), lineBefore, start, gapLeft) && (r.Left > start - 2 || r.Left <= gapLeft))
         r.Left = std::max(start - 5, gapLeft + 1);
 }
 

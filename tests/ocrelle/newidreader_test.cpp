@@ -28,12 +28,6 @@ protected:
         lay.AddressLineCount = 1;
         lay.NumberRect = {200, 520, 960, 560};
         lay.TextLineCount = 5;
-        // Ink in the number line so that trimming keeps it.
-        Page page = FlatPage(984, 630, 200);
-        for (int x = 200; x < 940; x += 13)
-            page.fill(x, 525, x + 6, 555, 30);
-        LoadPage(card.state().Image, page);
-
         setNumber(u"110101198003072415");
         sexLine = card.line(u"性别男民族回", 200, 130);
         card.cutter.shortLine = [this](const LayoutRect&, int) { return sexLine; };
@@ -50,7 +44,18 @@ protected:
         numberLine = card.line(u"公民身份号码", 200, 525, 555);
         const CharBoxes d = card.line(digits, 460, 525, 555, 20, 6);
         numberLine.insert(numberLine.end(), d.begin(), d.end());
+        useNumberLine();
+    }
+
+    // The number line's boxes cut, and their ink on the page: trimming
+    // keeps the line, and the digits are found where they are printed.
+    void useNumberLine()
+    {
         card.cutter.number = [this](const LayoutRect& r, int) { return From(numberLine, r); };
+        Page page = FlatPage(984, 630, 200);
+        for (const ComponentBox& b : numberLine)
+            page.fill(b.Left, b.Top, b.Right - 1, b.Bottom - 1, 30);
+        LoadPage(card.state().Image, page);
     }
 
     // A birth line spaced as printed: narrow digits, the signs where the
@@ -168,7 +173,7 @@ TEST_F(OcrelleNewId, BirthNormalisation)
 TEST_F(OcrelleNewId, NoLabelPlacesTheNumberByTheCardWidth)
 {
     numberLine = card.line(u"110101198003072415", 460, 525, 555, 20, 6);
-    card.cutter.number = [this](const LayoutRect& r, int) { return From(numberLine, r); };
+    useNumberLine();
     read(OCRELLE_FIELD_NUMBER);
     // max(W/3, Left + 20 + 2W/10) with the trimmed Left.
     const int left = card.state().Layout.NumberRect.Left;
@@ -295,7 +300,7 @@ TEST_F(OcrelleNewId, NumberStartsWhereTheCardPrintedItsDigits)
     numberLine = card.line(u"甲乙丙丁戊己", 100, 525, 555);
     const CharBoxes d = card.line(u"330102195602160966", 340, 525, 555, 20, 6);
     numberLine.insert(numberLine.end(), d.begin(), d.end());
-    card.cutter.number = [this](const LayoutRect& r, int) { return From(numberLine, r); };
+    useNumberLine();
     read(OCRELLE_FIELD_NUMBER);
     EXPECT_EQ(LineText(card.state().NumberChars), "330102195602160966");
     EXPECT_LT(card.state().Layout.NumberRect.Left, 340);
