@@ -120,9 +120,9 @@ double EstimateSkew(const WorkImage& image)
                 best = a, bestScore = s;
         }
     };
-    search(-MaxSkewDegrees, MaxSkewDegrees, 0.2);
+    search(-MaxSkewDegrees, MaxSkewDegrees, 0.25);
     const double coarse = best;
-    search(coarse - 0.2, coarse + 0.2, 0.04);
+    search(coarse - 0.2, coarse + 0.2, 0.05);
     const double fine = best;
     search(fine - 0.04, fine + 0.04, 0.01);
     return best;
@@ -140,22 +140,26 @@ double DeskewWorkImage(WorkImage& image)
     gray.allocate(H, image.GrayRows.stride);
     colour.allocate(H, image.ColourRows.stride);
     // Each straight pixel samples the turned page where it lies (bilinear,
-    // in 1/256 steps); positions outside repeat the nearest edge.
+    // in 1/256 steps, positions stepped along the row in 16.16 fixed point);
+    // positions outside repeat the nearest edge.
+    const int64_t one = 1 << 16, stepX = std::llround(c * one), stepY = std::llround(s * one);
+    const int64_t maxX = int64_t(W - 1) << 16, maxY = int64_t(H - 1) << 16;
     for (int y = 0; y < H; ++y) {
         uint8_t* g = gray.rows[std::size_t(y)];
         uint8_t* col = colour.rows[std::size_t(y)];
-        for (int x = 0; x < W; ++x) {
-            const double sx = cx + (x - cx) * c - (y - cy) * s, sy = cy + (x - cx) * s + (y - cy) * c;
-            const double fx = std::clamp(sx, 0.0, double(W - 1)), fy = std::clamp(sy, 0.0, double(H - 1));
-            const int x0 = std::min(int(fx), W - 1), y0 = std::min(int(fy), H - 1);
+        int64_t px = std::llround((cx - cx * c - (y - cy) * s) * one);
+        int64_t py = std::llround((cy - cx * s + (y - cy) * c) * one);
+        for (int x = 0; x < W; ++x, px += stepX, py += stepY) {
+            const int64_t fx = std::clamp<int64_t>(px, 0, maxX), fy = std::clamp<int64_t>(py, 0, maxY);
+            const int x0 = int(fx >> 16), y0 = int(fy >> 16);
             const int x1 = std::min(x0 + 1, W - 1), y1 = std::min(y0 + 1, H - 1);
-            const int wx = int((fx - x0) * 256), wy = int((fy - y0) * 256);
-            auto mix = [&](int v00, int v01, int v10, int v11) {
+            const int wx = int((fx >> 8) & 255), wy = int((fy >> 8) & 255);
+            const uint8_t* g0 = image.GrayRows.rows[std::size_t(y0)];
+            const uint8_t* g1 = image.GrayRows.rows[std::size_t(y1)];
+            auto mix = [wx, wy](int v00, int v01, int v10, int v11) {
                 const int top = v00 * (256 - wx) + v01 * wx, bottom = v10 * (256 - wx) + v11 * wx;
                 return uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
             };
-            const uint8_t* g0 = image.GrayRows.rows[std::size_t(y0)];
-            const uint8_t* g1 = image.GrayRows.rows[std::size_t(y1)];
             g[x] = mix(g0[x0], g0[x1], g1[x0], g1[x1]);
             const uint8_t* c0 = image.ColourRows.rows[std::size_t(y0)];
             const uint8_t* c1 = image.ColourRows.rows[std::size_t(y1)];

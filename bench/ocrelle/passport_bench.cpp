@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // Set-up needs a scanner; the pages come from files here.
@@ -120,7 +122,7 @@ void PassportPages(benchmark::State& state, const Slice& slice)
         state.SkipWithError("set-up failed");
         return;
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ocrelle-passport-bench";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ocrelle-passport-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Tally tally;
     uint32_t seed = 0;
@@ -183,7 +185,7 @@ void TesseractPeer(benchmark::State& state, const Slice& slice)
         return;
     }
     ocrelle::SetCurrentYear(2025);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ocrelle-passport-peer";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ocrelle-passport-peer-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string page = (dir / "page.bmp").string(), line1 = (dir / "l1.pgm").string(),
                       line2 = (dir / "l2.pgm").string();
