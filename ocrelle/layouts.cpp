@@ -1,5 +1,7 @@
 #include "layouts.h"
 
+#include "deskew.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -11,6 +13,9 @@ int StartCardLayout(WorkImage& image, CardLayout& L, bool (*crop)(WorkImage&, La
         ResetWorkImage(image);
         return 2;
     }
+    // Every layout measures rows and columns: a page askew is turned
+    // straight first.
+    DeskewWorkImage(image);
     if (!crop(image, L.CardRect))
         return 3;
     L.CardWidth = image.width();
@@ -41,6 +46,7 @@ int LayoutMrzRegion(WorkImage& image, CardLayout& L)
         ResetWorkImage(image);
         return 2;
     }
+    DeskewWorkImage(image);
     const int W = image.width(), H = image.height();
     L.CardWidth = W;
     L.CardHeight = H;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  fonts-noto-cjk fonts-ocr-b libfreetype-dev
+  fonts-noto-cjk fonts-ocr-b fonts-wqy-zenhei fonts-arphic-uming libfreetype-dev
   libsqlcipher-dev sqlcipher sqlite3
   libjpeg-dev libtiff-dev
   libsane-dev libsane1 sane-utils

@@ -1,7 +1,7 @@
 // Identity cards and driving permits from file to text block: the share of
 // fields exactly right, per field and overall, and the time per page, on
-// generated pages across the envelope.
-// cards_bench [pages per type, default 200]
+// generated pages, per slice of the envelope.
+// cards_bench [pages per slice, default 60; 1 for a smoke run]
 #include "clock.h"
 #include "docgen.h"
 #include "drivers.h"
@@ -32,11 +32,35 @@ std::string slotOf(const RecogTextBlock& b, const std::string& name)
     return it == slots.end() ? std::string() : std::string(it->second);
 }
 
+// Slices of the envelope: the tuned one the engine was made on, and each
+// widening of it alone, then all of them at once.
+struct Slice {
+    const char* name;
+    void (*widen)(docgen::Options&, int page);
+};
+const Slice Slices[] = {
+    {"tuned (Sans and Serif)", [](docgen::Options&, int) {}},
+    {"face Sans", [](docgen::Options& o, int) { o.face = docgen::Face::Sans; }},
+    {"face Hei", [](docgen::Options& o, int) { o.face = docgen::Face::Hei; }},
+    {"face Ming", [](docgen::Options& o, int) { o.face = docgen::Face::Ming; }},
+    {"turned to 1 degree", [](docgen::Options& o, int p) { o.rotation = double(p % 9 - 4) / 4; }},
+    {"turned to 3 degrees", [](docgen::Options& o, int p) { o.rotation = double(p % 13 - 6) / 2; }},
+    {"fields moved 5 %", [](docgen::Options& o, int) { o.layoutShift = 0.05; }},
+    {"brightness -30..+36", [](docgen::Options& o, int p) { o.brightness = p % 12 * 6 - 30; }},
+    {"all at once", [](docgen::Options& o, int p) {
+         const docgen::Face faces[] = {docgen::Face::Sans, docgen::Face::Serif, docgen::Face::Hei, docgen::Face::Ming};
+         o.face = faces[p % 4];
+         o.rotation = double(p % 13 - 6) / 2;
+         o.layoutShift = 0.05;
+         o.brightness = p % 12 * 6 - 30;
+     }},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     if (StartGrayEngine(DefaultTemplatePath()) != EngineStatus::Ready) {
         std::fprintf(stderr, "cards_bench: no template file\n");
         return 1;
@@ -58,42 +82,54 @@ int main(int argc, char** argv)
     // A type of which no page is recognised at all fails the run.
     int status = 0;
     for (const auto& t : types) {
-        std::map<std::string, int> right, seen;
-        int recognised = 0, fields = 0, fieldsRight = 0;
-        double seconds = 0;
-        for (int p = 0; p < pages; ++p) {
-            docgen::Options o;
-            o.type = t.type;
-            o.seed = uint32_t(1000 + p);
-            o.nameLength = 2 + p % 3;
-            o.addressLines = 1 + p % 3;
-            o.offsetX = (p * 7) % 31 - 15;
-            o.offsetY = (p * 11) % 31 - 15;
-            o.noise = docgen::EnvelopeNoise(t.type, double(p % 7));
-            o.blur = 0.8 * double(p % 5) / 4;
-            o.serif = p % 2 == 1;
-            const docgen::Document d = docgen::Generate(o);
-            WriteImageFile(d.page, path.c_str());
-            DriverTools production = ProductionDriverTools();
-            DriverTools tools{production.engine, production.cut, 2026, provinces};
-            RecogTextBlock out{};
-            const auto start = std::chrono::steady_clock::now();
-            const int r = RecogCardToBlock(tools, t.kind, path.c_str(), &out, 0, 63, nullptr);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            recognised += r == 0;
-            for (const auto& [name, value] : d.truth.expectedSlots) {
-                const bool ok = slotOf(out, name) == gbk::fromUtf16(value);
-                ++seen[name];
-                right[name] += ok;
-                ++fields;
-                fieldsRight += ok;
+        int typeRecognised = 0;
+        for (const Slice& slice : Slices) {
+            std::map<std::string, int> right, seen;
+            int recognised = 0, fields = 0, fieldsRight = 0, othersRight = 0, others = 0;
+            double seconds = 0;
+            for (int p = 0; p < pages; ++p) {
+                docgen::Options o;
+                o.type = t.type;
+                o.seed = uint32_t(1000 + p);
+                o.nameLength = 2 + p % 3;
+                o.addressLines = 1 + p % 3;
+                o.offsetX = (p * 7) % 31 - 15;
+                o.offsetY = (p * 11) % 31 - 15;
+                o.noise = docgen::EnvelopeNoise(t.type, double(p % 7));
+                o.blur = 0.8 * double(p % 5) / 4;
+                o.serif = p % 2 == 1;
+                slice.widen(o, p);
+                const docgen::Document d = docgen::Generate(o);
+                WriteImageFile(d.page, path.c_str());
+                DriverTools production = ProductionDriverTools();
+                DriverTools tools{production.engine, production.cut, 2026, provinces};
+                RecogTextBlock out{};
+                const auto start = std::chrono::steady_clock::now();
+                const int r = RecogCardToBlock(tools, t.kind, path.c_str(), &out, 0, 63, nullptr);
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                recognised += r == 0;
+                for (const auto& [name, value] : d.truth.expectedSlots) {
+                    const bool ok = slotOf(out, name) == gbk::fromUtf16(value);
+                    ++seen[name];
+                    right[name] += ok;
+                    ++fields;
+                    fieldsRight += ok;
+                    if (name != "Number") {
+                        ++others;
+                        othersRight += ok;
+                    }
+                }
             }
+            std::printf("%s, %s: %d pages, %d recognised (result 0), %.1f ms per page, fields exactly right %.1f %%, "
+                        "other than the number %.1f %%\n",
+                        t.name, slice.name, pages, recognised, 1000 * seconds / pages,
+                        100.0 * fieldsRight / std::max(fields, 1), 100.0 * othersRight / std::max(others, 1));
+            for (const auto& [name, n] : seen)
+                std::printf("  %-10s %5.1f %% (%d of %d)\n", name.c_str(), 100.0 * right[name] / n, right[name], n);
+            std::fflush(stdout);
+            typeRecognised += recognised;
         }
-        std::printf("%s: %d pages, %d recognised (result 0), %.1f ms per page, fields exactly right %.1f %%\n", t.name,
-                    pages, recognised, 1000 * seconds / pages, 100.0 * fieldsRight / std::max(fields, 1));
-        for (const auto& [name, n] : seen)
-            std::printf("  %-10s %5.1f %%\n", name.c_str(), 100.0 * right[name] / n);
-        if (recognised == 0)
+        if (typeRecognised == 0)
             status = 1;
     }
     std::remove(path.c_str());

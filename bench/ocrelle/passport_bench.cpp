@@ -1,9 +1,10 @@
-// Passports from file to text block over 200 generated pages across the
-// envelope: time per page and the fraction of machine-readable-zone fields
-// read exactly (code, state, name, number, birth, sex, expiry). Beside it,
-// Tesseract (when bench/ocrelle/setup_tesseract.sh installed it) on the same
-// pages and line rectangles, one line at a time with the line's alphabet,
-// its lines parsed the same way.
+// Passports from file to text block, per slice of the generator's envelope
+// (200 pages each unless --pages=N; --pages=1 is the smoke run): time per
+// page and the fraction of machine-readable-zone fields read exactly (code,
+// state, name, number, birth, sex, expiry). Beside it, Tesseract (when
+// bench/ocrelle/setup_tesseract.sh installed it) on the same pages and line
+// rectangles, one line at a time with the line's alphabet, its lines parsed
+// the same way.
 #include "clock.h"
 #include "docgen.h"
 #include "gbk.h"
@@ -21,6 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +36,29 @@ public:
     void close() override {}
 };
 
-docgen::Document Page(uint32_t seed)
+// The tuned envelope and each widening of it alone, then all at once.
+struct Slice {
+    const char* name;
+    void (*widen)(docgen::Options&, uint32_t seed);
+};
+const Slice Slices[] = {
+    {"tuned", [](docgen::Options&, uint32_t) {}},
+    {"turned_to_1_degree", [](docgen::Options& o, uint32_t s) { o.rotation = double(int(s % 9) - 4) / 4; }},
+    {"turned_to_3_degrees", [](docgen::Options& o, uint32_t s) { o.rotation = double(int(s % 13) - 6) / 2; }},
+    {"zone_moved_5_percent", [](docgen::Options& o, uint32_t) { o.layoutShift = 0.05; }},
+    {"brightness_-30..+20", [](docgen::Options& o, uint32_t s) { o.brightness = int(s % 11) * 5 - 30; }},
+    {"ocr_b_sharp", [](docgen::Options& o, uint32_t) { o.ocrbSharp = true; }},
+    {"all_at_once", [](docgen::Options& o, uint32_t s) {
+         o.rotation = double(int(s % 13) - 6) / 2;
+         o.layoutShift = 0.05;
+         o.brightness = int(s % 11) * 5 - 30;
+         o.ocrbSharp = s % 2;
+     }},
+};
+
+int Pages = 200;
+
+docgen::Document Page(const Slice& slice, uint32_t seed)
 {
     docgen::Options o;
     o.type = docgen::DocType::Passport;
@@ -40,6 +67,7 @@ docgen::Document Page(uint32_t seed)
     o.offsetY = int(seed % 5) * 7 - 14;
     o.noise = double(seed % 7);
     o.blur = (seed % 5) * 0.2;
+    slice.widen(o, seed);
     return docgen::Generate(o);
 }
 
@@ -84,7 +112,7 @@ struct Tally {
     }
 };
 
-void PassportPages(benchmark::State& state)
+void PassportPages(benchmark::State& state, const Slice& slice)
 {
     // The generator's holders were made in 2025.
     ocrelle::SetCurrentYear(2025);
@@ -95,13 +123,13 @@ void PassportPages(benchmark::State& state)
         state.SkipWithError("set-up failed");
         return;
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ocrelle-passport-bench";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ocrelle-passport-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Tally tally;
     uint32_t seed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const docgen::Document d = Page(seed);
+        const docgen::Document d = Page(slice, seed);
         const std::string path = (dir / ("page" + std::to_string(seed % 8) + ".bmp")).string();
         ocrelle::WriteImageFile(d.page, path.c_str());
         ++seed;
@@ -118,7 +146,6 @@ void PassportPages(benchmark::State& state)
     tally.report(state);
     benchsmoke::check(state, tally.read > 0, "a page read");
 }
-BENCHMARK(PassportPages)->Iterations(benchsmoke::iterations(200))->Unit(benchmark::kMillisecond);
 
 // One line rectangle (with a margin) of the gray page as a PGM file.
 bool writeLine(const ocrelle::WorkImage& im, const ocrelle::LayoutRect& r, const std::string& path)
@@ -153,14 +180,14 @@ std::string tesseractLine(const std::string& image, const char* alphabet)
     return line;
 }
 
-void TesseractPeer(benchmark::State& state)
+void TesseractPeer(benchmark::State& state, const Slice& slice)
 {
     if (std::system("command -v tesseract >/dev/null 2>&1") != 0) {
         benchsmoke::skip(state, "tesseract not installed (bench/ocrelle/setup_tesseract.sh): no peer comparison");
         return;
     }
     ocrelle::SetCurrentYear(2025);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ocrelle-passport-peer";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ocrelle-passport-peer-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string page = (dir / "page.bmp").string(), line1 = (dir / "l1.pgm").string(),
                       line2 = (dir / "l2.pgm").string();
@@ -170,7 +197,7 @@ void TesseractPeer(benchmark::State& state)
     ocrelle::CardLayout layout;
     for (auto _ : state) {
         state.PauseTiming();
-        const docgen::Document d = Page(seed++);
+        const docgen::Document d = Page(slice, seed++);
         ocrelle::WriteImageFile(d.page, page.c_str());
         state.ResumeTiming();
         RecogTextBlock out{};
@@ -188,8 +215,32 @@ void TesseractPeer(benchmark::State& state)
     std::filesystem::remove_all(dir);
     tally.report(state);
 }
-BENCHMARK(TesseractPeer)->Iterations(benchsmoke::iterations(200))->Unit(benchmark::kMillisecond);
-
 } // namespace
 
-QUILLOR_BENCH_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i)
+        if (std::strncmp(argv[i], "--pages=", 8) == 0)
+            Pages = std::max(1, std::atoi(argv[i] + 8));
+        else
+            rest.push_back(argv[i]);
+    for (const Slice& slice : Slices) {
+        benchmark::RegisterBenchmark((std::string("PassportPages/") + slice.name).c_str(),
+                                     [&slice](benchmark::State& s) { PassportPages(s, slice); })
+            ->Iterations(benchsmoke::pick(Pages, 1))
+            ->Unit(benchmark::kMillisecond);
+        // The peer starts a process a line: the smoke run compares it on the first slice only.
+        if (benchsmoke::on() && &slice != &Slices[0])
+            continue;
+        benchmark::RegisterBenchmark((std::string("TesseractPeer/") + slice.name).c_str(),
+                                     [&slice](benchmark::State& s) { TesseractPeer(s, slice); })
+            ->Iterations(benchsmoke::pick(Pages, 1))
+            ->Unit(benchmark::kMillisecond);
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    const int status = benchsmoke::runAll();
+    benchmark::Shutdown();
+    return status;
+}

@@ -67,9 +67,10 @@ std::deque<ProvinceList::Province>::const_iterator startAt(const ProvinceList& l
 {
     const auto& ps = list.provinces();
     const ProvinceList::Province* p = list.FindProvince(a);
-    if (!p)
-        return ps.begin();
-    return ps.begin() + (p - &ps.front());
+    // A deque is not one block: the entry is found by address, not by
+    // pointer difference.
+    const auto at = std::find_if(ps.begin(), ps.end(), [p](const ProvinceList::Province& e) { return &e == p; });
+    return at == ps.end() ? ps.begin() : at;
 }
 
 bool isMunicipalities(const ProvinceList::Province& p) { return p.name == ProvinceList::Municipalities(); }

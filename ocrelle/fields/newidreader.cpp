@@ -43,6 +43,61 @@ int cutNumber(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes, int fal
     return r;
 }
 
+} // namespace
+
+bool NumberRunStart(RowsView gray, const LayoutRect& r, int& start, int& gapLeft)
+{
+    const int left = std::max(r.Left, 0), right = std::min(r.Right, gray.width - 1);
+    const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, gray.height - 1);
+    if (right - left < 20 || bottom - top < 4)
+        return false;
+    // The darkest pixel of each column; ink columns lie a quarter of the way
+    // from the paper to the darkest ink, so that a pale printed label counts
+    // as ink too.
+    std::vector<int> darkest(std::size_t(right - left + 1), 255);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            darkest[std::size_t(x - left)] = std::min<int>(darkest[std::size_t(x - left)], gray.rows[y][x]);
+    std::vector<int> sorted = darkest;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 3 / 4, sorted.end());
+    const int paper = sorted[sorted.size() * 3 / 4];
+    const int ink = *std::min_element(darkest.begin(), darkest.end());
+    if (paper - ink < 40)
+        return false;
+    const int threshold = paper - (paper - ink) / 4;
+    struct Run {
+        int from, to;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < int(darkest.size()); ++x)
+        if (darkest[std::size_t(x)] < threshold) {
+            if (!runs.empty() && x - runs.back().to <= 2)
+                runs.back().to = x;
+            else
+                runs.push_back({x, x});
+        }
+    if (runs.size() < 9)
+        return false;
+    // The digits stand at one pitch: the gap before them is the first one,
+    // from the right, clearly wider than the gaps between them.
+    std::vector<int> gaps;
+    for (std::size_t i = runs.size() - 8; i < runs.size(); ++i)
+        gaps.push_back(runs[i].from - runs[i - 1].to);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const int wide = std::max(3 * gaps[gaps.size() / 2], (bottom - top) / 3);
+    std::size_t i = runs.size() - 1;
+    while (i > 0 && runs[i].from - runs[i - 1].to <= wide)
+        --i;
+    // A number is far wider than its line is high: a short group is not one.
+    if (runs.back().to - runs[i].from < 6 * (bottom - top))
+        return false;
+    start = left + runs[i].from;
+    gapLeft = i > 0 ? left + runs[i - 1].to : -1;
+    return true;
+}
+
+namespace {
+
 // The label 公民身份号码 before the number: the number starts after it.
 void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& boxes)
 {
@@ -72,6 +127,8 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
     const int order[] = {5, 4, 3, 2, 1, 0};
     const int Wc = s.Layout.CardWidth;
     LayoutRect& r = s.Layout.NumberRect;
+    const LayoutRect lineBefore = r;
+    bool placed = false;
     for (int l : order) {
         if (at[l] < 0)
             continue;
@@ -79,9 +136,17 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
         if (cell >= s.NumberCells.Count)
             continue;
         r.Left = s.NumberCells.Cells[cell].Right + 5;
-        return;
+        placed = true;
+        break;
     }
-    r.Left = std::max(Wc / 3, r.Left + 20 + 2 * Wc / 10);
+    if (!placed)
+        r.Left = std::max(Wc / 3, r.Left + 20 + 2 * Wc / 10);
+    // The label and the gap are where the card printed them, not where a
+    // rule expects them: a left edge that falls inside the digits, or on
+    // the label's ink, is moved into the gap before the digits.
+    int start, gapLeft;
+    if (NumberRunStart(grayView(s.Image), lineBefore, start, gapLeft) && (r.Left > start - 2 || r.Left <= gapLeft))
+        r.Left = std::max(start - 5, gapLeft + 1);
 }
 
 } // namespace
@@ -295,7 +360,12 @@ void AddressWalk::run()
                     follower = {c, u};
                     hasFollower = committed;
                     twoBox = !committed;
-                } else if (lastLine() || nextLineStartsWithUnit()) {
+                } else if (lastLine() ? unionWidth(i, i + r) > 13 * wbar / 10 : nextLineStartsWithUnit()) {
+                    // Digits stand where a house number can: before a unit
+                    // on the next line, or at the address's end only as a
+                    // group wider than one character. Narrower, the group
+                    // is the split halves of the place name's last
+                    // character.
                     committed = true;
                 } else {
                     twoBox = true;

@@ -136,36 +136,48 @@ int RecogniseMrzLine(const MrzLineRequest& q)
     const double tall = Median(heights);
     std::erase_if(boxes, [&](const ComponentBox& b) { return b.height() < tall * 0.2 && b.width() < tall * 0.2; });
     // A generous rectangle may reach into a neighbouring line: the boxes
-    // fall into bands by their middle row; the line is the fullest band,
-    // among nearly as full ones the one nearest the rectangle's middle.
+    // fall into bands, each box joining, left to right, the band whose last
+    // box's middle row is nearest and close to its own, so that a band
+    // follows its line across the whole width even on a page left a little
+    // askew. The line is the fullest band, among nearly as full ones the one
+    // nearest the rectangle's middle.
     std::sort(boxes.begin(), boxes.end(), [](const ComponentBox& a, const ComponentBox& b) {
-        return a.Top + a.Bottom < b.Top + b.Bottom;
+        return a.Left != b.Left ? a.Left < b.Left : a.Top < b.Top;
     });
     struct Band {
-        std::size_t from, to;
-        double start, sum; // middle row of its first box, sum of its boxes' middles
-        double middle() const { return sum / double(to - from); }
+        std::vector<std::size_t> members;
+        double last, sum; // middle row of its last box, sum of its boxes' middles
+        std::size_t size() const { return members.size(); }
+        double middle() const { return sum / double(members.size()); }
     };
     std::vector<Band> bands;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const double m = (boxes[i].Top + boxes[i].Bottom) / 2.0;
-        if (bands.empty() || m - bands.back().start > tall * 0.6) {
-            bands.push_back({i, i + 1, m, m});
-        } else {
-            bands.back().to = i + 1;
-            bands.back().sum += m;
+        Band* near = nullptr;
+        for (Band& b : bands)
+            if (std::abs(m - b.last) <= tall * 0.6 && (!near || std::abs(m - b.last) < std::abs(m - near->last)))
+                near = &b;
+        if (!near) {
+            bands.push_back({{}, m, 0});
+            near = &bands.back();
         }
+        near->members.push_back(i);
+        near->last = m;
+        near->sum += m;
     }
     std::size_t fullest = 0;
     for (const Band& b : bands)
-        fullest = std::max(fullest, b.to - b.from);
+        fullest = std::max(fullest, b.size());
     const double centre = bm.height / 2.0;
     const Band* chosen = nullptr;
     for (const Band& b : bands)
-        if ((b.to - b.from) * 5 >= fullest * 4
+        if (b.size() * 5 >= fullest * 4
             && (!chosen || std::abs(b.middle() - centre) < std::abs(chosen->middle() - centre)))
             chosen = &b;
-    boxes = CharBoxes(boxes.begin() + std::ptrdiff_t(chosen->from), boxes.begin() + std::ptrdiff_t(chosen->to));
+    CharBoxes line;
+    for (std::size_t i : chosen->members)
+        line.push_back(std::move(boxes[i]));
+    boxes = std::move(line);
     if (boxes.empty())
         return 0;
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 
@@ -97,14 +98,46 @@ public:
     }
     ~Fonts()
     {
-        for (FT_Face f : {sans_, serif_, ocrb_})
-            FT_Done_Face(f);
+        for (FT_Face f : {sans_, serif_, ocrb_, extra_[0], extra_[1], extra_[2]})
+            if (f)
+                FT_Done_Face(f);
         FT_Done_FreeType(lib_);
     }
     FT_Face cjk(bool serif) const { return serif ? serif_ : sans_; }
     FT_Face ocrb() const { return ocrb_; }
+    // The faces the templates were not rendered from, opened on first use
+    // so that pages of the tuned envelope need none of them.
+    FT_Face cjk(const Options& o) const
+    {
+        switch (o.face) {
+        case Face::Template: return cjk(o.serif);
+        case Face::Sans: return sans_;
+        case Face::Serif: return serif_;
+        case Face::Hei: return extra(0);
+        case Face::Ming: return extra(1);
+        }
+        return sans_;
+    }
+    FT_Face ocrb(const Options& o) const { return o.ocrbSharp ? extra(2) : ocrb_; }
 
 private:
+    FT_Face extra(int which) const
+    {
+        static const ocrelle::glyphs::FontFile files[] = {{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
+                                                          {"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
+                                                          {"/usr/share/fonts/opentype/ocr-b/OCRBS.otf", 0}};
+        std::lock_guard<std::mutex> hold(extraLock_);
+        if (!extra_[which]) {
+            FT_Face f = nullptr;
+            if (FT_New_Face(lib_, files[which].path, files[which].index, &f))
+                throw std::runtime_error(std::string("font missing: ") + files[which].path);
+            extra_[which] = f;
+        }
+        return extra_[which];
+    }
+    mutable std::mutex extraLock_;
+    mutable FT_Face extra_[3]{};
+
     FT_Face open(ocrelle::glyphs::Font font)
     {
         const ocrelle::glyphs::FontFile& file = ocrelle::glyphs::FontFiles[int(font)];
@@ -238,6 +271,62 @@ void degrade(ocrelle::Bitmap& page, Rng& rng, double blur, double noise)
             }
 }
 
+// Turns the page about the card's centre, as a card lying askew on the
+// scanner's glass: what the turn uncovers takes the colour of the page's
+// top-left pixel (the scanner's lid or the page itself). Truth boxes become
+// the bounding boxes of their turned corners.
+void turn(ocrelle::Bitmap& page, Truth& t, double degrees)
+{
+    const double a = degrees * 3.141592653589793 / 180, c = std::cos(a), s = std::sin(a);
+    const double cx = (t.card.left + t.card.right) / 2.0, cy = (t.card.top + t.card.bottom) / 2.0;
+    const ocrelle::Bitmap src = page;
+    const uint8_t* fill = src.row(0);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            // The source of (x, y): the inverse turn.
+            const double sx = cx + (x - cx) * c + (y - cy) * s, sy = cy - (x - cx) * s + (y - cy) * c;
+            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            const double fx = sx - x0, fy = sy - y0;
+            uint8_t* out = page.row(y) + 3 * x;
+            for (int ch = 0; ch < 3; ++ch) {
+                auto at = [&](int xx, int yy) -> double {
+                    return xx < 0 || yy < 0 || xx >= src.width || yy >= src.height ? fill[ch] : src.row(yy)[3 * xx + ch];
+                };
+                const double v = (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0))
+                                 + fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+                out[ch] = uint8_t(std::clamp(int(v + 0.5), 0, 255));
+            }
+        }
+    auto moveBox = [&](Box& b) {
+        Box r{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+        for (const int x : {b.left, b.right})
+            for (const int y : {b.top, b.bottom}) {
+                const double nx = cx + (x - cx) * c - (y - cy) * s, ny = cy + (x - cx) * s + (y - cy) * c;
+                r.left = std::min(r.left, int(std::floor(nx)));
+                r.right = std::max(r.right, int(std::ceil(nx)));
+                r.top = std::min(r.top, int(std::floor(ny)));
+                r.bottom = std::max(r.bottom, int(std::ceil(ny)));
+            }
+        r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
+        r.right = std::min(r.right, page.width - 1), r.bottom = std::min(r.bottom, page.height - 1);
+        b = r;
+    };
+    moveBox(t.card);
+    moveBox(t.photo);
+    for (auto& l : t.lines) {
+        moveBox(l.box);
+        for (auto& ch : l.chars)
+            moveBox(ch.box);
+    }
+}
+
+void brighten(ocrelle::Bitmap& page, int lift)
+{
+    for (int y = 0; y < page.height; ++y)
+        for (int i = 0; i < 3 * page.width; ++i)
+            page.row(y)[i] = uint8_t(std::clamp(page.row(y)[i] + lift, 0, 255));
+}
+
 // ---- holders ----
 
 // Characters per address line at the spacing below.
@@ -266,9 +355,13 @@ Holder makeHolder(Rng& rng, const Options& o, std::vector<std::u16string>& addre
     // The permit prints its address on one line; the cards wrap theirs at
     // the width their value column leaves.
     const bool permit = o.type == DocType::DrivePermit;
-    const int lines = permit ? 1 : o.addressLines ? std::clamp(o.addressLines, 1, 3) : rng.range(1, 3);
+    int lines = permit ? 1 : o.addressLines ? std::clamp(o.addressLines, 1, 3) : rng.range(1, 3);
     const std::size_t perLine = std::size_t(AddressPerLine(o.type));
-    for (int extra = 0; address.size() <= perLine * std::size_t(lines - 1); ++extra)
+    if (!o.address.empty()) {
+        address = o.address.substr(0, perLine * (permit ? 1 : 3));
+        lines = permit ? 1 : int((address.size() + perLine - 1) / perLine);
+    }
+    for (int extra = 0; o.address.empty() && address.size() <= perLine * std::size_t(lines - 1); ++extra)
         address += extra % 2 == 0 ? num(rng.range(1, 30)) + u"栋" + num(rng.range(1, 6)) + u"-" + num(rng.range(1, 12)) + u"室"
                                   : u"第" + num(rng.range(1, 9)) + u"单元";
     if (address.size() > perLine * std::size_t(lines))
@@ -407,7 +500,12 @@ Document Generate(const Options& o)
     Holder& h = t.holder;
     h = makeHolder(rng, o, addressLines);
     const int dx = std::clamp(o.offsetX, -15, 15), dy = std::clamp(o.offsetY, -15, 15);
-    FT_Face cjk = fonts().cjk(o.serif);
+    FT_Face cjk = fonts().cjk(o);
+    // Moves of the wider envelope come from their own draws: with every
+    // move off, the page is the tuned envelope's page.
+    Rng moves(o.seed * 40503u + 977u + uint32_t(o.type));
+    const double shift = std::clamp(o.layoutShift, 0.0, 0.05);
+    auto move = [&](int span) { return shift > 0 ? moves.range(-int(shift * span), int(shift * span)) : 0; };
     auto add = [&](LineTruth l) { t.lines.push_back(std::move(l)); };
     const Ink card = tint(rng);
     const int margin = rng.range(36, 44);
@@ -437,31 +535,37 @@ Document Generate(const Options& o)
         // Lines at a pitch of 80: the first address line ends below three
         // quarters of the photo, as on the cards the layout was made for.
         const int pitch = 80;
-        int base = Y + 40 + em - 6;
+        // Moved fields: the text block stays right of the gap at 288 and
+        // on the card; the value column keeps clear of its labels.
+        const int LX = X + 300 + std::abs(move(1020)), VX = std::max(X + 420 + move(1020) + (LX - X - 300), LX + 2 * em + 12);
+        const int blockY = std::max(move(724), -20);
+        int base = Y + 40 + em - 6 + blockY;
         auto labelled = [&](const std::u16string& label, const std::u16string& value, const std::string& role) {
-            add(print(cv, cjk, em, X + 300, base, label, Black, "label"));
-            add(print(cv, cjk, em, X + 420, base, value, Black, role));
+            base += move(724) / 5;
+            add(print(cv, cjk, em, LX, base, label, Black, "label"));
+            add(print(cv, cjk, em, VX, base, value, Black, role));
             base += pitch;
         };
         labelled(u"姓名", h.name, "name");
-        add(print(cv, cjk, em, X + 300, base, u"性别", Black, "label"));
-        add(print(cv, cjk, em, X + 420, base, h.sex, Black, "sex"));
-        add(print(cv, cjk, em, X + 520, base, u"民族", Black, "label"));
-        add(print(cv, cjk, em, X + 640, base, h.nation, Black, "nation"));
+        add(print(cv, cjk, em, LX, base, u"性别", Black, "label"));
+        add(print(cv, cjk, em, VX, base, h.sex, Black, "sex"));
+        add(print(cv, cjk, em, VX + 100, base, u"民族", Black, "label"));
+        add(print(cv, cjk, em, VX + 220, base, h.nation, Black, "nation"));
         base += pitch;
         labelled(u"出生", num(h.birthYear) + u"年" + num(h.birthMonth) + u"月" + num(h.birthDay) + u"日", "birth");
-        add(print(cv, cjk, em, X + 300, base, u"住址", Black, "label"));
+        add(print(cv, cjk, em, LX, base, u"住址", Black, "label"));
         for (std::size_t k = 0; k < addressLines.size(); ++k) {
             if (k > 0 && k + 1 == addressLines.size())
                 base += std::clamp(o.lastAddressGap, 0, 40);
-            add(print(cv, cjk, em, X + 420, base, addressLines[k], Black, "address", AddressSpacing(o.type)));
+            add(print(cv, cjk, em, VX, base, addressLines[k], Black, "address", AddressSpacing(o.type)));
             base += pitch;
         }
-        base = Y + 580;
-        add(print(cv, cjk, em, X + 300, base, h.issueDate + u"签发  有效期限" + h.validity, Black, "issue_validity"));
+        const int lowY = std::min(blockY, 40);
+        base = Y + 580 + lowY;
+        add(print(cv, cjk, em, LX, base, h.issueDate + u"签发  有效期限" + h.validity, Black, "issue_validity"));
         // The label and the number on one line, the number in the value column.
-        LineTruth number = print(cv, cjk, em, X + 300, Y + 660, u"编号", Black, "number");
-        const LineTruth digits = print(cv, cjk, em, X + 420, Y + 660, h.number, Black, "number");
+        LineTruth number = print(cv, cjk, em, LX, Y + 660 + lowY, u"编号", Black, "number");
+        const LineTruth digits = print(cv, cjk, em, VX, Y + 660 + lowY, h.number, Black, "number");
         number.text += digits.text;
         number.chars.insert(number.chars.end(), digits.chars.begin(), digits.chars.end());
         number.box = {std::min(number.box.left, digits.box.left), std::min(number.box.top, digits.box.top),
@@ -480,28 +584,35 @@ Document Generate(const Options& o)
         t.photo = {625 + dx, 85 + dy, 905 + dx, 495 + dy};
         photo(cv, rng, t.photo, 150);
         const int em = rng.range(36, 40), lem = 30;
-        // The name line starts below H/13 whatever the offset.
-        int base = 75 + dy + em - 4;
+        // Moved fields stay on the card, clear of their labels and of the
+        // photo; the name line starts below H/13 whatever the offset.
+        const int valueEnd = t.photo.left - 12 - 9 * (em + 6); // the last start that keeps a full line off the photo
+        const int LX = std::min(std::max(50 + dx + move(984), 8), valueEnd - 2 * lem - 12);
+        const int VX = std::clamp(160 + dx + move(984), LX + 2 * lem + 12, valueEnd);
+        const int blockY = std::max(move(630), 52 - 75 - dy);
+        int base = 75 + dy + blockY + em - 4;
         auto row = [&](const std::u16string& label, const std::u16string& value, const std::string& role) {
-            add(print(cv, cjk, lem, 50 + dx, base, label, LabelBlue, "label"));
-            add(print(cv, cjk, em, 160 + dx, base, value, Black, role));
-            base += 66;
+            add(print(cv, cjk, lem, LX, base, label, LabelBlue, "label"));
+            add(print(cv, cjk, em, VX, base, value, Black, role));
+            base += 66 + move(630) / 5;
         };
         row(u"姓名", h.name, "name");
-        add(print(cv, cjk, lem, 50 + dx, base, u"性别", LabelBlue, "label"));
-        add(print(cv, cjk, em, 160 + dx, base, h.sex, Black, "sex"));
-        add(print(cv, cjk, lem, 260 + dx, base, u"民族", LabelBlue, "label"));
-        add(print(cv, cjk, em, 350 + dx, base, h.nation, Black, "nation"));
-        base += 66;
+        add(print(cv, cjk, lem, LX, base, u"性别", LabelBlue, "label"));
+        add(print(cv, cjk, em, VX, base, h.sex, Black, "sex"));
+        add(print(cv, cjk, lem, VX + 100, base, u"民族", LabelBlue, "label"));
+        add(print(cv, cjk, em, VX + 190, base, h.nation, Black, "nation"));
+        base += 66 + move(630) / 5;
         row(u"出生", num(h.birthYear) + u" 年 " + num(h.birthMonth) + u" 月 " + num(h.birthDay) + u" 日", "birth");
-        add(print(cv, cjk, lem, 50 + dx, base, u"住址", LabelBlue, "label"));
+        add(print(cv, cjk, lem, LX, base, u"住址", LabelBlue, "label"));
         for (const auto& a : addressLines) {
-            add(print(cv, cjk, em, 160 + dx, base, a, Black, "address", AddressSpacing(o.type)));
+            add(print(cv, cjk, em, VX, base, a, Black, "address", AddressSpacing(o.type)));
             base += 52;
         }
-        add(print(cv, cjk, lem, 50 + dx, 540 + dy + em - 4, u"公民身份号码", LabelBlue, "label"));
-        // The digits start at about 34 % of the card's width, as on real cards.
-        add(print(cv, cjk, em, 340 + dx, 540 + dy + em - 4, h.number, Black, "number", 2));
+        const int numberBase = std::min(std::max(540 + dy + move(630), base + 10), H - 20) + em - 4;
+        add(print(cv, cjk, lem, LX, numberBase, u"公民身份号码", LabelBlue, "label"));
+        // The digits start at about 34 % of the card's width, as on real
+        // cards; moved, they keep clear of the label.
+        add(print(cv, cjk, em, std::max(340 + dx + move(984), LX + 6 * lem + lem), numberBase, h.number, Black, "number", 2));
         t.expectedSlots = {{"Name", h.name}, {"Sex", h.sex}, {"Nation", h.nation}, {"Birth", plainDate(h)},
                    {"Address", h.address}, {"Number", h.number}};
         break;
@@ -518,20 +629,26 @@ Document Generate(const Options& o)
         photo(cv, rng, t.photo, 105);
         const int em = 36;
         add(print(cv, cjk, em, X + 120, Y + 22 + em - 4, u"中华人民共和国机动车驾驶证", Black, "title"));
-        add(print(cv, cjk, 32, X + 30, Y + 95 + 30, u"证号", Black, "label"));
-        add(print(cv, cjk, 32, X + 140, Y + 95 + 30, h.number, Black, "number", 2));
+        // Moved fields keep clear of their labels, of the title and of the
+        // photo.
+        const int LX = X + 30 + std::abs(move(1039)) / 2;
+        const int VX = std::clamp(X + 140 + move(1039), LX + 76, X + 170);
+        const int by = std::clamp(move(709), -15, 20);
+        add(print(cv, cjk, 32, LX, Y + 95 + 30 + by, u"证号", Black, "label"));
+        add(print(cv, cjk, 32, VX, Y + 95 + 30 + by, h.number, Black, "number", 2));
         // The name line in one size: values as high as their labels, so its
         // first rows carry the ink the line finder measures.
-        const int nb = Y + 155 + em - 4;
-        add(print(cv, cjk, 32, X + 30, nb, u"姓名", Black, "label"));
-        add(print(cv, cjk, 32, X + 140, nb, h.name, Black, "name"));
-        add(print(cv, cjk, 32, X + 340, nb, u"性别", Black, "label"));
-        add(print(cv, cjk, 32, X + 430, nb, h.sex, Black, "sex"));
-        add(print(cv, cjk, 32, X + 500, nb, u"国籍", Black, "label"));
-        add(print(cv, cjk, 32, X + 590, nb, u"中国", Black, "nationality"));
-        add(print(cv, cjk, 32, X + 30, Y + 215 + em - 4, u"住址", Black, "label"));
-        add(print(cv, cjk, 30, X + 140, Y + 215 + em - 4, h.address, Black, "address", AddressSpacing(o.type)));
-        add(print(cv, cjk, 32, X + 30, Y + 345 + 30, u"出生日期", Black, "label"));
+        const int nb = Y + 155 + em - 4 + by + std::clamp(move(709) / 5, -4, 4);
+        add(print(cv, cjk, 32, LX, nb, u"姓名", Black, "label"));
+        add(print(cv, cjk, 32, VX, nb, h.name, Black, "name"));
+        add(print(cv, cjk, 32, VX + 200, nb, u"性别", Black, "label"));
+        add(print(cv, cjk, 32, VX + 290, nb, h.sex, Black, "sex"));
+        add(print(cv, cjk, 32, VX + 360, nb, u"国籍", Black, "label"));
+        add(print(cv, cjk, 32, VX + 450, nb, u"中国", Black, "nationality"));
+        const int ab = Y + 215 + em - 4 + by + std::clamp(move(709) / 5, -4, 4);
+        add(print(cv, cjk, 32, LX, ab, u"住址", Black, "label"));
+        add(print(cv, cjk, 30, VX, ab, h.address, Black, "address", AddressSpacing(o.type)));
+        add(print(cv, cjk, 32, X + 30, Y + 345 + 30,  u"出生日期", Black, "label"));
         add(print(cv, cjk, 32, X + 220, Y + 345 + 30,
                   num(h.birthYear) + u"-" + num(h.birthMonth, 2) + u"-" + num(h.birthDay, 2), Black, "birth"));
         add(print(cv, cjk, 32, X + 30, Y + 405 + 30, u"准驾车型  C1", Black, "class"));
@@ -550,19 +667,20 @@ Document Generate(const Options& o)
         mrzFor(h, rng, o.seed == 0);
         if (o.wrongCheck)
             h.mrz2[9] = h.mrz2[9] == '1' ? '2' : '1';
-        const int row1 = zone ? 60 : 845, row2 = zone ? 130 : 915;
+        const int zoneX = std::max(80 + move(W), 20), zoneY = zone ? 0 : move(H);
+        const int row1 = (zone ? 60 : 845) + zoneY, row2 = (zone ? 130 : 915) + zoneY;
         if (!zone) {
             t.photo = {60 + dx, 200 + dy, 440 + dx, 720 + dy};
             photo(cv, rng, t.photo, 150);
             add(print(cv, cjk, 34, 520 + dx, 220 + dy, u"中华人民共和国护照", Black, "title"));
-            add(print(cv, fonts().ocrb(), 34, 520 + dx, 320 + dy, h.name, Black, "holder"));
+            add(print(cv, fonts().ocrb(o), 34, 520 + dx, 320 + dy, h.name, Black, "holder"));
         }
-        FT_Face ocrb = fonts().ocrb();
+        FT_Face ocrb = fonts().ocrb(o);
         // Fixed pitch: each character at its own 30-pixel cell.
         auto mrzLine = [&](const std::string& s, int top, const std::string& role) {
             LineTruth line{role, u16(s), {1 << 30, 1 << 30, -1, -1}, {}};
             for (std::size_t i = 0; i < s.size(); ++i) {
-                LineTruth one = print(cv, ocrb, 40, 80 + dx + int(i) * 30, top + dy + 30, u16(s.substr(i, 1)), Black, role);
+                LineTruth one = print(cv, ocrb, 40, zoneX + dx + int(i) * 30, top + dy + 30, u16(s.substr(i, 1)), Black, role);
                 for (auto& c : one.chars) {
                     line.box.left = std::min(line.box.left, c.box.left);
                     line.box.top = std::min(line.box.top, c.box.top);
@@ -597,6 +715,10 @@ Document Generate(const Options& o)
     }
     t.pageWidth = d.page.width;
     t.pageHeight = d.page.height;
+    if (std::abs(o.rotation) > 1e-6)
+        turn(d.page, t, std::clamp(o.rotation, -3.0, 3.0));
+    if (o.brightness)
+        brighten(d.page, std::clamp(o.brightness, -100, 100));
     degrade(d.page, rng, std::min(o.blur, 0.8), std::min(o.noise, 6.0));
     return d;
 }

@@ -13,6 +13,10 @@ namespace docgen {
 
 enum class DocType { FirstGeneration, SecondGeneration, DrivePermit, Passport, PassportZone, WholeArea };
 
+// Chinese faces: the two the engine's templates are rendered from and two
+// Debian faces they were not (a Hei and a Ming face).
+enum class Face { Template, Sans, Serif, Hei, Ming };
+
 struct Options {
     DocType type = DocType::SecondGeneration;
     uint32_t seed = 1;
@@ -22,9 +26,20 @@ struct Options {
     double noise = 0;      // sigma of the gray noise, <= 6
     double blur = 0;       // sigma of the blur, <= 0.8
     bool serif = false;    // Noto Serif CJK instead of Sans
+    // Beyond what the engine was tuned to (all off by default, and then the
+    // pages are those of the tuned envelope byte for byte):
+    Face face = Face::Template; // Template: Sans or Serif as `serif` says
+    bool ocrbSharp = false;     // the zone printed in OCR-B Sharp
+    double rotation = 0;        // degrees, positive clockwise, within +-3
+    double layoutShift = 0;     // fraction of the card, <= 0.05: label-to-value
+                                // gaps and field positions moved by up to it
+    int brightness = 0;         // gray levels added to the whole page
     // The holder's birth date as printed (0: drawn from the seed as usual;
     // the other fields stay as the seed gives them).
     int birthYear = 0, birthMonth = 0, birthDay = 0;
+    // The address as printed, wrapped as the card wraps it (empty: drawn
+    // from the seed).
+    std::u16string address;
     // First-generation card: extra rows before the last address line.
     int lastAddressGap = 0;
     // The 18-place number's check character, or a passport number's check

@@ -2,6 +2,8 @@
 // BMP, TIFF, JPEG or binary PPM) and OUT.json, the ground truth.
 //   TYPE: first-generation, second-generation, permit, passport, passport-zone, whole-area
 //   options: --name N --address N --offset DX,DY --noise S --blur S --serif
+//            --face sans|serif|hei|ming --ocrb-sharp --turn DEGREES
+//            --move FRACTION --bright LEVELS
 //            --overlay (draws the ground-truth boxes, to look at)
 #include "docgen.h"
 
@@ -14,7 +16,8 @@ int main(int argc, char** argv)
 {
     if (argc < 4) {
         std::fprintf(stderr, "usage: ocrelle-docgen TYPE SEED OUT [--name N] [--address N] [--offset DX,DY] "
-                             "[--noise S] [--blur S] [--serif] [--overlay]\n");
+                             "[--noise S] [--blur S] [--serif] [--face F] [--ocrb-sharp] [--turn D] [--move F] "
+                             "[--bright L] [--overlay]\n");
         return 2;
     }
     docgen::Options o;
@@ -45,6 +48,19 @@ int main(int argc, char** argv)
             o.blur = std::atof(v), ++i;
         else if (a == "--serif")
             o.serif = true;
+        else if (a == "--face") {
+            const std::string f = v;
+            o.face = f == "sans" ? docgen::Face::Sans : f == "serif" ? docgen::Face::Serif : f == "hei" ? docgen::Face::Hei
+                   : f == "ming" ? docgen::Face::Ming : docgen::Face::Template;
+            ++i;
+        } else if (a == "--ocrb-sharp")
+            o.ocrbSharp = true;
+        else if (a == "--turn")
+            o.rotation = std::atof(v), ++i;
+        else if (a == "--move")
+            o.layoutShift = std::atof(v), ++i;
+        else if (a == "--bright")
+            o.brightness = std::atoi(v), ++i;
         else if (a == "--overlay")
             overlay = true;
     }

@@ -50,6 +50,44 @@ TEST(OcrelleDocgen, BoxesNestAndStayOnThePage)
         }
 }
 
+// The wider envelope: other faces, moved fields, a turned and a brighter
+// page keep their boxes nested and on the page, and moved fields never
+// print over one another.
+TEST(OcrelleDocgen, WiderEnvelopeKeepsTheTruthSound)
+{
+    const docgen::Face faces[] = {docgen::Face::Sans, docgen::Face::Serif, docgen::Face::Hei, docgen::Face::Ming};
+    for (DocType t : AllTypes)
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            docgen::Options o;
+            o.type = t;
+            o.seed = seed;
+            o.face = faces[seed % 4];
+            o.ocrbSharp = seed % 2;
+            o.layoutShift = 0.05;
+            o.brightness = int(seed) * 9 - 20;
+            o.rotation = seed % 2 ? 0 : double(seed) - 3.5;
+            const auto d = docgen::Generate(o);
+            const docgen::Box page{0, 0, d.page.width - 1, d.page.height - 1};
+            EXPECT_TRUE(page.contains(d.truth.card));
+            for (std::size_t i = 0; i < d.truth.lines.size(); ++i) {
+                const auto& l = d.truth.lines[i];
+                ASSERT_FALSE(l.chars.empty()) << l.role;
+                EXPECT_TRUE(page.contains(l.box)) << docgen::TypeName(t) << " " << l.role;
+                for (const auto& c : l.chars)
+                    EXPECT_TRUE(l.box.contains(c.box)) << l.role;
+                if (o.rotation != 0)
+                    continue;
+                EXPECT_TRUE(d.truth.card.contains(l.box)) << docgen::TypeName(t) << " " << l.role;
+                for (std::size_t j = i + 1; j < d.truth.lines.size(); ++j) {
+                    const docgen::Box& a = l.box;
+                    const docgen::Box& b = d.truth.lines[j].box;
+                    EXPECT_TRUE(a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top)
+                        << docgen::TypeName(t) << " seed " << seed << ": " << l.role << " over " << d.truth.lines[j].role;
+                }
+            }
+        }
+}
+
 TEST(OcrelleDocgen, HoldersCarryValidNumbers)
 {
     for (uint32_t seed = 1; seed <= 15; ++seed) {

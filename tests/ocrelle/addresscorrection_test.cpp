@@ -3,6 +3,7 @@
 #include "addresscorrection.h"
 #include "codes.h"
 #include "docgen.h"
+#include "gbk.h"
 #include "ocrtest.h"
 #include "scriptedengine.h"
 #include "testdir.h"
@@ -141,6 +142,27 @@ TEST(OcrelleAddressList, ShippedListKeepsEveryGeneratedHead)
         EXPECT_EQ(LineText(line), before) << seed;
     }
     EXPECT_GE(seen.size(), 8u); // the seeds reach most of the generator's places
+}
+
+// Every province of the shipped list, wherever the list keeps it: a head
+// read right stays as it is (the list is a deque of many blocks, and a
+// province late in it once crashed the correction).
+TEST(OcrelleAddressList, EveryShippedProvinceKeepsItsHead)
+{
+    ProvinceList shipped;
+    ASSERT_TRUE(shipped.LoadProvinceList(OCRELLE_PROVNAME));
+    int checked = 0;
+    for (const auto& p : shipped.provinces()) {
+        if (p.cities.empty() || p.name == ProvinceList::Municipalities())
+            continue;
+        const std::string head = p.name + p.cities.front();
+        RecogCharLine line;
+        SetPlainLine(line, gbk::toUtf16(head + G(u"城关镇")));
+        CorrectAddress(shipped, line);
+        EXPECT_EQ(LineText(line).substr(0, head.size()), head) << p.name;
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // zone images across the generator's envelope.
 #include "docgen.h"
 #include "layout.h"
+#include "layouts.h"
 #include "mrz/mrzrecog.h"
 #include "workimage.h"
 
@@ -246,6 +247,52 @@ TEST_F(MrzRecogTest, CallbacksEndTheLineAndEmptyRectanglesGiveNothing)
     EXPECT_EQ(ReadLine(image, rect, Line1Alphabet, r), -1);
     EXPECT_TRUE(r.text.empty());
     ASSERT_EQ(StartMrzRecogniser(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A page left a little askew: each line is read from its first to its last
+// character, both where the line's rectangle holds it slanted and where
+// the layout has turned the page straight first.
+TEST_F(MrzRecogTest, AskewLinesReadWhole)
+{
+    for (const double degrees : {-0.8, 0.5, 0.8}) {
+        docgen::Options o;
+        o.type = docgen::DocType::Passport;
+        o.seed = 11;
+        o.noise = 3;
+        o.rotation = degrees;
+        const docgen::Document doc = docgen::Generate(o);
+        WorkImage image;
+        CardLayout layout;
+        ASSERT_EQ(LoadWorkImage(image, layout, doc.page), 1);
+        for (const auto& line : doc.truth.lines)
+            if (line.role == "mrz1" || line.role == "mrz2") {
+                Read r;
+                ReadLine(image, Around(line.box, 6, image.width(), image.height()),
+                         line.role == "mrz1" ? Line1Alphabet : Line2Alphabet, r);
+                EXPECT_EQ(r.text, line.role == "mrz1" ? doc.truth.holder.mrz1 : doc.truth.holder.mrz2) << degrees;
+            }
+    }
+    for (const double degrees : {-3.0, 2.0, 3.0}) {
+        docgen::Options o;
+        o.type = docgen::DocType::Passport;
+        o.seed = 12;
+        o.noise = 3;
+        o.rotation = degrees;
+        const docgen::Document doc = docgen::Generate(o);
+        WorkImage image;
+        CardLayout layout;
+        ASSERT_EQ(LoadWorkImage(image, layout, doc.page), 1);
+        ASSERT_EQ(LayoutPassport(image, layout), 0) << degrees;
+        Read one, two;
+        ReadLine(image, layout.NameRect, Line1Alphabet, one);
+        ReadLine(image, layout.NumberRect, Line2Alphabet, two);
+        EXPECT_EQ(one.text, doc.truth.holder.mrz1) << degrees;
+        EXPECT_EQ(two.text, doc.truth.holder.mrz2) << degrees;
+    }
 }
 
 } // namespace

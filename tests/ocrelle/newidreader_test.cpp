@@ -28,12 +28,6 @@ protected:
         lay.AddressLineCount = 1;
         lay.NumberRect = {200, 520, 960, 560};
         lay.TextLineCount = 5;
-        // Ink in the number line so that trimming keeps it.
-        Page page = FlatPage(984, 630, 200);
-        for (int x = 200; x < 940; x += 13)
-            page.fill(x, 525, x + 6, 555, 30);
-        LoadPage(card.state().Image, page);
-
         setNumber(u"110101198003072415");
         sexLine = card.line(u"性别男民族回", 200, 130);
         card.cutter.shortLine = [this](const LayoutRect&, int) { return sexLine; };
@@ -50,7 +44,18 @@ protected:
         numberLine = card.line(u"公民身份号码", 200, 525, 555);
         const CharBoxes d = card.line(digits, 460, 525, 555, 20, 6);
         numberLine.insert(numberLine.end(), d.begin(), d.end());
+        useNumberLine();
+    }
+
+    // The number line's boxes cut, and their ink on the page: trimming
+    // keeps the line, and the digits are found where they are printed.
+    void useNumberLine()
+    {
         card.cutter.number = [this](const LayoutRect& r, int) { return From(numberLine, r); };
+        Page page = FlatPage(984, 630, 200);
+        for (const ComponentBox& b : numberLine)
+            page.fill(b.Left, b.Top, b.Right - 1, b.Bottom - 1, 30);
+        LoadPage(card.state().Image, page);
     }
 
     // A birth line spaced as printed: narrow digits, the signs where the
@@ -168,7 +173,7 @@ TEST_F(OcrelleNewId, BirthNormalisation)
 TEST_F(OcrelleNewId, NoLabelPlacesTheNumberByTheCardWidth)
 {
     numberLine = card.line(u"110101198003072415", 460, 525, 555, 20, 6);
-    card.cutter.number = [this](const LayoutRect& r, int) { return From(numberLine, r); };
+    useNumberLine();
     read(OCRELLE_FIELD_NUMBER);
     // max(W/3, Left + 20 + 2W/10) with the trimmed Left.
     const int left = card.state().Layout.NumberRect.Left;
@@ -244,6 +249,62 @@ TEST_F(OcrelleNewId, TwoNarrowBoxesReadTogetherAsAUnit)
     EXPECT_LE(a.Chars[12].Distances[0], 150);
     EXPECT_EQ(card.state().AddressCells[0].Cells[12].Left, half + 1);
     EXPECT_EQ(LineText(card.state().AddressChars[1]), G(u"解放路"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OcrelleNewId, PlaceNameEndingInTwoHalvesStaysChinese)
+{
+    // The last address line ends in a character that the cut gave as two
+    // narrow halves whose digit readings are plausible: no unit follows, so
+    // no house number stands there and the halves are read as one
+    // character. Three narrow boxes wider together than a character still
+    // end the address as digits.
+    const struct {
+        const char16_t* head;
+        const char16_t* halves[2][2]; // alone: all-class best, digit best
+        const char16_t* whole;
+        const char16_t* expected;
+    } cases[] = {
+        {u"河北省石家庄市长安区光", {{u"日", u"6"}, {u"月", u"7"}}, u"明", u"河北省石家庄市长安区光明"},
+        {u"河北省石家庄市长安区建", {{u"讠", u"1"}, {u"殳", u"2"}}, u"设", u"河北省石家庄市长安区建设"},
+    };
+    for (const auto& c : cases) {
+        address = card.line(c.head, 300, 260);
+        const int half = 300 + 11 * 36;
+        address.push_back(card.place({{c.halves[0][0], c.halves[0][1]}, half, 13, 260, 290}));
+        address.push_back(card.place({{c.halves[1][0], c.halves[1][1]}, half + 17, 13, 260, 290}));
+        // The two halves together, one row up as an address box is read.
+        card.engine.script(half, 259, Cands({c.whole}));
+        read(OCRELLE_FIELD_ADDRESS);
+        EXPECT_EQ(LineText(card.state().AddressChars[0]), G(c.expected));
+    }
+    // On rows of their own: the scripts above answer near row 259 only.
+    address = card.line(u"河北省石家庄市长安区解放路", 300, 310);
+    int x = 300 + 13 * 36;
+    for (const char16_t* d : {u"1", u"2", u"5"}) {
+        address.push_back(card.place({{d}, x, 14, 310, 340}));
+        x += 20;
+    }
+    read(OCRELLE_FIELD_ADDRESS);
+    EXPECT_EQ(LineText(card.state().AddressChars[0]), G(u"河北省石家庄市长安区解放路125"));
+}
+
+TEST_F(OcrelleNewId, NumberStartsWhereTheCardPrintedItsDigits)
+{
+    // The label unread (another face) and the digits at 340: the card-width
+    // rule alone would start at max(W/3, Left + 20 + 2W/10) = 416, inside
+    // the digits, and lose the first three of them.
+    numberLine = card.line(u"甲乙丙丁戊己", 100, 525, 555);
+    const CharBoxes d = card.line(u"330102195602160966", 340, 525, 555, 20, 6);
+    numberLine.insert(numberLine.end(), d.begin(), d.end());
+    useNumberLine();
+    read(OCRELLE_FIELD_NUMBER);
+    EXPECT_EQ(LineText(card.state().NumberChars), "330102195602160966");
+    EXPECT_LT(card.state().Layout.NumberRect.Left, 340);
+    EXPECT_GT(card.state().Layout.NumberRect.Left, 100 + 5 * 36 + 30); // past the label's ink
 }
 
 } // namespace
