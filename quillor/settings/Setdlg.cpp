@@ -99,7 +99,10 @@ TSetDlg::TSetDlg(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     // The spin buttons count in their fields, as the fields' own arrows.
-    for (auto [edit, spin] : {std::pair{IntervalEdit, UpDown1}, std::pair{CleanEdit, UpDown2}}) {
+    for (const auto& field : {std::pair{IntervalEdit, UpDown1}, std::pair{CleanEdit, UpDown2}}) {
+        // Named copies: a lambda cannot capture a structured binding under clang 14.
+        QLineEdit* const edit = field.first;
+        QScrollBar* const spin = field.second;
         connect(spin, &QScrollBar::valueChanged, edit, [edit](int v) { edit->setText(QString::number(v)); });
         connect(edit, &QLineEdit::textEdited, spin, [spin](const QString& t) {
             const QSignalBlocker block(spin);
