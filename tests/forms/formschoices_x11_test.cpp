@@ -140,8 +140,9 @@ TEST_F(Choices, SettingsPagesFollowMouseAndKeyboard)
          [d] { return d->RightAutoRecordListView->count() == 1; }},
         {"the added step chosen by mouse", [d] { clickItem(d->RightAutoRecordListView, 0); },
          [d] { return d->AutoDelButton->isEnabled() && !d->AutoAddButton->isEnabled(); }},
+        // Entering the list chooses its current step already: the key goes one further.
         {"a step chosen by keyboard", [d] { press(d->LeftAutoRecordListView, QStringLiteral("Down")); },
-         [d] { return d->AutoAddButton->isEnabled() && !d->AutoDelButton->isEnabled(); }},
+         [d] { return d->LeftAutoRecordListView->currentRow() == 2 && d->AutoAddButton->isEnabled() && !d->AutoDelButton->isEnabled(); }},
         {"automatic typing off by keyboard", [d] { press(d->AutoRecordCheckBox, QStringLiteral("space")); },
          [d] { return !d->LeftAutoRecordListView->isEnabled() && !d->AutoAddButton->isEnabled(); }},
     });
@@ -200,7 +201,7 @@ TEST_F(Choices, ListColumnsAndPrintRangeFollowMouseAndKeyboard)
         {"a column to add by mouse", [s] { clickItem(s->ColLeftListView, 0); },
          [s] { return s->AddButton->isEnabled() && !s->DelButton->isEnabled(); }},
         {"a column to remove by keyboard", [s] { press(s->ColRightListView, QStringLiteral("Down")); },
-         [s] { return s->DelButton->isEnabled() && !s->AddButton->isEnabled(); }},
+         [s] { return s->ColRightListView->currentRow() == 1 && s->DelButton->isEnabled() && !s->AddButton->isEnabled(); }},
     });
     s->hide();
 
