@@ -166,10 +166,10 @@ TEST_F(CardPrint, AutomaticPrintingPrintsOnePageAfterARead)
 
 TEST_F(CardPrint, NoPrinterIsReportedAndNothingPrinted)
 {
-    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    // The tests' environment has no printer, and this sheet no file.
     showCard();
+    ASSERT_FALSE(printing::usable());
     printCopies(QStringLiteral("2"));
-    qunsetenv("CUPS_SERVER");
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].text, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"));
     EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("错误"));

@@ -26,6 +26,9 @@ int main(int argc, char** argv)
 #else
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // No printer of the machine, for the tests and the programs they start:
+    // the printing library reads its server once, at its first use.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
