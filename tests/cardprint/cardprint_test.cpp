@@ -170,6 +170,7 @@ TEST_F(CardPrint, NoPrinterIsReportedAndNothingPrinted)
     // The system's printers, in the test's own printing environment: none.
     ASSERT_TRUE(QPrinterInfo::availablePrinters().isEmpty());
     showCard();
+    ASSERT_FALSE(printing::usable());
     printCopies(QStringLiteral("2"));
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].text, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"));

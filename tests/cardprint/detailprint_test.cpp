@@ -281,12 +281,11 @@ TEST_F(DetailPrint, NoPrinterWarnsAndCancelPrintsNothing)
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(dialogs.requests.isEmpty());
 
-    // No printer of the system and no file output.
+    // No file output, and the tests' environment has no printer.
     testsupport::resetPrinter();
-    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    ASSERT_FALSE(printing::usable());
     answerPrintDialog(QStringLiteral("2"));
     IDDetailDlg->PrintBltClick();
-    qunsetenv("CUPS_SERVER");
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].text, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"));
     EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("警告"));

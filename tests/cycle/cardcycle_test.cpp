@@ -387,12 +387,11 @@ TEST_F(CardCycle, ShownPhotoHasItsBackgroundFlattenedAndTransparent)
 
 TEST_F(CardCycle, AutomaticPrintingWithoutPrinterStillWatchesTheCard)
 {
-    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    // The tests' environment has no printer.
     create();
     SetDlg->AutoPrintCheckBox->setChecked(true);
     ASSERT_EQ(reader.put(cardText()), 0);
     readCard();
-    qunsetenv("CUPS_SERVER");
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].text, QStringLiteral("打印机错误!请检查打印机以及系统打印设置"));
     EXPECT_EQ(dialogs.requests[0].caption, QStringLiteral("错误"));

@@ -74,7 +74,8 @@ TEST(HistoryRun, ARecordPrintedFromItsDetailAndAdvancedRowsDragged)
 
     testsupport::QuillorRun quillor(inst, QStringLiteral("xcb"));
     auto env = quillor.process().processEnvironment();
-    // A printing environment of the test's own: no printer at all.
+    // A printing environment of the test's own: no printer at all (the
+    // program reads the printing server before anything else could change it).
     env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/cups.sock"));
     env.insert(QStringLiteral("QUILLOR_DIALOG_ANSWERS"), inst.file(QStringLiteral("answers.txt")));
     quillor.process().setProcessEnvironment(env);
