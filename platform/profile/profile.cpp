@@ -483,6 +483,9 @@ bool writeString(const QString& file, const QString& section, const QString& key
     const QByteArray valueBytes = gbk::encode(value);
     if (!validSection(sectionBytes) || !validKey(keyBytes) || hasLineBreak(valueBytes))
         return false;
+    // A character GBK cannot hold would be stored as another one: the write fails instead.
+    if (gbk::decodeStrict(valueBytes) != std::optional<QString>(value))
+        return false;
 
     std::lock_guard lock(fileLock());
     const DocumentPtr loadedDoc = load(file);

@@ -183,6 +183,9 @@ TEST_F(Profile, FailedWritesReportAndLeaveTheFile)
     EXPECT_FALSE(profile::writeString(path, "S", " ", "1"));
     EXPECT_FALSE(profile::writeString(path, "S]x", "k", "1"));
     EXPECT_FALSE(profile::writeString(path, "", "k", "1"));
+    // So are values GBK cannot hold, which would be stored as other characters.
+    EXPECT_FALSE(profile::writeString(path, "S", "k", QString(QChar(0xFFFD))));
+    EXPECT_FALSE(profile::writeString(path, "S", "k", QStringLiteral("한글")));
     EXPECT_EQ(bytes(), start);
 
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
