@@ -67,9 +67,45 @@ typedef struct ScanSettings {
     int32_t Percent, Level255, Switch;
 } ScanSettings;
 
-// The per-character result record (55,460 bytes) is declared in
-// ocrelle/records.h; here it is opaque.
-typedef struct RecogDetailRecord RecogDetailRecord;
+// Characters of one field line.
+enum { OCRELLE_MAX_LINE_CHARS = 50 };
+
+// One recognised character (68 bytes): ten candidates, best first. A code
+// holds the character's GBK bytes in text order (first byte in the low byte),
+// or an ASCII character and a zero byte.
+typedef struct RecogCharResult {
+    uint8_t Engine[4];
+    uint8_t Flag;
+    uint8_t Engine5;
+    uint16_t Codes[10];
+    uint8_t Reserved[2];
+    int32_t Distances[10];
+} RecogCharResult;
+
+typedef struct CharBox {
+    int32_t Top, Bottom, Left, Right, Width, Height;
+} CharBox;
+
+typedef struct RecogRect {
+    int32_t Left, Top, Right, Bottom;
+} RecogRect;
+
+// One field line (4,620 bytes), page coordinates; CharCount entries are used.
+typedef struct RecogFieldBlock {
+    RecogRect Rect;
+    int32_t CharCount;
+    CharBox Boxes[OCRELLE_MAX_LINE_CHARS];
+    RecogCharResult Chars[OCRELLE_MAX_LINE_CHARS];
+} RecogFieldBlock;
+
+// The per-character result record (55,460 bytes). Field blocks: 0 name
+// (passport line 1), 1 sex, 2 nation, 3 birth, 4-8 address lines, 9 issue
+// date, 10 validity, 11 number (passport line 2); unused blocks are zero.
+typedef struct RecogDetailRecord {
+    RecogRect PhotoRect;
+    RecogFieldBlock Fields[12];
+    int32_t AddressLineCount;
+} RecogDetailRecord;
 
 // The exports; the library hides everything else.
 #pragma GCC visibility push(default)

@@ -1,6 +1,7 @@
 #pragma once
-// The caller-owned result records and the engine's per-character record.
-// Their sizes and offsets are a binary interface: the asserts below hold them.
+// The C++ side of the caller-owned result records of ocrelle.h, and the
+// engine's character cell. The records' sizes and offsets are a binary
+// interface: the asserts below hold them.
 #include "ocrelle.h"
 
 #include <cstddef>
@@ -8,34 +9,12 @@
 
 namespace ocrelle {
 
-inline constexpr int MaxLineChars = 50;
+using ::CharBox;
+using ::RecogCharResult;
+using ::RecogFieldBlock;
+using ::RecogRect;
 
-// One recognised character: ten candidates, best first. A code holds the
-// character's GBK bytes in text order (first byte in the low byte), or an
-// ASCII character and a zero byte.
-struct RecogCharResult {
-    uint8_t Engine[4];
-    uint8_t Flag;
-    uint8_t Engine5;
-    uint16_t Codes[10];
-    uint8_t Reserved[2];
-    int32_t Distances[10];
-};
-
-struct CharBox {
-    int32_t Top, Bottom, Left, Right, Width, Height;
-};
-
-struct RecogRect {
-    int32_t Left, Top, Right, Bottom;
-};
-
-struct RecogFieldBlock {
-    RecogRect Rect;
-    int32_t CharCount;
-    CharBox Boxes[MaxLineChars];
-    RecogCharResult Chars[MaxLineChars];
-};
+inline constexpr int MaxLineChars = OCRELLE_MAX_LINE_CHARS;
 
 // A character cell of the gray working image, handed to the gray engine.
 struct CharCellImage {
@@ -44,17 +23,6 @@ struct CharCellImage {
     int32_t Top, Bottom, Left, Right, Width, Height;
 };
 
-} // namespace ocrelle
-
-// Block use: 0 name (passport line 1), 1 sex, 2 nation, 3 birth, 4-8 address
-// lines, 9 issue date, 10 validity, 11 number (passport line 2).
-struct RecogDetailRecord {
-    ocrelle::RecogRect PhotoRect;
-    ocrelle::RecogFieldBlock Fields[12];
-    int32_t AddressLineCount;
-};
-
-namespace ocrelle {
 enum Block { NameBlock = 0, SexBlock = 1, NationBlock = 2, BirthBlock = 3, AddressBlock = 4, IssueBlock = 9,
              ValidityBlock = 10, NumberBlock = 11 };
 inline constexpr int MaxAddressLines = 5;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,12 +28,16 @@ std::vector<std::pair<std::string, int64_t>> CxxLayout()
 #define FIELD(type, field) out.push_back({#type "." #field, static_cast<int64_t>(offsetof(type, field))});
 #define SIZE(type) out.push_back({"sizeof " #type, static_cast<int64_t>(sizeof(type))});
 #define CONSTANT(name) out.push_back({#name, static_cast<int64_t>(name)});
+#define MEMBER(type, field) \
+    FIELD(type, field) out.push_back({"sizeof " #type "." #field, static_cast<int64_t>(sizeof(type::field))});
     CHEADERS_FIELDS(FIELD)
+    CHEADERS_MEMBERS(MEMBER)
     CHEADERS_SIZES(SIZE)
     CHEADERS_CONSTANTS(CONSTANT)
 #undef FIELD
 #undef SIZE
 #undef CONSTANT
+#undef MEMBER
     return out;
 }
 
@@ -61,7 +66,9 @@ TEST(CHeaders, ACCallerReachesEveryExport)
     int64_t r[CallCount];
     std::fill(std::begin(r), std::end(r), -100);
     char message[64] = {};
-    CheadersCallEveryExport(&paths, r, message, sizeof message);
+    RecogTextBlock idInfo;
+    std::memset(&idInfo, 'x', sizeof idInfo);
+    CheadersCallEveryExport(&paths, r, message, sizeof message, &idInfo);
 
     EXPECT_EQ(r[CallLxpd], 0);
     EXPECT_EQ(r[CallCheckClosed], ResultError);
@@ -82,6 +89,17 @@ TEST(CHeaders, ACCallerReachesEveryExport)
     EXPECT_EQ(r[CallLoadIdcardLibrary], OCRELLE_SETUP_NO_SCANNER);
     for (int c = CallRecogDPALL; c <= CallRecogPassPortOnlyALL_Region; ++c) EXPECT_EQ(r[c], OCRELLE_NO_FILE) << c;
     EXPECT_EQ(r[CallTextBlockUntouched], 1);
+    ASSERT_EQ(r[CallRecordAllocated], 1);
+    EXPECT_EQ(r[CallRecordUntouched], 1);  // a failed recognition leaves the caller's record alone
+    // The library reads the record the C program filled.
+    EXPECT_STREQ(idInfo.Name, "\xD5\xC5\xC8\xFD");
+    EXPECT_STREQ(idInfo.Sex, "\xC4\xD0");
+    EXPECT_STREQ(idInfo.Nation, "");
+    EXPECT_STREQ(idInfo.Birth, "19900307");
+    EXPECT_STREQ(idInfo.Address, "\xB1\xB1\xBE\xA9\xCA\xD0");
+    EXPECT_STREQ(idInfo.IssueDate, "");
+    EXPECT_STREQ(idInfo.Number, "110101199003071234");
+    EXPECT_STREQ(idInfo.DocCode, "");
     for (int c : {CallScanImage, CallScanImageEx, CallScanImageEx_NoBack}) EXPECT_EQ(r[c], OCRELLE_NO_FILE) << c;
     EXPECT_EQ(r[CallScanImageOther], OCRELLE_SCAN_BAD_SETTING);  // all-zero settings
     EXPECT_EQ(r[CallGetButtonDownType], 0);

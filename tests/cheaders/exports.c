@@ -1,6 +1,7 @@
 /* A C11 caller of the four libraries: includes every public header and calls
    every export. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "layout.h"
@@ -16,12 +17,15 @@ size_t CheadersCLayout(int64_t* out, size_t room)
 #define FIELD(type, field) if (n < room) out[n] = (int64_t)offsetof(type, field); ++n;
 #define SIZE(type) if (n < room) out[n] = (int64_t)sizeof(type); ++n;
 #define CONSTANT(name) if (n < room) out[n] = (int64_t)(name); ++n;
+#define MEMBER(type, field) FIELD(type, field) if (n < room) out[n] = (int64_t)sizeof(((type*)0)->field); ++n;
     CHEADERS_FIELDS(FIELD)
+    CHEADERS_MEMBERS(MEMBER)
     CHEADERS_SIZES(SIZE)
     CHEADERS_CONSTANTS(CONSTANT)
 #undef FIELD
 #undef SIZE
 #undef CONSTANT
+#undef MEMBER
     return n;
 }
 
@@ -35,8 +39,73 @@ static void OpenBlock(SpellRequestBlock* b, const char* folder, const char* file
     b->Command = CmdOpen;
 }
 
-void CheadersCallEveryExport(const struct CheadersPaths* p, int64_t r[CallCount], char* message, int messageSize)
+enum { Pattern = 0xA5 };
+
+/* Reads the record's fields: every one still holds the caller's pattern. */
+static int HoldsPattern(const RecogDetailRecord* rec)
 {
+    const int32_t word = (int32_t)0xA5A5A5A5u;
+    const unsigned char* bytes = (const unsigned char*)rec;
+    size_t i;
+    int k;
+    if (rec->PhotoRect.Left != word || rec->PhotoRect.Bottom != word || rec->AddressLineCount != word)
+        return 0;
+    for (k = 0; k < 12; ++k) {
+        const RecogFieldBlock* f = &rec->Fields[k];
+        const RecogCharResult* last = &f->Chars[OCRELLE_MAX_LINE_CHARS - 1];
+        if (f->Rect.Top != word || f->CharCount != word || f->Boxes[0].Top != word
+            || f->Boxes[OCRELLE_MAX_LINE_CHARS - 1].Height != word || f->Chars[0].Engine[0] != Pattern
+            || last->Flag != Pattern || last->Codes[9] != 0xA5A5 || last->Distances[9] != word)
+            return 0;
+    }
+    for (i = 0; i < sizeof *rec; ++i)
+        if (bytes[i] != Pattern)
+            return 0;
+    return 1;
+}
+
+/* A line of GBK or ASCII text as the engine stores it: each character's
+   bytes in the low and high byte of its best code. */
+static void SetLine(RecogFieldBlock* f, const char* text)
+{
+    const unsigned char* t = (const unsigned char*)text;
+    int n = 0;
+    while (*t && n < OCRELLE_MAX_LINE_CHARS) {
+        RecogCharResult* c = &f->Chars[n++];
+        if (t[0] >= 0x80 && t[1]) {
+            c->Codes[0] = (uint16_t)(t[0] | t[1] << 8);
+            t += 2;
+        } else {
+            c->Codes[0] = t[0];
+            t += 1;
+        }
+        c->Codes[1] = '?';
+        c->Distances[0] = 100;
+    }
+    f->CharCount = n;
+}
+
+/* A first-generation card's record: 张三, 男, born 19900307, two address lines
+   北京 and 市 (a third one past AddressLineCount), number 110101199003071234. */
+static void FillRecord(RecogDetailRecord* rec)
+{
+    memset(rec, 0, sizeof *rec);
+    rec->PhotoRect.Right = 120;
+    rec->PhotoRect.Bottom = 150;
+    SetLine(&rec->Fields[0], "\xD5\xC5\xC8\xFD");
+    SetLine(&rec->Fields[1], "\xC4\xD0X");
+    SetLine(&rec->Fields[3], "19900307");
+    SetLine(&rec->Fields[4], "\xB1\xB1\xBE\xA9");
+    SetLine(&rec->Fields[5], "\xCA\xD0");
+    SetLine(&rec->Fields[6], "past");
+    rec->AddressLineCount = 2;
+    SetLine(&rec->Fields[11], "110101199003071234");
+}
+
+void CheadersCallEveryExport(const struct CheadersPaths* p, int64_t r[CallCount], char* message, int messageSize,
+                             RecogTextBlock* idInfo)
+{
+    RecogDetailRecord* rec = (RecogDetailRecord*)malloc(sizeof *rec);
     SpellRequestBlock b;
     ModulePathTexts module;
     RecogTextBlock text;
@@ -76,30 +145,40 @@ void CheadersCallEveryExport(const struct CheadersPaths* p, int64_t r[CallCount]
     r[CallErrorString] = GetErrorString(0x9, message, messageSize);
 
     r[CallLoadIdcardLibrary] = LoadIdcardLibrary();
+    r[CallRecordAllocated] = rec != NULL;
+    if (!rec) {
+        FreeIdcardLibrary();
+        return;
+    }
+    memset(rec, Pattern, sizeof *rec);
     memset(&text, 'x', sizeof text);
     r[CallRecogDPALL] = RecogDPALL(img, &text, 0, OCRELLE_FIELD_ALL, "");
     r[CallRecogDPOnlyALL] = RecogDPOnlyALL(img, &text, 0, OCRELLE_FIELD_ALL, "");
-    r[CallRecogDrivePermit] = RecogDrivePermit(img, NULL, 0, OCRELLE_FIELD_ALL, "");
-    r[CallRecogDrivePermitOnly] = RecogDrivePermitOnly(img, NULL, 0, OCRELLE_FIELD_ALL, "");
-    r[CallRecogIdcard] = RecogIdcard(img, NULL, 0, 0, OCRELLE_FIELD_ALL, "");
-    r[CallRecogIdcardEx] = RecogIdcardEx(img, NULL, 0, 0, OCRELLE_FIELD_ALL, "", 3);
+    r[CallRecogDrivePermit] = RecogDrivePermit(img, rec, 0, OCRELLE_FIELD_ALL, "");
+    r[CallRecogDrivePermitOnly] = RecogDrivePermitOnly(img, rec, 0, OCRELLE_FIELD_ALL, "");
+    r[CallRecogIdcard] = RecogIdcard(img, rec, 0, 0, OCRELLE_FIELD_ALL, "");
+    r[CallRecogIdcardEx] = RecogIdcardEx(img, rec, 0, 0, OCRELLE_FIELD_ALL, "", 3);
     r[CallRecogIdcardExALL] = RecogIdcardExALL(img, &text, 0, 0, OCRELLE_FIELD_ALL, "", 3);
-    r[CallRecogIdcardOnly] = RecogIdcardOnly(img, NULL, 0, 0, OCRELLE_FIELD_ALL, "");
+    r[CallRecogIdcardOnly] = RecogIdcardOnly(img, rec, 0, 0, OCRELLE_FIELD_ALL, "");
     r[CallRecogIdcardOnlyALL] = RecogIdcardOnlyALL(img, &text, 0, 0, OCRELLE_FIELD_ALL, "");
     r[CallRecogIdcardRe] = RecogIdcardRe(img, &text, 0, 0, OCRELLE_FIELD_ALL, "", 3, 0);
-    r[CallRecogNewIdcard] = RecogNewIdcard(img, NULL, 0, OCRELLE_FIELD_ALL, "");
+    r[CallRecogNewIdcard] = RecogNewIdcard(img, rec, 0, OCRELLE_FIELD_ALL, "");
     r[CallRecogNewIdcardALL] = RecogNewIdcardALL(img, &text, 0, OCRELLE_FIELD_ALL, "");
-    r[CallRecogNewIdcardOnly] = RecogNewIdcardOnly(img, NULL, 0, OCRELLE_FIELD_ALL, "");
+    r[CallRecogNewIdcardOnly] = RecogNewIdcardOnly(img, rec, 0, OCRELLE_FIELD_ALL, "");
     r[CallRecogNewIdcardOnlyALL] = RecogNewIdcardOnlyALL(img, &text, 0, OCRELLE_FIELD_ALL, "");
-    r[CallRecogPassPort] = RecogPassPort(img, NULL, 0, "");
+    r[CallRecogPassPort] = RecogPassPort(img, rec, 0, "");
     r[CallRecogPassPortALL] = RecogPassPortALL(img, &text, 0, OCRELLE_FIELD_ALL, "");
     r[CallRecogPassPortALL_Region] = RecogPassPortALL_Region(img, &text, 0, OCRELLE_FIELD_ALL);
-    r[CallRecogPassPortOnly] = RecogPassPortOnly(img, NULL, 0, "");
+    r[CallRecogPassPortOnly] = RecogPassPortOnly(img, rec, 0, "");
     r[CallRecogPassPortOnlyALL] = RecogPassPortOnlyALL(img, &text, 0, OCRELLE_FIELD_ALL, "");
     r[CallRecogPassPortOnlyALL_Region] = RecogPassPortOnlyALL_Region(img, &text, 0, OCRELLE_FIELD_ALL);
     GetIDInfo(&text, NULL);
     GetPassPortInfo(&text, NULL);
     r[CallTextBlockUntouched] = text.Name[0] == 'x' && text.DocCode[99] == 'x';
+    r[CallRecordUntouched] = HoldsPattern(rec);
+    FillRecord(rec);
+    GetIDInfo(idInfo, rec);
+    free(rec);
 
     r[CallScanImage] = ScanImage(img);
     r[CallScanImageEx] = ScanImageEx(img, 3);

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "ocrelle.h"
+
 #define CHEADERS_FIELDS(X)                                                                       \
     X(SpellRequestBlock, Command) X(SpellRequestBlock, Result) X(SpellRequestBlock, Language)   \
     X(SpellRequestBlock, SubsetMask) X(SpellRequestBlock, AllowedOptions)                        \
@@ -25,15 +27,30 @@
     X(SpellRequestBlock, Suggestions) X(SpellRequestBlock, SuggestionOffsets)                    \
     X(SpellRequestBlock, AltWord) X(SpellRequestBlock, AuxValues)                                \
     X(SpellRequestBlock, HashMemory) X(SpellRequestBlock, Session)                               \
-    X(ModulePathTexts, Folder) X(ModulePathTexts, File)                                          \
+    X(ModulePathTexts, Folder) X(ModulePathTexts, File)
+
+/* Ocrelle's records: offset and size of every member. */
+#define CHEADERS_MEMBERS(X)                                                                      \
     X(RecogTextBlock, Name) X(RecogTextBlock, Sex) X(RecogTextBlock, Nation)                     \
     X(RecogTextBlock, Birth) X(RecogTextBlock, Address) X(RecogTextBlock, IssueDate)             \
     X(RecogTextBlock, Validity) X(RecogTextBlock, Number) X(RecogTextBlock, DocCode)             \
     X(ScanSettings, Left) X(ScanSettings, Top) X(ScanSettings, Right) X(ScanSettings, Bottom)    \
-    X(ScanSettings, LevelA) X(ScanSettings, LevelB) X(ScanSettings, Percent)                     \
-    X(ScanSettings, Level255) X(ScanSettings, Switch)
+    X(ScanSettings, Reserved4) X(ScanSettings, LevelA) X(ScanSettings, LevelB)                   \
+    X(ScanSettings, Reserved7) X(ScanSettings, Percent) X(ScanSettings, Level255)                \
+    X(ScanSettings, Switch)                                                                      \
+    X(RecogCharResult, Engine) X(RecogCharResult, Flag) X(RecogCharResult, Engine5)              \
+    X(RecogCharResult, Codes) X(RecogCharResult, Reserved) X(RecogCharResult, Distances)         \
+    X(CharBox, Top) X(CharBox, Bottom) X(CharBox, Left) X(CharBox, Right) X(CharBox, Width)      \
+    X(CharBox, Height)                                                                           \
+    X(RecogRect, Left) X(RecogRect, Top) X(RecogRect, Right) X(RecogRect, Bottom)                \
+    X(RecogFieldBlock, Rect) X(RecogFieldBlock, CharCount) X(RecogFieldBlock, Boxes)             \
+    X(RecogFieldBlock, Chars)                                                                    \
+    X(RecogDetailRecord, PhotoRect) X(RecogDetailRecord, Fields)                                 \
+    X(RecogDetailRecord, AddressLineCount)
 
-#define CHEADERS_SIZES(X) X(SpellRequestBlock) X(ModulePathTexts) X(RecogTextBlock) X(ScanSettings)
+#define CHEADERS_SIZES(X)                                                                        \
+    X(SpellRequestBlock) X(ModulePathTexts) X(RecogTextBlock) X(ScanSettings) X(RecogCharResult) \
+    X(CharBox) X(RecogRect) X(RecogFieldBlock) X(RecogDetailRecord)
 
 #define CHEADERS_CONSTANTS(X)                                                                    \
     X(ResultOk) X(ResultChanged) X(ResultWrongForm) X(ResultNoWord) X(ResultError)              \
@@ -47,7 +64,8 @@
     X(DetailElisionCleared) X(DetailMarksSetRight) X(PathTextSize) X(WordTextSize) X(MaxWord)    \
     X(SuggestionCapacity) X(MaxSuggestions) X(OCRELLE_OK) X(OCRELLE_NO_FILE)                     \
     X(OCRELLE_BAD_IMAGE) X(OCRELLE_NOT_FOUND) X(OCRELLE_FILE_ERROR) X(OCRELLE_SETUP_NO_SCANNER)  \
-    X(OCRELLE_SCAN_FAILED) X(OCRELLE_SCAN_BAD_PATH) X(OCRELLE_SCAN_BAD_SETTING) X(OCRELLE_FIELD_ALL)
+    X(OCRELLE_SCAN_FAILED) X(OCRELLE_SCAN_BAD_PATH) X(OCRELLE_SCAN_BAD_SETTING) X(OCRELLE_FIELD_ALL) \
+    X(OCRELLE_MAX_LINE_CHARS)
 
 /* The results of the C program's calls, in call order. */
 enum CheadersCall {
@@ -62,6 +80,7 @@ enum CheadersCall {
     CallRecogPassPortOnlyALL, CallRecogPassPortOnlyALL_Region,
     CallScanImage, CallScanImageEx, CallScanImageEx_NoBack, CallScanImageOther,
     CallGetButtonDownType, CallScan_IsButtonDown, CallVersionLength, CallTextBlockUntouched,
+    CallRecordUntouched, CallRecordAllocated,
     CallCount
 };
 
@@ -76,10 +95,12 @@ struct CheadersPaths {
 #ifdef __cplusplus
 extern "C" {
 #endif
-/* Offsets, then sizes, then constant values of the C view; returns the count. */
+/* Offsets, offsets and sizes of members, then sizes, then constant values of
+   the C view; returns the count. */
 size_t CheadersCLayout(int64_t* out, size_t room);
+/* idInfo gets GetIDInfo's text of a record the C program filled. */
 void CheadersCallEveryExport(const struct CheadersPaths* paths, int64_t results[CallCount], char* message,
-                             int messageSize);
+                             int messageSize, RecogTextBlock* idInfo);
 #ifdef __cplusplus
 }
 #endif

@@ -180,8 +180,8 @@ TEST_F(Passports, ExamplePageThroughTheLibrarysOwnRecogniser)
     std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0);
     auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
     ASSERT_EQ(RecogPassPortOnly(page.c_str(), rec, 0, nullptr), 0);
-    EXPECT_EQ(LineText(rec->Fields[0].Chars, rec->Fields[0].CharCount), d.truth.holder.mrz1);
-    EXPECT_EQ(LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
+    EXPECT_EQ(ocrelle::LineText(rec->Fields[0].Chars, rec->Fields[0].CharCount), d.truth.holder.mrz1);
+    EXPECT_EQ(ocrelle::LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
     // Distances are the recogniser's, within a byte.
     for (int i = 0; i < rec->Fields[11].CharCount; ++i)
         EXPECT_LE(rec->Fields[11].Chars[i].Distances[0], 255);
@@ -227,8 +227,8 @@ TEST_F(Passports, RecordHoldsTheTwoLinesOnlyAndRoundTripsToTheBlock)
     ASSERT_EQ(RecogPassPortOnly(page.c_str(), rec, 1, nullptr), 0);
     const auto& mrz1 = role(d.truth, "mrz1");
     const auto& mrz2 = role(d.truth, "mrz2");
-    EXPECT_EQ(LineText(rec->Fields[0].Chars, rec->Fields[0].CharCount), d.truth.holder.mrz1);
-    EXPECT_EQ(LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
+    EXPECT_EQ(ocrelle::LineText(rec->Fields[0].Chars, rec->Fields[0].CharCount), d.truth.holder.mrz1);
+    EXPECT_EQ(ocrelle::LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
     auto covers = [](const ocrelle::RecogRect& r, const docgen::Box& b) {
         return r.Left <= b.left && r.Top <= b.top && r.Right >= b.right && r.Bottom >= b.bottom;
     };
@@ -330,7 +330,7 @@ TEST_F(Passports, ScannedPageIsReadThroughTheSaneDevice)
     std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0);
     auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
     EXPECT_EQ(RecogPassPort(dir.file("scan2.jpg").toStdString().c_str(), rec, 0, nullptr), 0);
-    EXPECT_EQ(LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
+    EXPECT_EQ(ocrelle::LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
     FreeIdcardLibrary();
 }
 
