@@ -95,7 +95,9 @@ QByteArray cardText(const QList<QPair<QString, QString>>& changes)
         {QStringLiteral("end"), QStringLiteral("20300501")},
         {QStringLiteral("photo"), QStringLiteral("photo.jpg")},
     };
-    for (const auto& [key, value] : changes) {
+    for (const auto& change : changes) {
+        const QString& key = change.first;
+        const QString& value = change.second;
         auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
         if (it == keys.end())
             keys << qMakePair(key, value);

@@ -212,7 +212,7 @@ TEST_F(Passports, ZoneThatDisprovesItsReadingIsUnreliable)
     std::vector<unsigned char> bytes(sizeof(RecogDetailRecord), 0);
     auto* rec = reinterpret_cast<RecogDetailRecord*>(bytes.data());
     EXPECT_EQ(RecogPassPortOnly(page.c_str(), rec, 1, nullptr), 3);
-    EXPECT_EQ(LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
+    EXPECT_EQ(ocrelle::LineText(rec->Fields[11].Chars, rec->Fields[11].CharCount), d.truth.holder.mrz2);
     // Line 1 alone is judged by its length only.
     EXPECT_EQ(RecogPassPortOnlyALL(page.c_str(), &out, 0, 0x01, nullptr), 0);
 }
