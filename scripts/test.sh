@@ -20,8 +20,11 @@ for kind in release sanitize; do
   echo "== tests ($kind)"
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
 done
-# Every fuzz target for a few seconds, so that none can rot (scripts/fuzz.sh).
+# The tree builds with clang too, tests and benchmarks included; and every
+# fuzz target runs for a few seconds, so that none can rot (scripts/fuzz.sh).
 if command -v clang++ >/dev/null; then
+  echo "== build (clang)"
+  "$top/scripts/build.sh" clang || status=1
   echo "== fuzz targets"
   "$top/scripts/fuzz.sh" 5 || status=1
 fi
