@@ -1,7 +1,9 @@
 // From a card laid on the reader to its record committed, with the find
 // timer at 1000 ms: the time the program takes beyond the waits of its own
 // timers (the find timer's next tick, 50 ms read, 1 ms completion, 200 ms
-// automatic save).
+// automatic save). Beside it, its raw peer in the same run: one plain
+// prepared insert of a record, committed on its own into an installation's
+// database on the same disk, as durable as the program's commit.
 #include "reading/Forms.h"
 #include "reading/Globals.h"
 #include "reading/Libraries.h"
@@ -14,6 +16,9 @@
 #include "reading/Kvodb.h"
 #include "setup.h"
 #include "smoke.h"
+#include "installsettings.h"
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +69,58 @@ void runUntil(const std::function<bool()>& done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
 }
+
+// The raw peer: a database of its own, one record committed per call.
+class RawCommit {
+public:
+    explicit RawCommit(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        database::setup::createInstallation(folder);
+        const QByteArray key = database::databasePassword(folder).toUtf8();
+        if (sqlite3_open_v2(QFile::encodeName(folder + QStringLiteral("/Kvo.mdb")).constData(), &db_,
+                            SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK
+            || sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db_,
+                                  "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,"
+                                  "有效开始日期,有效结束日期,Photo,是否黑名单) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
+                                  -1, &insert_, nullptr) != SQLITE_OK)
+            throw std::runtime_error("the raw peer cannot open its database");
+    }
+    ~RawCommit()
+    {
+        sqlite3_finalize(insert_);
+        sqlite3_close_v2(db_);
+    }
+    double commitMs(const QByteArray& photo)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const auto text = [this](int i, const char* value) { sqlite3_bind_text(insert_, i, value, -1, SQLITE_STATIC); };
+        text(1, "2024-05-07 09:03:07");
+        text(2, "张三");
+        sqlite3_bind_int(insert_, 3, 1);
+        sqlite3_bind_int(insert_, 4, 1);
+        text(5, "1980-05-07 00:00:00");
+        text(6, "北京市东城区某某路1号");
+        text(7, "11010119800507001X");
+        text(8, "北京市公安局东城分局");
+        text(9, "2005-03-07 00:00:00");
+        text(10, "2025-03-07 00:00:00");
+        sqlite3_bind_blob(insert_, 11, photo.constData(), int(photo.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert_, 12, 0);
+        const int rc = sqlite3_step(insert_);
+        sqlite3_reset(insert_);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error("the raw insert failed");
+        return double(clock.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
 
 // Notes when each tick of a timer begins, before its handler runs.
 class TickClock : public QObject {
@@ -118,6 +175,8 @@ void BM_CardLaidToRecordCommitted(benchmark::State& state)
     TickClock ticks(MainForm->FindCardTimer);
     ticks.clock_.start();
     std::vector<double> overheads;
+    std::vector<double> rawCommits;
+    RawCommit raw(home.filePath(QStringLiteral("raw")));
     for (auto _ : state) {
         const int before = MainForm->RecordCount;
         if (narvoxCard(device, {QStringLiteral("put"), cards + QStringLiteral("/card.txt")}) != 0)
@@ -132,12 +191,20 @@ void BM_CardLaidToRecordCommitted(benchmark::State& state)
         narvoxCard(device, {QStringLiteral("remove")});
         runUntil([] { return MainForm->CardThread == nullptr && MainForm->FindCardTimer->isActive(); });
         MainForm->SavedIdList.FreeSavedIdList();
+        // The photo as the program stored it, so that both commits carry as much.
+        database::Query photo(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        photo.setSql(QStringLiteral("SELECT TOP 1 Photo FROM KvoTable ORDER BY 编号 DESC"));
+        photo.open();
+        rawCommits.push_back(raw.commitMs(photo.field(0).asBytes()));
     }
     std::sort(overheads.begin(), overheads.end());
     if (!overheads.empty()) {
         state.counters["median_ms"] = overheads[overheads.size() / 2];
         state.counters["min_ms"] = overheads.front();
         state.counters["max_ms"] = overheads.back();
+        std::sort(rawCommits.begin(), rawCommits.end());
+        state.counters["raw_commit_median_ms"] = rawCommits[rawCommits.size() / 2];
+        state.counters["raw_commit_min_ms"] = rawCommits.front();
     }
     DestroyForms();
     FreeKeyboardHookLibrary();

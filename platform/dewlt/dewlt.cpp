@@ -32,7 +32,7 @@ int decode(const QString& path, const QString& bitmapPath)
     QByteArray bmp;
     QBuffer buffer(&bmp);
     if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP")
-        || !systemlayer::writeFileAtomically(bitmapPath, bmp))
+        || !systemlayer::replaceFileUnsynced(bitmapPath, bmp))
         return DEWLT_WRITE_ERROR;
     return DEWLT_OK;
 }

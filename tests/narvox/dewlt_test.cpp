@@ -59,6 +59,22 @@ TEST(Dewlt, DecodesThePhotoBlockIntoA24BitBitmap)
     EXPECT_TRUE(near(image.pixelColor(51, 62), QColor(226, 188, 160)));
 }
 
+TEST(Dewlt, ReplacesAnOldBitmapWholeAndKeepsItsPermissions)
+{
+    SimReader reader;
+    const QString dir = reader.folder() + QStringLiteral("again/");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString bmp = write(dir + QStringLiteral("photo.bmp"), "an old photo");
+    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(bmp, kept));
+    ASSERT_EQ(decode(write(dir + QStringLiteral("photo.wlt"), wlt::wrap(samplePhoto(reader)))), DEWLT_OK);
+    EXPECT_EQ(QImage(bmp).size(), QSize(DEWLT_PHOTO_WIDTH, DEWLT_PHOTO_HEIGHT));
+    EXPECT_EQ(QFile::permissions(bmp) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), kept);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("photo.bmp"), QStringLiteral("photo.wlt")}));
+}
+
 TEST(Dewlt, AnswersFailureCodesAndLeavesNoBitmap)
 {
     SimReader reader;
@@ -97,6 +113,8 @@ TEST(Dewlt, AnswersFailureCodesAndLeavesNoBitmap)
     const QString other = reader.folder() + QStringLiteral("blocked/");
     ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("photo.bmp")));
     EXPECT_EQ(decode(write(other + QStringLiteral("photo.wlt"), good)), DEWLT_WRITE_ERROR);
+    EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("photo.bmp"), QStringLiteral("photo.wlt")}));
     EXPECT_EQ(dewlt(""), DEWLT_SUFFIX_ERROR);
     EXPECT_EQ(dewlt(nullptr), DEWLT_OPEN_ERROR);
 }
