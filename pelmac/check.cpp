@@ -31,7 +31,13 @@ constexpr uint32_t OtherLetters = ClsUpper | ClsLower | ClsCaseless;
 void ClearForms(Session& s)
 {
     s.check.FormCount = 0;
-    for (FoundForm& f : s.forms) f = FoundForm{};
+    // Written out: as a loop or memset the compiler picks a slow string store.
+    static_assert(MaxForms == 5);
+    s.forms[0] = FoundForm{};
+    s.forms[1] = FoundForm{};
+    s.forms[2] = FoundForm{};
+    s.forms[3] = FoundForm{};
+    s.forms[4] = FoundForm{};
 }
 
 int Offer(Session& s, const char* text)
@@ -108,6 +114,7 @@ bool IsSentenceMark(char c, int language, CharClassTable table)
 // only when the word does not end (or begin) with that same character.
 void FlagDoubledPunctuation(SpellRequestBlock& block, CharClassTable table)
 {
+    if (!block.TrailPunct[0] && !block.LeadPunct[0]) return;  // no marks beside the word
     const int language = block.Language;
     auto scan = [&](const char* text, int n, int from, int step) {
         int count = 0;

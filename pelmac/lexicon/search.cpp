@@ -586,6 +586,14 @@ uint32_t IndexHash(const char* word, int length)
     return h;
 }
 
+// Words are short: a loop beats the library call.
+bool SameLetters(const uint8_t* a, const char* b, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (a[i] != static_cast<uint8_t>(b[i])) return false;
+    return true;
+}
+
 // The slot of the word in the index: its own, or the empty one where it would go.
 WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
 {
@@ -596,8 +604,7 @@ WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
     for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
         WordIndex::Slot& slot = x.slots[at];
         if (slot.length == 0) return slot;
-        if (slot.tag == tag && slot.length == length &&
-            std::memcmp(x.data.data() + slot.data, word, static_cast<size_t>(length)) == 0)
+        if (slot.tag == tag && slot.length == length && SameLetters(x.data.data() + slot.data, word, length))
             return slot;
     }
 }
