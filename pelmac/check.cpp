@@ -210,10 +210,10 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
         if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
         while (end >= start && tok[end] == ignore) --end;
     }
-    std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
+    if (start) std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
     block.LeadPunct[start] = '\0';
     const int trail = n - 1 - end;
-    std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(std::max(trail, 0)));
+    if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
     block.TrailPunct[std::max(trail, 0)] = '\0';
 
     char word[WordTextSize] = {};
@@ -227,19 +227,39 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     }
     s.WordStart = start;
     s.WordEnd = static_cast<int16_t>(start + length - 1);
-    check.CaseCode = static_cast<uint8_t>(ComputeCaseCode(word, 0, length - 1, check.CaseMask, table));
 
+    // One pass: the case code (as ComputeCaseCode finds it), the letter and
+    // wildcard counts, and whether any separator needs marking.
     int letters = 0, wild = 0;
-    bool accentedCapital = false;
+    bool accentedCapital = false, separators = false;
+    int capitals = 0, firstLetter = 0;
+    bool small = false, initial = false, seen = false;
+    MaskClear(check.CaseMask);
     for (int i = 0; i < length; ++i) {
         const uint32_t c = ClassOf(table, word[i]);
+        if (c & ClsUpper) {
+            MaskSet(check.CaseMask, i);
+            ++capitals;
+            if (i == firstLetter) initial = true;
+            seen = true;
+        } else if (c & OtherLetters) {
+            small = true;
+            seen = true;
+        } else if (!seen) {
+            ++firstLetter;
+        }
         if (c & OtherLetters) ++letters;
         if (word[i] == '?' || word[i] == '*') ++wild;
         if (word[i] == '\'') check.Flags |= CheckApostrophe;
         if ((c & ClsUpper) && (c & 0x4064000u) && (c & ClsVowel))
             if (language != 8 || !(block.Options & 0x40) || !(c & ClsDiaeresis)) accentedCapital = true;
         if (c & ClsUpper) word[i] = static_cast<char>(static_cast<unsigned char>(word[i]) + 32);
+        const unsigned char w = static_cast<unsigned char>(word[i]);
+        separators |= w == '-' || w == '.' || w == '/' || w == 0x97;
     }
+    check.CaseCode = initial && capitals == 1 ? CaseInitial
+                     : small                  ? (capitals ? CaseMixed : CaseLower)
+                                              : (capitals ? CaseAllUpper : CaseLower);
     if (language == 3) {
         for (int i = 1; i + 1 < length; ++i)
             if (word[i - 1] == 'l' && word[i + 1] == 'l' &&
@@ -275,12 +295,16 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     block.Word[length] = '\0';
     block.WordLength = static_cast<int16_t>(length);
     FlagDoubledPunctuation(block, table);
-    uint32_t single[2], slash[2], dash[2], dots[2];
-    MarkSeparators(word, 0, static_cast<int16_t>(length), single, slash, dash, dots);
-    const uint32_t* masks[4] = {dash, dots, slash, single};
-    for (int m = 0; m < 4; ++m) {
-        block.TokenInfo[2 * m] = masks[m][0];
-        block.TokenInfo[2 * m + 1] = masks[m][1];
+    if (separators) {
+        uint32_t single[2], slash[2], dash[2], dots[2];
+        MarkSeparators(word, 0, static_cast<int16_t>(length), single, slash, dash, dots);
+        const uint32_t* masks[4] = {dash, dots, slash, single};
+        for (int m = 0; m < 4; ++m) {
+            block.TokenInfo[2 * m] = masks[m][0];
+            block.TokenInfo[2 * m + 1] = masks[m][1];
+        }
+    } else {
+        for (int m = 0; m < 8; ++m) block.TokenInfo[m] = 0;
     }
     if (check.Command == CmdWildcard && wild) return 9;
     if (letters < 2 && !wild) {
