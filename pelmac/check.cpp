@@ -146,7 +146,10 @@ void FlagDoubledPunctuation(SpellRequestBlock& block, CharClassTable table)
 
 }  // namespace
 
-int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
+namespace {
+
+// The tokeniser over a copy of the token: tok holds its n bytes, zeros after.
+int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session& s)
 {
     const CharClassTable table = s.lexicon.ClassTable;
     const int language = block.Language;
@@ -158,9 +161,6 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     MaskClear(check.IgnoreMask);
     ClearForms(s);
 
-    char tok[WordTextSize] = {};
-    const int n = static_cast<int>(strnlen(token, MaxWord));
-    std::memcpy(tok, token, static_cast<size_t>(n));
     int16_t start = 0, end = static_cast<int16_t>(n - 1);
     if (block.SplitSwitch) {
         uint16_t flags = 0;
@@ -218,45 +218,51 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
 
     char word[WordTextSize] = {};
     int length = 0;
-    for (int i = start; i <= end; ++i) {
-        if (ignore && tok[i] == ignore) {
-            MaskSet(check.IgnoreMask, length);
-            continue;
+    if (!ignore) {
+        length = std::max(end - start + 1, 0);
+        std::memcpy(word, tok + start, static_cast<size_t>(length));
+    } else {
+        for (int i = start; i <= end; ++i) {
+            if (tok[i] == ignore) {
+                MaskSet(check.IgnoreMask, length);
+                continue;
+            }
+            word[length++] = tok[i];
         }
-        word[length++] = tok[i];
     }
     s.WordStart = start;
     s.WordEnd = static_cast<int16_t>(start + length - 1);
 
     // One pass: the case code (as ComputeCaseCode finds it), the letter and
     // wildcard counts, and whether any separator needs marking.
-    int letters = 0, wild = 0;
-    bool accentedCapital = false, separators = false;
-    int capitals = 0, firstLetter = 0;
+    // Counted without branches: real text mixes cases and marks unpredictably.
+    int letters = 0, wild = 0, capitals = 0;
+    bool accentedCapital = false, separators = false, apostrophe = false;
     bool small = false, initial = false, seen = false;
-    MaskClear(check.CaseMask);
+    uint32_t caseMask[2] = {0, 0};
     for (int i = 0; i < length; ++i) {
-        const uint32_t c = ClassOf(table, word[i]);
-        if (c & ClsUpper) {
-            MaskSet(check.CaseMask, i);
-            ++capitals;
-            if (i == firstLetter) initial = true;
-            seen = true;
-        } else if (c & OtherLetters) {
-            small = true;
-            seen = true;
-        } else if (!seen) {
-            ++firstLetter;
-        }
-        if (c & OtherLetters) ++letters;
-        if (word[i] == '?' || word[i] == '*') ++wild;
-        if (word[i] == '\'') check.Flags |= CheckApostrophe;
-        if ((c & ClsUpper) && (c & 0x4064000u) && (c & ClsVowel))
-            if (language != 8 || !(block.Options & 0x40) || !(c & ClsDiaeresis)) accentedCapital = true;
-        if (c & ClsUpper) word[i] = static_cast<char>(static_cast<unsigned char>(word[i]) + 32);
         const unsigned char w = static_cast<unsigned char>(word[i]);
-        separators |= w == '-' || w == '.' || w == '/' || w == 0x97;
+        const uint32_t c = ClassOf(table, static_cast<char>(w));
+        const bool upper = c & ClsUpper;
+        const bool letter = c & OtherLetters;
+        caseMask[i >> 5] |= (static_cast<uint32_t>(upper) << 31) >> (i & 31);  // as MaskSet
+        capitals += upper;
+        letters += letter;
+        small |= letter & !upper;
+        // The first letter decides whether the word begins with a capital.
+        initial |= !seen & upper;
+        seen |= letter;
+        wild += (w == '?') | (w == '*');
+        apostrophe |= w == '\'';
+        if (upper && (c & 0x4064000u) && (c & ClsVowel))
+            if (language != 8 || !(block.Options & 0x40) || !(c & ClsDiaeresis)) accentedCapital = true;
+        const unsigned char lowered = static_cast<unsigned char>(w + (upper ? 32 : 0));
+        word[i] = static_cast<char>(lowered);
+        separators |= (lowered == '-') | (lowered == '.') | (lowered == '/') | (lowered == 0x97);
     }
+    check.CaseMask[0] = caseMask[0];
+    check.CaseMask[1] = caseMask[1];
+    if (apostrophe) check.Flags |= CheckApostrophe;
     check.CaseCode = initial && capitals == 1 ? CaseInitial
                      : small                  ? (capitals ? CaseMixed : CaseLower)
                                               : (capitals ? CaseAllUpper : CaseLower);
@@ -318,12 +324,23 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     return ResultNotFound;
 }
 
+}  // namespace
+
+int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
+{
+    char tok[WordTextSize] = {};
+    const int n = static_cast<int>(strnlen(token, MaxWord));
+    std::memcpy(tok, token, static_cast<size_t>(n));
+    return TokeniseCopy(tok, n, block, s);
+}
+
 int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool& done)
 {
     CheckState& check = s.check;
     done = true;
     char copy[WordTextSize] = {};
-    std::memcpy(copy, word, strnlen(word, MaxWord));
+    const int copied = static_cast<int>(strnlen(word, MaxWord));
+    std::memcpy(copy, word, static_cast<size_t>(copied));
     ResetList(check.List);
     ClearForms(s);
     check.SplitForm[0] = check.SplitForm[1] = 0;
@@ -345,7 +362,7 @@ int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool&
         std::memset(s.affix.Prefix, 0, sizeof s.affix.Prefix);
         std::memset(s.affix.Suffix, 0, sizeof s.affix.Suffix);
         s.ActiveOptions = check.Options;
-        r = TokeniseWord(copy, block, s);
+        r = TokeniseCopy(copy, copied, block, s);
         if (check.Command == CmdCheck) {
             if (r == ResultNoWord) return (block.Detail & DetailCorrectionOffered) ? ResultChanged : ResultNoWord;
             if (r == 9 || (block.WordFlags[2] && block.WordFlags[1] && s.affix.TableSize == 0)) return ResultNotFound;
