@@ -239,13 +239,13 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     int letters = 0, wild = 0, capitals = 0;
     bool accentedCapital = false, separators = false, apostrophe = false;
     bool small = false, initial = false, seen = false;
-    uint32_t caseMask[2] = {0, 0};
+    uint64_t caseMask = 0;  // position 0 in the top bit, as MaskSet has it
     for (int i = 0; i < length; ++i) {
         const unsigned char w = static_cast<unsigned char>(word[i]);
         const uint32_t c = ClassOf(table, static_cast<char>(w));
         const bool upper = c & ClsUpper;
         const bool letter = c & OtherLetters;
-        caseMask[i >> 5] |= (static_cast<uint32_t>(upper) << 31) >> (i & 31);  // as MaskSet
+        caseMask |= (static_cast<uint64_t>(upper) << 63) >> i;
         capitals += upper;
         letters += letter;
         small |= letter & !upper;
@@ -260,8 +260,8 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         word[i] = static_cast<char>(lowered);
         separators |= (lowered == '-') | (lowered == '.') | (lowered == '/') | (lowered == 0x97);
     }
-    check.CaseMask[0] = caseMask[0];
-    check.CaseMask[1] = caseMask[1];
+    check.CaseMask[0] = static_cast<uint32_t>(caseMask >> 32);
+    check.CaseMask[1] = static_cast<uint32_t>(caseMask);
     if (apostrophe) check.Flags |= CheckApostrophe;
     check.CaseCode = initial && capitals == 1 ? CaseInitial
                      : small                  ? (capitals ? CaseMixed : CaseLower)
