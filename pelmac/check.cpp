@@ -31,7 +31,13 @@ constexpr uint32_t OtherLetters = ClsUpper | ClsLower | ClsCaseless;
 void ClearForms(Session& s)
 {
     s.check.FormCount = 0;
-    for (FoundForm& f : s.forms) f = FoundForm{};
+    // Written out: as a loop or memset the compiler picks a slow string store.
+    static_assert(MaxForms == 5);
+    s.forms[0] = FoundForm{};
+    s.forms[1] = FoundForm{};
+    s.forms[2] = FoundForm{};
+    s.forms[3] = FoundForm{};
+    s.forms[4] = FoundForm{};
 }
 
 int Offer(Session& s, const char* text)
@@ -108,6 +114,7 @@ bool IsSentenceMark(char c, int language, CharClassTable table)
 // only when the word does not end (or begin) with that same character.
 void FlagDoubledPunctuation(SpellRequestBlock& block, CharClassTable table)
 {
+    if (!block.TrailPunct[0] && !block.LeadPunct[0]) return;  // no marks beside the word
     const int language = block.Language;
     auto scan = [&](const char* text, int n, int from, int step) {
         int count = 0;
@@ -139,7 +146,10 @@ void FlagDoubledPunctuation(SpellRequestBlock& block, CharClassTable table)
 
 }  // namespace
 
-int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
+namespace {
+
+// The tokeniser over a copy of the token: tok holds its n bytes, zeros after.
+int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session& s)
 {
     const CharClassTable table = s.lexicon.ClassTable;
     const int language = block.Language;
@@ -151,9 +161,6 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     MaskClear(check.IgnoreMask);
     ClearForms(s);
 
-    char tok[WordTextSize] = {};
-    const int n = static_cast<int>(strnlen(token, MaxWord));
-    std::memcpy(tok, token, static_cast<size_t>(n));
     int16_t start = 0, end = static_cast<int16_t>(n - 1);
     if (block.SplitSwitch) {
         uint16_t flags = 0;
@@ -203,36 +210,62 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
         if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
         while (end >= start && tok[end] == ignore) --end;
     }
-    std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
+    if (start) std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
     block.LeadPunct[start] = '\0';
     const int trail = n - 1 - end;
-    std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(std::max(trail, 0)));
+    if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
     block.TrailPunct[std::max(trail, 0)] = '\0';
 
     char word[WordTextSize] = {};
     int length = 0;
-    for (int i = start; i <= end; ++i) {
-        if (ignore && tok[i] == ignore) {
-            MaskSet(check.IgnoreMask, length);
-            continue;
+    if (!ignore) {
+        length = std::max(end - start + 1, 0);
+        std::memcpy(word, tok + start, static_cast<size_t>(length));
+    } else {
+        for (int i = start; i <= end; ++i) {
+            if (tok[i] == ignore) {
+                MaskSet(check.IgnoreMask, length);
+                continue;
+            }
+            word[length++] = tok[i];
         }
-        word[length++] = tok[i];
     }
     s.WordStart = start;
     s.WordEnd = static_cast<int16_t>(start + length - 1);
-    check.CaseCode = static_cast<uint8_t>(ComputeCaseCode(word, 0, length - 1, check.CaseMask, table));
 
-    int letters = 0, wild = 0;
-    bool accentedCapital = false;
+    // One pass: the case code (as ComputeCaseCode finds it), the letter and
+    // wildcard counts, and whether any separator needs marking.
+    // Counted without branches: real text mixes cases and marks unpredictably.
+    int letters = 0, wild = 0, capitals = 0;
+    bool accentedCapital = false, separators = false, apostrophe = false;
+    bool small = false, initial = false, seen = false;
+    uint64_t caseMask = 0;  // position 0 in the top bit, as MaskSet has it
     for (int i = 0; i < length; ++i) {
-        const uint32_t c = ClassOf(table, word[i]);
-        if (c & OtherLetters) ++letters;
-        if (word[i] == '?' || word[i] == '*') ++wild;
-        if (word[i] == '\'') check.Flags |= CheckApostrophe;
-        if ((c & ClsUpper) && (c & 0x4064000u) && (c & ClsVowel))
+        const unsigned char w = static_cast<unsigned char>(word[i]);
+        const uint32_t c = ClassOf(table, static_cast<char>(w));
+        const bool upper = c & ClsUpper;
+        const bool letter = c & OtherLetters;
+        caseMask |= (static_cast<uint64_t>(upper) << 63) >> i;
+        capitals += upper;
+        letters += letter;
+        small |= letter & !upper;
+        // The first letter decides whether the word begins with a capital.
+        initial |= !seen & upper;
+        seen |= letter;
+        wild += (w == '?') | (w == '*');
+        apostrophe |= w == '\'';
+        if (upper && (c & 0x4064000u) && (c & ClsVowel))
             if (language != 8 || !(block.Options & 0x40) || !(c & ClsDiaeresis)) accentedCapital = true;
-        if (c & ClsUpper) word[i] = static_cast<char>(static_cast<unsigned char>(word[i]) + 32);
+        const unsigned char lowered = static_cast<unsigned char>(w + (upper ? 32 : 0));
+        word[i] = static_cast<char>(lowered);
+        separators |= (lowered == '-') | (lowered == '.') | (lowered == '/') | (lowered == 0x97);
     }
+    check.CaseMask[0] = static_cast<uint32_t>(caseMask >> 32);
+    check.CaseMask[1] = static_cast<uint32_t>(caseMask);
+    if (apostrophe) check.Flags |= CheckApostrophe;
+    check.CaseCode = initial && capitals == 1 ? CaseInitial
+                     : small                  ? (capitals ? CaseMixed : CaseLower)
+                                              : (capitals ? CaseAllUpper : CaseLower);
     if (language == 3) {
         for (int i = 1; i + 1 < length; ++i)
             if (word[i - 1] == 'l' && word[i + 1] == 'l' &&
@@ -268,12 +301,16 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     block.Word[length] = '\0';
     block.WordLength = static_cast<int16_t>(length);
     FlagDoubledPunctuation(block, table);
-    uint32_t single[2], slash[2], dash[2], dots[2];
-    MarkSeparators(word, 0, static_cast<int16_t>(length), single, slash, dash, dots);
-    const uint32_t* masks[4] = {dash, dots, slash, single};
-    for (int m = 0; m < 4; ++m) {
-        block.TokenInfo[2 * m] = masks[m][0];
-        block.TokenInfo[2 * m + 1] = masks[m][1];
+    if (separators) {
+        uint32_t single[2], slash[2], dash[2], dots[2];
+        MarkSeparators(word, 0, static_cast<int16_t>(length), single, slash, dash, dots);
+        const uint32_t* masks[4] = {dash, dots, slash, single};
+        for (int m = 0; m < 4; ++m) {
+            block.TokenInfo[2 * m] = masks[m][0];
+            block.TokenInfo[2 * m + 1] = masks[m][1];
+        }
+    } else {
+        for (int m = 0; m < 8; ++m) block.TokenInfo[m] = 0;
     }
     if (check.Command == CmdWildcard && wild) return 9;
     if (letters < 2 && !wild) {
@@ -287,12 +324,23 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
     return ResultNotFound;
 }
 
+}  // namespace
+
+int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
+{
+    char tok[WordTextSize] = {};
+    const int n = static_cast<int>(strnlen(token, MaxWord));
+    std::memcpy(tok, token, static_cast<size_t>(n));
+    return TokeniseCopy(tok, n, block, s);
+}
+
 int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool& done)
 {
     CheckState& check = s.check;
     done = true;
     char copy[WordTextSize] = {};
-    std::memcpy(copy, word, strnlen(word, MaxWord));
+    const int copied = static_cast<int>(strnlen(word, MaxWord));
+    std::memcpy(copy, word, static_cast<size_t>(copied));
     ResetList(check.List);
     ClearForms(s);
     check.SplitForm[0] = check.SplitForm[1] = 0;
@@ -314,7 +362,7 @@ int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool&
         std::memset(s.affix.Prefix, 0, sizeof s.affix.Prefix);
         std::memset(s.affix.Suffix, 0, sizeof s.affix.Suffix);
         s.ActiveOptions = check.Options;
-        r = TokeniseWord(copy, block, s);
+        r = TokeniseCopy(copy, copied, block, s);
         if (check.Command == CmdCheck) {
             if (r == ResultNoWord) return (block.Detail & DetailCorrectionOffered) ? ResultChanged : ResultNoWord;
             if (r == 9 || (block.WordFlags[2] && block.WordFlags[1] && s.affix.TableSize == 0)) return ResultNotFound;

@@ -55,18 +55,19 @@ void FromMiddleDot(SpellRequestBlock& block)
 
 int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
 {
+    bool done = false;
+    if (block.Command == CmdCheck) {
+        // NormaliseInput works on a copy of its own, so the word goes as it is.
+        const char* text = word[0] ? word : block.Word;
+        if (!text[0]) return ResultError;
+        const int r = NormaliseInput(text, block, s, done);
+        return done ? r : CheckWord(block, s);
+    }
     const int language = block.Language;
     const bool middleDot = language == 3 && block.Options == 64;
     char copy[WordTextSize + 1] = {};
     std::memcpy(copy, word, strnlen(word, MaxWord));
-    bool done = false;
     switch (block.Command) {
-    case CmdCheck: {
-        if (!copy[0]) std::memcpy(copy, block.Word, strnlen(block.Word, MaxWord));
-        if (!copy[0]) return ResultError;
-        const int r = NormaliseInput(copy, block, s, done);
-        return done ? r : CheckWord(block, s);
-    }
     case CmdWildcard: {
         if (language == 4 || language == 18) return ResultNotFound;
         const int r = NormaliseInput(copy, block, s, done);

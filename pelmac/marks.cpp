@@ -75,6 +75,16 @@ public:
         return (!openers_.empty() || !closers_.empty() || odd) ? DetailMarksSetRight : 0;
     }
 
+    // Whether a character of the word takes part in the balance.
+    static bool AnyMark(const char* w, size_t n, int language, CharClassTable table)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(w[i]);
+            if (SymmetricIn(language, c) || KindIn(table, c) != Kind::None) return true;
+        }
+        return false;
+    }
+
 private:
     struct Stack {
         Mark m[MaxWord];
@@ -85,10 +95,11 @@ private:
         const Mark& top() const { return m[n - 1]; }
     };
 
-    bool Symmetric(unsigned char c) const
+    static bool SymmetricIn(int language, unsigned char c)
     {
-        return c == 39 || c == 34 || (lang_ == 7 && c == 187) || (lang_ == 11 && c == 96);
+        return c == 39 || c == 34 || (language == 7 && c == 187) || (language == 11 && c == 96);
     }
+    bool Symmetric(unsigned char c) const { return SymmetricIn(lang_, c); }
     int& SymCount(unsigned char c)
     {
         return c == 39 ? apos_ : c == 34 ? dquote_ : c == 187 ? guil187_ : backtick_;
@@ -100,9 +111,10 @@ private:
         if (In(c, {139, 155, 171, 187})) return &guillemet_;
         return nullptr;
     }
-    Kind KindOf(unsigned char c) const
+    Kind KindOf(unsigned char c) const { return KindIn(t_, c); }
+    static Kind KindIn(CharClassTable t, unsigned char c)
     {
-        const uint32_t k = t_[c];
+        const uint32_t k = t[c];
         const bool open = (k & ClsPaired) && (k & ClsMayLead) && !(k & ClsSentenceEnd);
         const bool close = (k & ClsPaired) && (k & ClsMayTrail) && !(k & ClsSentenceEnd);
         if (open && close) return Kind::TwoWay;
@@ -296,6 +308,14 @@ private:
 
 uint32_t CheckMarkBalance(char* bare, char* corrected, const SpellRequestBlock& block, CharClassTable table)
 {
+    // Most words hold no mark at all: both forms are the word itself.
+    const size_t n = strnlen(block.Word, MaxWord);
+    if (!Balance::AnyMark(block.Word, n, block.Language, table)) {
+        std::memcpy(bare, block.Word, n);
+        std::memcpy(corrected, block.Word, n);
+        bare[n] = corrected[n] = '\0';
+        return 0;
+    }
     return Balance(block, table).Run(bare, corrected);
 }
 

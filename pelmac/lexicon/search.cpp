@@ -579,11 +579,53 @@ bool CollectForms(Session& s, const char* word, int length)
     return true;
 }
 
+uint64_t Load64(const unsigned char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t Load32(const unsigned char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t Mix(uint64_t a, uint64_t b)
+{
+    const uint64_t x = (a ^ (b * 0xD6E8FEB86659FD93ull)) * 0x9E3779B97F4A7C15ull;
+    return x ^ (x >> 31);
+}
+
+// The index lives only in memory, so its hash is free to read the word a
+// word at a time; every read stays inside the letters.
 uint32_t IndexHash(const char* word, int length)
 {
-    uint32_t h = 2166136261u;
-    for (int i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(word[i])) * 16777619u;
-    return h;
+    const auto* p = reinterpret_cast<const unsigned char*>(word);
+    const int n = std::max(length, 0);
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+        a = Load64(p);
+        b = Load64(p + n - 8);
+        for (int i = 8; i < n - 8; i += 8) a = Mix(a ^ Load64(p + i), 0xA0761D6478BD642Full);
+    } else if (n >= 4) {
+        a = Load32(p);
+        b = Load32(p + n - 4);
+    } else if (n > 0) {
+        a = static_cast<uint64_t>(p[0]) << 16 | static_cast<uint64_t>(p[n / 2]) << 8 | p[n - 1];
+    }
+    const uint64_t h = Mix(a ^ 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(n), b ^ 0xD6E8FEB86659FD93ull);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// Words are short: a loop beats the library call.
+bool SameLetters(const uint8_t* a, const char* b, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (a[i] != static_cast<uint8_t>(b[i])) return false;
+    return true;
 }
 
 // The slot of the word in the index: its own, or the empty one where it would go.
@@ -596,8 +638,7 @@ WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
     for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
         WordIndex::Slot& slot = x.slots[at];
         if (slot.length == 0) return slot;
-        if (slot.tag == tag && slot.length == length &&
-            std::memcmp(x.data.data() + slot.data, word, static_cast<size_t>(length)) == 0)
+        if (slot.tag == tag && slot.length == length && SameLetters(x.data.data() + slot.data, word, length))
             return slot;
     }
 }
