@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "connection.h"
+#include "samplerecord.h"
 #include "query.h"
 #include "reading/Cidcard.h"
 #include "reading/Kvodb.h"
@@ -89,19 +90,8 @@ void PlainPreparedInsert(benchmark::State& state)
         return;
     }
     const QByteArray photo = photo4k();
-    auto text = [&](int i, const char* value) { sqlite3_bind_text(insert, i, value, -1, SQLITE_STATIC); };
     for (auto _ : state) {
-        text(1, "2024-05-07 09:03:07");
-        text(2, "张三");
-        sqlite3_bind_int(insert, 3, 1);
-        sqlite3_bind_int(insert, 4, 1);
-        text(5, "1980-05-07 00:00:00");
-        text(6, "北京市东城区某某路1号");
-        text(7, "11010119800507001X");
-        text(8, "北京市公安局东城分局");
-        text(9, "2005-03-07 00:00:00");
-        text(10, "2025-03-07 00:00:00");
-        sqlite3_bind_blob(insert, 11, photo.constData(), int(photo.size()), SQLITE_STATIC);
+        benchsample::BindRecord(insert, photo);
         sqlite3_bind_int(insert, 16, 0);
         if (sqlite3_step(insert) != SQLITE_DONE)
             state.SkipWithError("the insert failed");

@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include "samplerecord.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -97,18 +99,7 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        const auto text = [this](int i, const char* value) { sqlite3_bind_text(insert_, i, value, -1, SQLITE_STATIC); };
-        text(1, "2024-05-07 09:03:07");
-        text(2, "张三");
-        sqlite3_bind_int(insert_, 3, 1);
-        sqlite3_bind_int(insert_, 4, 1);
-        text(5, "1980-05-07 00:00:00");
-        text(6, "北京市东城区某某路1号");
-        text(7, "11010119800507001X");
-        text(8, "北京市公安局东城分局");
-        text(9, "2005-03-07 00:00:00");
-        text(10, "2025-03-07 00:00:00");
-        sqlite3_bind_blob(insert_, 11, photo.constData(), int(photo.size()), SQLITE_STATIC);
+        benchsample::BindRecord(insert_, photo);
         sqlite3_bind_int(insert_, 12, 0);
         const int rc = sqlite3_step(insert_);
         sqlite3_reset(insert_);
