@@ -83,7 +83,14 @@ TEST(TypingRun, CardIsTypedIntoTheWindowInFrontAndHotKeysWork)
     EXPECT_TRUE(testsupport::waitUntil([&] { return typed().section(u'\n', 1, 1) == id; })) << typed().toStdString();
     EXPECT_EQ(typed().section(u'\n', 0, 0), QStringLiteral("Zhang San"));
 
-    pressKey(XK_F6);
+    // A key the server takes in the instant before the typing's end mark
+    // reaches it counts as part of our own typing: pressed again, unless the
+    // first press was taken (its number typed well inside the wait).
+    bool typedAgain = false;
+    for (int press = 0; press < 3 && !typedAgain; ++press) {
+        pressKey(XK_F6);
+        typedAgain = testsupport::waitUntil([&] { return typed().section(u'\n', 1, 1) != id; }, 10000);
+    }
     EXPECT_TRUE(testsupport::waitUntil([&] { return typed().section(u'\n', 1, 1) == id + id; })) << typed().toStdString();
 
     pressKey(XK_F7);
