@@ -258,13 +258,16 @@ namespace {
 // the layout has turned the page straight first.
 TEST_F(MrzRecogTest, AskewLinesReadWhole)
 {
-    for (const double degrees : {-0.8, 0.5, 0.8}) {
+    const auto turned = [](uint32_t seed, double degrees) {
         docgen::Options o;
         o.type = docgen::DocType::Passport;
-        o.seed = 11;
+        o.seed = seed;
         o.noise = 3;
         o.rotation = degrees;
-        const docgen::Document doc = docgen::Generate(o);
+        return docgen::Generate(o);
+    };
+    for (const double degrees : {-0.8, 0.5, 0.8}) {
+        const docgen::Document doc = turned(11, degrees);
         WorkImage image;
         CardLayout layout;
         ASSERT_EQ(LoadWorkImage(image, layout, doc.page), 1);
@@ -277,12 +280,7 @@ TEST_F(MrzRecogTest, AskewLinesReadWhole)
             }
     }
     for (const double degrees : {-3.0, 2.0, 3.0}) {
-        docgen::Options o;
-        o.type = docgen::DocType::Passport;
-        o.seed = 12;
-        o.noise = 3;
-        o.rotation = degrees;
-        const docgen::Document doc = docgen::Generate(o);
+        const docgen::Document doc = turned(12, degrees);
         WorkImage image;
         CardLayout layout;
         ASSERT_EQ(LoadWorkImage(image, layout, doc.page), 1);
