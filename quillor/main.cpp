@@ -9,6 +9,7 @@
 #include "reading/Startup.h"
 #include "reading/Windowstatelog.h"
 #include "connection.h"
+#include "dialogs.h"
 
 #include <QApplication>
 #include <exception>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillor"));
+    dialogs::installChineseTexts();
     InstallDialogLogFromEnvironment();
     InstallWindowStateLogFromEnvironment();
     EndOnTerminationSignals();

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
   fonts-noto-cjk fonts-ocr-b fonts-wqy-zenhei fonts-arphic-uming libfreetype-dev
   libsqlcipher-dev sqlcipher sqlite3
   libjpeg-dev libtiff-dev

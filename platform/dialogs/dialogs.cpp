@@ -2,11 +2,15 @@
 
 #include "readonlyfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace dialogs {
 namespace {
@@ -140,6 +144,21 @@ QtDialogs& realService()
 DialogService* current = nullptr;
 
 } // namespace
+
+bool installChineseTexts()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 DialogService& service() { return current ? *current : realService(); }
 

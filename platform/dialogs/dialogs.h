@@ -24,6 +24,12 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
 };
 
+// Qt's own texts (the file choosers' labels and buttons, the edit boxes'
+// menus, the calendar's month and day names) in Simplified Chinese like the
+// rest of the program. False when Debian's Qt translations are not
+// installed; those texts stay English then.
+bool installChineseTexts();
+
 // The service in use: QMessageBox and QFileDialog unless a test set another.
 DialogService& service();
 // Replaces the service (nullptr restores the real one). Not owned.

@@ -28,12 +28,15 @@ const QColor SkyBlue(0xa6, 0xca, 0xf0);
 
 class HistoryClicks : public ::testing::Test {
 protected:
-    void start()
+    // realDialogs: Qt's own message boxes and choosers are shown, not logged.
+    void start(bool realDialogs = false)
     {
         inst.writeSchema(QStringLiteral("[Progtype]\nType=0\n[Setting]\nFindCardTimerInterval=500\n"));
         quillor.emplace(inst, QStringLiteral("xcb"));
         auto env = quillor->process().processEnvironment();
         env.insert(QStringLiteral("QUILLOR_WINDOW_STATE"), inst.file(QStringLiteral("windows.txt")));
+        if (realDialogs)
+            env.remove(QStringLiteral("QUILLOR_DIALOG_LOG"));
         quillor->process().setProcessEnvironment(env);
         quillor->start();
         // The browse button of the main window opens the history window.
@@ -195,6 +198,30 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
     EXPECT_TRUE(statusIs(QStringLiteral("查找就绪")));
     ASSERT_TRUE(clickAction(QStringLiteral("ReturnToolButton")));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录")));
+}
+
+TEST_F(HistoryClicks, QtsOwnChooserSpeaksChinese)
+{
+    addRecord(inst, QStringLiteral("2025-06-21 09:10:11"), QStringLiteral("张三"), QStringLiteral("110101198005070011"));
+    start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(clickNode(QStringLiteral("FileTree"), QStringLiteral("2025年"), 2));
+    ASSERT_TRUE(clickNode(QStringLiteral("FileTree"), QStringLiteral("2025年/06月"), 2));
+    ASSERT_TRUE(clickNode(QStringLiteral("FileTree"), QStringLiteral("2025年/06月/21日")));
+    ASSERT_TRUE(until([&] { return state.line({QStringLiteral("row"), History, QStringLiteral("RecsListView"), QStringLiteral("0")}).has_value(); }));
+    const QRect window = *state.windowRect(History);
+    const auto rowLine = *state.line({QStringLiteral("row"), History, QStringLiteral("RecsListView"), QStringLiteral("0")});
+    ASSERT_TRUE(clickAt(QRect(window.topLeft() + QPoint(rowLine.value(5).toInt() + 20, rowLine.value(6).toInt() + rowLine.value(8).toInt() / 2), QSize(1, 1))));
+
+    const QString chooser = QStringLiteral("QFileDialog");
+    ASSERT_TRUE(clickAction(QStringLiteral("ExportToolButton")));
+    EXPECT_TRUE(until([&] { return state.text(chooser, QStringLiteral("fileNameLabel")).startsWith(QStringLiteral("文件名称")); }))
+        << state.text(chooser, QStringLiteral("fileNameLabel")).toStdString();
+    EXPECT_TRUE(state.text(chooser, QStringLiteral("lookInLabel")).startsWith(QStringLiteral("查找范围")))
+        << state.text(chooser, QStringLiteral("lookInLabel")).toStdString();
+    shot(QStringLiteral("history-chooser.png"));
+    ASSERT_TRUE(pressKeys({QStringLiteral("Escape")}));
+    EXPECT_TRUE(until([&] { return !state.windowRect(chooser).has_value(); }));
 }
 
 TEST_F(HistoryClicks, WatchListsChosenPagedSearchedAndLeft)
