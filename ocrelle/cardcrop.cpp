@@ -27,7 +27,12 @@ void RectMeanVariance(RowsView rows, int top, int left, int width, int height, f
         sum += s;
         squares += q;
     }
-    const long double n = static_cast<long double>(x1 - x0) * (y1 - y0);
+    MeanVarianceOfSums(sum, squares, uint64_t(x1 - x0) * uint64_t(y1 - y0), mean, variance);
+}
+
+void MeanVarianceOfSums(uint64_t sum, uint64_t squares, uint64_t count, float* mean, float* variance)
+{
+    const long double n = static_cast<long double>(count);
     const long double m = static_cast<long double>(sum) / n;
     *mean = float(m);
     *variance = float(static_cast<long double>(squares) / n - m * m);

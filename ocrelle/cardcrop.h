@@ -18,6 +18,8 @@ inline RowsView grayView(const WorkImage& im) { return {im.GrayRows.data(), im.w
 // Mean and population variance; the rectangle is clamped to the rows, and a
 // rectangle of no pixels gives 0 and 0.
 void RectMeanVariance(RowsView rows, int top, int left, int width, int height, float* mean, float* variance);
+// The same from exact sums of count pixels and of their squares (count > 0).
+void MeanVarianceOfSums(uint64_t sum, uint64_t squares, uint64_t count, float* mean, float* variance);
 struct Stat {
     float m = 0, v = 0;
 };

@@ -17,6 +17,8 @@ double EstimateSkew(const WorkImage& image);
 // as loaded. What the
 // turn uncovers repeats the nearest edge pixel. Returns the angle taken out.
 double DeskewWorkImage(WorkImage& image);
+// Turns the image by degrees (as estimated) about its centre, whatever the angle.
+void TurnWorkImage(WorkImage& image, double degrees);
 
 inline constexpr double MaxSkewDegrees = 4.0;
 inline constexpr double MinSkewDegrees = 0.5;

@@ -1,6 +1,7 @@
 #include "linefinder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -118,6 +119,82 @@ int repairGaps(LayoutRect area, LayoutRect (&lines)[MaxTextLines], int n)
     return n;
 }
 
+// Column sums of the gray levels and their squares over one band of rows,
+// carried from one candidate's band to the next: in a flat band every row
+// is a candidate and each band differs from the one before by a row or two,
+// so a band costs its changed rows instead of all of them.
+class BandColumns {
+public:
+    explicit BandColumns(RowsView g) : g_(g), sum_(std::size_t(g.width), 0), squares_(std::size_t(g.width), 0) {}
+
+    // Rows top..bottom, inclusive, clamped to the page.
+    void set(int top, int bottom)
+    {
+        top = std::max(top, 0);
+        bottom = std::min(bottom, g_.height - 1);
+        if (bottom < top) {
+            clear();
+            return;
+        }
+        // Disjoint or far moved: start again from zero.
+        if (top_ > bottom_ || top > bottom_ || bottom < top_ || std::abs(top - top_) + std::abs(bottom - bottom_) > bottom - top + 1) {
+            clear();
+            for (int y = top; y <= bottom; ++y)
+                add(y, 1);
+        } else {
+            for (int y = top_; y < top; ++y)
+                add(y, -1);
+            for (int y = top; y < top_; ++y)
+                add(y, 1);
+            for (int y = bottom + 1; y <= bottom_; ++y)
+                add(y, -1);
+            for (int y = bottom_ + 1; y <= bottom; ++y)
+                add(y, 1);
+        }
+        top_ = top;
+        bottom_ = bottom;
+    }
+
+    // As RectStats over the band's rows and columns left..left+width-1.
+    Stat stats(int left, int width) const
+    {
+        const int x0 = std::max(left, 0), x1 = std::min(left + width, g_.width);
+        Stat s;
+        if (x1 <= x0 || bottom_ < top_)
+            return s;
+        uint64_t sum = 0, squares = 0;
+        for (int x = x0; x < x1; ++x) {
+            sum += sum_[std::size_t(x)];
+            squares += squares_[std::size_t(x)];
+        }
+        MeanVarianceOfSums(sum, squares, uint64_t(x1 - x0) * uint64_t(bottom_ - top_ + 1), &s.m, &s.v);
+        return s;
+    }
+
+private:
+    void clear()
+    {
+        std::fill(sum_.begin(), sum_.end(), 0);
+        std::fill(squares_.begin(), squares_.end(), 0);
+        top_ = 0;
+        bottom_ = -1;
+    }
+    // Sums stay within 32 bits: at most 30,000 rows of 255 squared.
+    void add(int y, int sign)
+    {
+        const uint8_t* r = g_.rows[y];
+        const uint32_t m = uint32_t(sign);
+        for (std::size_t x = 0; x < sum_.size(); ++x) {
+            sum_[x] += m * r[x];
+            squares_[x] += m * (uint32_t(r[x]) * r[x]);
+        }
+    }
+
+    RowsView g_;
+    std::vector<uint32_t> sum_, squares_;
+    int top_ = 0, bottom_ = -1;
+};
+
 int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[MaxTextLines], int minHeight)
 {
     const bool newId = variant == Variant::NewId, permit = variant == Variant::Permit, oldId = variant == Variant::OldId;
@@ -166,6 +243,10 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
     }
 
     int n = 0;
+    BandColumns band(g);
+    // The box a new line is weighed against, measured once per box.
+    LayoutRect prevBox{0, 0, -1, -1};
+    Stat prevStat;
     const int width7 = newId ? area.Right - area.Left : W - x0, width9 = W - x0;
     // What a candidate came to: the first-generation variant settles its
     // last box after every candidate but one dropped at once.
@@ -251,8 +332,9 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
         const int rightLimit = newId && top < 5 * H / 6 ? area.Right : W - 1;
         std::vector<Stat> col(static_cast<std::size_t>(W));
         double cm = 0, cv = 0;
+        band.set(top, bottom);
         for (int x = rightLimit; x >= x0; --x) {
-            col[std::size_t(x)] = RectStats(g, top, x - 2, 3, h + 1);
+            col[std::size_t(x)] = band.stats(x - 2, 3);
             cm += col[std::size_t(x)].m;
             cv += col[std::size_t(x)].v;
         }
@@ -288,7 +370,7 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
                 left = x;
             }
         }
-        const Stat line = RectStats(g, top, left, right - left + 1, h + 1);
+        const Stat line = band.stats(left, right - left + 1);
         if (n <= 3 && (left - area.Left >= width7 / 2 || right - left < W / 10))
             return Outcome::Examined;
         // Below a blank band the walk's threshold sinks to the noise, and a
@@ -308,7 +390,11 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
             if (n < 4 && left - area.Left > width9 / 4)
                 return Outcome::DroppedAtOnce;
             const LayoutRect& p = lines[n - 1];
-            const Stat prev = RectStats(g, p.Top, p.Left, p.Right - p.Left + 1, p.Bottom - p.Top + 1);
+            if (p.Left != prevBox.Left || p.Top != prevBox.Top || p.Right != prevBox.Right || p.Bottom != prevBox.Bottom) {
+                prevBox = p;
+                prevStat = RectStats(g, p.Top, p.Left, p.Right - p.Left + 1, p.Bottom - p.Top + 1);
+            }
+            const Stat prev = prevStat;
             const float ratio = line.m > 0 ? prev.m / line.m : 0;
             if (ratio >= 1.1f || (ratio >= 0.9f && prev.v < line.v))
                 lines[n - 1] = box;

@@ -27,6 +27,19 @@ void RowTable::adopt(int height, std::size_t rowBytes, std::vector<uint8_t>&& ro
         rows[std::size_t(y)] = block.data() + std::size_t(y) * rowBytes;
 }
 
+RowTable::RowTable(const RowTable& other) : block(other.block), rows(other.rows.size()), stride(other.stride)
+{
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = block.data() + (other.rows[y] - other.block.data());
+}
+
+RowTable& RowTable::operator=(const RowTable& other)
+{
+    if (this != &other)
+        *this = RowTable(other);
+    return *this;
+}
+
 void RowTable::clear()
 {
     block = {};

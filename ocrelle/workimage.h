@@ -15,6 +15,13 @@ struct RowTable {
     std::vector<uint8_t*> rows;
     std::size_t stride = 0;
 
+    RowTable() = default;
+    // A copy's rows are its own block's.
+    RowTable(const RowTable& other);
+    RowTable& operator=(const RowTable& other);
+    RowTable(RowTable&&) noexcept = default;
+    RowTable& operator=(RowTable&&) noexcept = default;
+
     void allocate(int height, std::size_t rowBytes);
     // Takes a block of height rows of rowBytes as the table's rows.
     void adopt(int height, std::size_t rowBytes, std::vector<uint8_t>&& rowsBlock);

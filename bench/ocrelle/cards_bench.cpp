@@ -1,8 +1,10 @@
 // Identity cards and driving permits from file to text block: the share of
-// fields exactly right, per field and overall, and the time per page, on
-// generated pages, per slice of the envelope.
+// fields exactly right, per field and overall, and the time per page (wall,
+// and CPU with the deskew's share), on generated pages, per slice of the
+// envelope.
 // cards_bench [pages per slice, default 60; 1 for a smoke run]
 #include "clock.h"
+#include "deskewcost.h"
 #include "docgen.h"
 #include "drivers.h"
 #include "engine/engine.h"
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
         for (const Slice& slice : Slices) {
             std::map<std::string, int> right, seen;
             int recognised = 0, fields = 0, fieldsRight = 0, othersRight = 0, others = 0;
-            double seconds = 0;
+            double seconds = 0, cpu = 0, estimate = 0, turn = 0;
             for (int p = 0; p < pages; ++p) {
                 docgen::Options o;
                 o.type = t.type;
@@ -105,8 +107,13 @@ int main(int argc, char** argv)
                 DriverTools tools{production.engine, production.cut, 2026, provinces};
                 RecogTextBlock out{};
                 const auto start = std::chrono::steady_clock::now();
+                const double cpuStart = deskewcost::ThreadSeconds();
                 const int r = RecogCardToBlock(tools, t.kind, path.c_str(), &out, 0, 63, nullptr);
+                cpu += deskewcost::ThreadSeconds() - cpuStart;
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const deskewcost::Share share = deskewcost::OfFile(path.c_str());
+                estimate += share.estimate;
+                turn += share.turn;
                 recognised += r == 0;
                 for (const auto& [name, value] : d.truth.expectedSlots) {
                     const bool ok = slotOf(out, name) == gbk::fromUtf16(value);
@@ -120,9 +127,10 @@ int main(int argc, char** argv)
                     }
                 }
             }
-            std::printf("%s, %s: %d pages, %d recognised (result 0), %.1f ms per page, fields exactly right %.1f %%, "
-                        "other than the number %.1f %%\n",
-                        t.name, slice.name, pages, recognised, 1000 * seconds / pages,
+            std::printf("%s, %s: %d pages, %d recognised (result 0), %.1f ms per page (CPU %.1f ms, of it the deskew's "
+                        "estimate %.1f ms and turn %.1f ms), fields exactly right %.1f %%, other than the number %.1f %%\n",
+                        t.name, slice.name, pages, recognised, 1000 * seconds / pages, 1000 * cpu / pages,
+                        1000 * estimate / pages, 1000 * turn / pages,
                         100.0 * fieldsRight / std::max(fields, 1), 100.0 * othersRight / std::max(others, 1));
             for (const auto& [name, n] : seen)
                 std::printf("  %-10s %5.1f %% (%d of %d)\n", name.c_str(), 100.0 * right[name] / n, right[name], n);

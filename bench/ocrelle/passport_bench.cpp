@@ -1,11 +1,12 @@
 // Passports from file to text block, per slice of the generator's envelope
 // (200 pages each unless --pages=N; --pages=1 is the smoke run): time per
-// page and the fraction of machine-readable-zone fields read exactly (code,
+// page (and CPU per page, with the deskew's share) and the fraction of machine-readable-zone fields read exactly (code,
 // state, name, number, birth, sex, expiry). Beside it, Tesseract (when
 // bench/ocrelle/setup_tesseract.sh installed it) on the same pages and line
 // rectangles, one line at a time with the line's alphabet, its lines parsed
 // the same way.
 #include "clock.h"
+#include "deskewcost.h"
 #include "docgen.h"
 #include "gbk.h"
 #include "layers.h"
@@ -127,6 +128,8 @@ void PassportPages(benchmark::State& state, const Slice& slice)
     std::filesystem::create_directories(dir);
     Tally tally;
     uint32_t seed = 0;
+    double cpu = 0;
+    deskewcost::Share deskew;
     for (auto _ : state) {
         state.PauseTiming();
         const docgen::Document d = Page(slice, seed);
@@ -135,11 +138,21 @@ void PassportPages(benchmark::State& state, const Slice& slice)
         ++seed;
         RecogTextBlock out{};
         state.ResumeTiming();
+        const double start = deskewcost::ThreadSeconds();
         const int r = RecogPassPortOnlyALL(path.c_str(), &out, 0, OCRELLE_FIELD_ALL, nullptr);
         state.PauseTiming();
+        cpu += deskewcost::ThreadSeconds() - start;
         tally.add(d, r == 0, out);
+        const deskewcost::Share share = deskewcost::OfFile(path.c_str());
+        deskew.estimate += share.estimate;
+        deskew.turn += share.turn;
         state.ResumeTiming();
     }
+    // CPU per page in ms, and of it the deskew's estimate and turn.
+    const double pages = double(std::max(tally.pages, 1));
+    state.counters["cpu_ms"] = 1000 * cpu / pages;
+    state.counters["estimate_ms"] = 1000 * deskew.estimate / pages;
+    state.counters["turn_ms"] = 1000 * deskew.turn / pages;
     FreeIdcardLibrary();
     ocrelle::InstallLayers(ocrelle::ProductionLayers());
     std::filesystem::remove_all(dir);

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +69,88 @@ TEST(OcrelleDeskew, LeavesAStraightPageAsLoaded)
             EXPECT_EQ(image.GrayRows.block, gray);
             EXPECT_EQ(image.ColourRows.block, colour);
         }
+}
+
+// The turn pixel by pixel as its comment states it: each straight pixel
+// samples the turned page bilinearly where it lies (1/256 steps, positions
+// stepped in 16.16), positions outside clamped to the nearest edge.
+ocrelle::WorkImage TurnedByHand(const ocrelle::WorkImage& in, double degrees)
+{
+    ocrelle::WorkImage out = in;
+    const int W = in.width(), H = in.height();
+    const double a = degrees * 3.141592653589793 / 180, c = std::cos(a), s = std::sin(a);
+    const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0;
+    const int64_t one = 1 << 16, stepX = std::llround(c * one), stepY = std::llround(s * one);
+    for (int y = 0; y < H; ++y) {
+        int64_t px = std::llround((cx - cx * c - (y - cy) * s) * one);
+        int64_t py = std::llround((cy - cx * s + (y - cy) * c) * one);
+        for (int x = 0; x < W; ++x, px += stepX, py += stepY) {
+            const int64_t fx = std::clamp<int64_t>(px, 0, int64_t(W - 1) << 16);
+            const int64_t fy = std::clamp<int64_t>(py, 0, int64_t(H - 1) << 16);
+            const int x0 = int(fx >> 16), y0 = int(fy >> 16), x1 = std::min(x0 + 1, W - 1), y1 = std::min(y0 + 1, H - 1);
+            const int wx = int(fx >> 8 & 255), wy = int(fy >> 8 & 255);
+            auto mix = [&](const ocrelle::RowTable& t, int bytes, int ch) {
+                const uint8_t* r0 = t.rows[std::size_t(y0)];
+                const uint8_t* r1 = t.rows[std::size_t(y1)];
+                const int top = r0[bytes * x0 + ch] * (256 - wx) + r0[bytes * x1 + ch] * wx;
+                const int bottom = r1[bytes * x0 + ch] * (256 - wx) + r1[bytes * x1 + ch] * wx;
+                return uint8_t((top * (256 - wy) + bottom * wy + 32768) >> 16);
+            };
+            out.GrayRows.rows[std::size_t(y)][x] = mix(in.GrayRows, 1, 0);
+            for (int ch = 0; ch < 3; ++ch)
+                out.ColourRows.rows[std::size_t(y)][3 * x + ch] = mix(in.ColourRows, 3, ch);
+        }
+    }
+    return out;
+}
+
+// Turned in place from runs of pixels: every pixel as the plain rule gives
+// it, over both signs, small and large angles, pages wider and taller than
+// the rows a turn reaches, and pages of a few rows.
+TEST(OcrelleDeskew, TurnsEveryPixelAsThePlainRule)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{301, 217}, {64, 640}, {999, 41}, {37, 5}, {2, 2}};
+    for (const auto& size : sizes)
+        for (const double degrees : {0.5, -0.77, 1.0, 3.0, -4.0, 11.5}) {
+            ocrelle::Bitmap page;
+            page.allocate(size.w, size.h, 24);
+            uint32_t seed = uint32_t(size.w * 31 + size.h);
+            for (int y = 0; y < size.h; ++y)
+                for (int x = 0; x < 3 * size.w; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    page.row(y)[x] = uint8_t(seed >> 24);
+                }
+            ocrelle::WorkImage image;
+            ocrelle::CardLayout layout;
+            ASSERT_EQ(ocrelle::LoadWorkImage(image, layout, page), 1);
+            const ocrelle::WorkImage expected = TurnedByHand(image, degrees);
+            ocrelle::TurnWorkImage(image, degrees);
+            for (int y = 0; y < size.h; ++y) {
+                ASSERT_EQ(0, std::memcmp(image.GrayRows.rows[std::size_t(y)], expected.GrayRows.rows[std::size_t(y)],
+                                         std::size_t(size.w)))
+                    << size.w << "x" << size.h << " turned " << degrees << ", gray row " << y;
+                ASSERT_EQ(0, std::memcmp(image.ColourRows.rows[std::size_t(y)], expected.ColourRows.rows[std::size_t(y)],
+                                         3 * std::size_t(size.w)))
+                    << size.w << "x" << size.h << " turned " << degrees << ", colour row " << y;
+            }
+        }
+}
+
+// A copied image is a page of its own: turning it leaves the original.
+TEST(OcrelleDeskew, TurningACopyLeavesTheOriginal)
+{
+    const docgen::Document d = Page(DocType::Passport, 3, 2);
+    ocrelle::WorkImage image;
+    ocrelle::CardLayout layout;
+    ASSERT_EQ(ocrelle::LoadWorkImage(image, layout, d.page), 1);
+    const std::vector<uint8_t> gray = image.GrayRows.block;
+    ocrelle::WorkImage copy = image;
+    EXPECT_NE(ocrelle::DeskewWorkImage(copy), 0.0);
+    EXPECT_EQ(image.GrayRows.block, gray);
+    EXPECT_NE(copy.GrayRows.block, gray);
+    EXPECT_EQ(copy.GrayRows.rows[0], copy.GrayRows.block.data());
 }
 
 class TurnedPages : public ::testing::Test {
