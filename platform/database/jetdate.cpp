@@ -29,22 +29,34 @@ std::optional<QDateTime> parseDateText(const QString& text)
     return std::nullopt;
 }
 
+namespace {
+
+// The canonical form "YYYY-MM-DD HH:MM:SS" as its numbers, valid or not;
+// nothing for a text of another shape.
+std::optional<DateParts> canonicalParts(const char* bytes, qsizetype size)
+{
+    static constexpr char Shape[] = "dddd-dd-dd dd:dd:dd";
+    if (size != qsizetype(sizeof(Shape) - 1))
+        return std::nullopt;
+    for (qsizetype i = 0; i < size; ++i)
+        if (Shape[i] == 'd' ? bytes[i] < '0' || bytes[i] > '9' : bytes[i] != Shape[i])
+            return std::nullopt;
+    auto n = [&](int at, int digits) {
+        int v = 0;
+        for (int i = 0; i < digits; ++i)
+            v = v * 10 + (bytes[at + i] - '0');
+        return v;
+    };
+    return DateParts{n(0, 4), n(5, 2), n(8, 2), n(11, 2), n(14, 2), n(17, 2)};
+}
+
+} // namespace
+
 std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizetype size)
 {
-    // YYYY-MM-DD HH:MM:SS
-    static constexpr char Shape[] = "dddd-dd-dd dd:dd:dd";
-    bool canonical = size == qsizetype(sizeof(Shape) - 1);
-    for (qsizetype i = 0; canonical && i < size; ++i)
-        canonical = Shape[i] == 'd' ? bytes[i] >= '0' && bytes[i] <= '9' : bytes[i] == Shape[i];
-    if (canonical) {
-        auto n = [&](int at, int digits) {
-            int v = 0;
-            for (int i = 0; i < digits; ++i)
-                v = v * 10 + (bytes[at + i] - '0');
-            return v;
-        };
-        const QDate date(n(0, 4), n(5, 2), n(8, 2));
-        const QTime time(n(11, 2), n(14, 2), n(17, 2));
+    if (const auto p = canonicalParts(bytes, size)) {
+        const QDate date(p->year, p->month, p->day);
+        const QTime time(p->hour, p->minute, p->second);
         if (date.isValid() && time.isValid())
             return std::make_pair(date, time);
         return std::nullopt;
@@ -52,6 +64,22 @@ std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizet
     if (const auto value = parseDateText(QString::fromUtf8(bytes, size)))
         return std::make_pair(value->date(), value->time());
     return std::nullopt;
+}
+
+std::optional<DateParts> parseStoredDateParts(const char* bytes, qsizetype size)
+{
+    if (const auto p = canonicalParts(bytes, size)) {
+        if (QDate::isValid(p->year, p->month, p->day) && QTime::isValid(p->hour, p->minute, p->second))
+            return p;
+        return std::nullopt;
+    }
+    const auto value = parseStoredDate(bytes, size);
+    if (!value)
+        return std::nullopt;
+    int year = 0, month = 0, day = 0;
+    value->first.getDate(&year, &month, &day);
+    const QTime t = value->second;
+    return DateParts{year, month, day, t.hour(), t.minute(), t.second()};
 }
 
 std::optional<QString> canonicalDateText(const QString& text)

@@ -1,6 +1,8 @@
 #pragma once
 // The one form in which the layer stores dates and times: "YYYY-MM-DD
 // HH:MM:SS". It sorts as text, so dates compare correctly in SQL.
+#include "dateparts.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -18,6 +20,9 @@ std::optional<QDateTime> parseDateText(const QString& text);
 // A stored value read fast: the canonical form (UTF-8 bytes) as a date and
 // a time, else what parseDateText makes of the text.
 std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizetype size);
+
+// The numbers of a stored date, read as parseStoredDate reads it.
+std::optional<DateParts> parseStoredDateParts(const char* bytes, qsizetype size);
 
 // The canonical form of a date text, or nothing when it is not one.
 std::optional<QString> canonicalDateText(const QString& text);

@@ -108,16 +108,15 @@ void Field::appendString(QString& out) const
     out.resize(end - out.constData());
 }
 
-bool Field::storedDate(QDate& date, QTime& time) const
+bool Field::storedDate(DateParts& parts) const
 {
     const Cell c = data_->cell(row_, column_);
     if (c.tag != CellTag::Text || !isDate())
         return false;
-    const auto value = cellDate(c);
+    const auto value = parseStoredDateParts(c.bytes, qsizetype(c.size));
     if (!value)
         return false;
-    date = value->first;
-    time = value->second;
+    parts = *value;
     return true;
 }
 

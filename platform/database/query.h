@@ -4,6 +4,8 @@
 // An open query keeps its rows' keys and plain values in memory and holds
 // no lock; photos and other BLOBs are read by key when asked for, so other
 // connections may change the tables while a large result is walked.
+#include "dateparts.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -33,9 +35,9 @@ public:
     QString asString() const;
     // Appends asString() to out, text cells without a copy between.
     void appendString(QString& out) const;
-    // The parts of a date column's stored date, without making its text:
-    // false for NULL, another column or a text that is no date.
-    bool storedDate(QDate& date, QTime& time) const;
+    // The numbers of a date column's stored date, without making its text
+    // or a date: false for NULL, another column or a text that is no date.
+    bool storedDate(DateParts& parts) const;
     // 0 for NULL; a text that is no number throws Error (Other).
     qint64 asInteger() const;
     double asFloat() const;

@@ -470,6 +470,28 @@ void THistoryForm::resizeEvent(QResizeEvent* event)
     StatusPanelRect = StatusPanel1->geometry();
 }
 
+bool THistoryForm::event(QEvent* event)
+{
+    // While drawing is held the changes stay marked; they are drawn at once
+    // when it is let go.
+    if (event->type() == QEvent::UpdateRequest && drawingHeld_) {
+        drawingDue_ = true;
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void THistoryForm::HoldDrawing(bool held)
+{
+    if (held == drawingHeld_)
+        return;
+    drawingHeld_ = held;
+    if (!held && drawingDue_) {
+        drawingDue_ = false;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+}
+
 void THistoryForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);

@@ -106,6 +106,9 @@ public:
     void FillThreadDone(ListViewFillThread* sender);
     // Asks the running fill to stop and waits for its end; its end handler has then run.
     void StopFill();
+    // While held, the window's changes are drawn not one by one but together
+    // when it is let go: the fill holds it until its first rows are in.
+    void HoldDrawing(bool held);
     // The completion and progress texts of the mode.
     QString FillCompletionText(int itemCount) const;
     QString FillProgressText(int rows, int from, int to) const;
@@ -271,6 +274,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -301,4 +305,6 @@ private:
     std::vector<std::unique_ptr<ListViewFillThread>> fills_; // owned, the running one last
     std::vector<ColumnGeometry> columnLimits_;
     bool openingGroup_ = false;
+    bool drawingHeld_ = false;
+    bool drawingDue_ = false; // a drawing was asked for while held
 };

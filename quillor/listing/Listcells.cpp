@@ -20,20 +20,15 @@ void appendTextOrBlank(QString& out, const database::Field& field)
         field.appendString(out);
 }
 
-// A stored date as its parts, read from the layer's text of it: a date
+// A stored date as its numbers, read from the layer's text of it: a date
 // value in local time would look the time zone up for every cell.
-struct DateTimeParts {
-    QDate date;
-    QTime time;
-};
-
-DateTimeParts dateTimeOf(const database::Field& field)
+database::DateParts dateTimeOf(const database::Field& field)
 {
     if (field.isNull())
-        return {QDate(1899, 12, 30), QTime(0, 0)};
+        return {1899, 12, 30, 0, 0, 0};
     // A stored date as it is: its text would only be read back here.
-    DateTimeParts parts;
-    if (field.storedDate(parts.date, parts.time) && parts.date.year() >= 1 && parts.date.year() <= 99999)
+    database::DateParts parts;
+    if (field.storedDate(parts) && parts.year >= 1 && parts.year <= 99999)
         return parts;
     const QString text = field.asString();
     int numbers[6] = {0, 0, 0, 0, 0, 0};
@@ -53,11 +48,10 @@ DateTimeParts dateTimeOf(const database::Field& field)
         }
         inNumber = digit;
     }
-    const QDate date(numbers[0], numbers[1], numbers[2]);
-    const QTime time(numbers[3], numbers[4], numbers[5]);
-    if ((count != 3 && count != 5 && count != 6) || !date.isValid() || !time.isValid())
+    if ((count != 3 && count != 5 && count != 6) || !QDate::isValid(numbers[0], numbers[1], numbers[2])
+        || !QTime::isValid(numbers[3], numbers[4], numbers[5]))
         throw database::Error(database::ErrorKind::Other, QStringLiteral("%1 is not a date").arg(field.name()));
-    return {date, time};
+    return {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
 }
 
 // Dates and times with leading zeros, written by hand: the fill writes
@@ -70,32 +64,41 @@ void appendDigits(QString& text, int value, int width)
     text.append(QStringView(digits, width));
 }
 
-void appendDate(QString& text, const QDate& date, char16_t separator, bool withDay = true)
+void appendDate(QString& text, const database::DateParts& date, char16_t separator, bool withDay = true)
 {
-    appendDigits(text, date.year(), 4);
+    appendDigits(text, date.year, 4);
     text.append(QChar(separator));
-    appendDigits(text, date.month(), 2);
+    appendDigits(text, date.month, 2);
     if (withDay) {
         text.append(QChar(separator));
-        appendDigits(text, date.day(), 2);
+        appendDigits(text, date.day, 2);
     }
 }
 
-void appendDateTime(QString& text, const DateTimeParts& value)
+void appendDateTime(QString& text, const database::DateParts& value)
 {
-    appendDate(text, value.date, u'-');
-    const QTime time = value.time;
+    appendDate(text, value, u'-');
     text.append(u' ');
-    appendDigits(text, time.hour(), 2);
+    appendDigits(text, value.hour, 2);
     text.append(u':');
-    appendDigits(text, time.minute(), 2);
+    appendDigits(text, value.minute, 2);
     text.append(u':');
-    appendDigits(text, time.second(), 2);
+    appendDigits(text, value.second, 2);
 }
 
-void appendValidityDate(QString& text, const DateTimeParts& value)
+void appendValidityDate(QString& text, const database::DateParts& value)
 {
-    appendDate(text, value.date, u'.');
+    appendDate(text, value, u'.');
+}
+
+bool isLongTermEnd(const database::DateParts& value)
+{
+    static const std::array<int, 3> end = [] {
+        std::array<int, 3> parts{};
+        LongTermEnd.getDate(&parts[0], &parts[1], &parts[2]);
+        return parts;
+    }();
+    return value.year == end[0] && value.month == end[1] && value.day == end[2];
 }
 
 } // namespace
@@ -122,7 +125,7 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
     else
         text.append(nationName(int(query.field(4).asInteger())));
     packer.EndCell();
-    appendDate(text, dateTimeOf(query.field(5)).date, u'-', docType != 2);
+    appendDate(text, dateTimeOf(query.field(5)), u'-', docType != 2);
     packer.EndCell();
     for (int column : {6, 7, 8}) {
         appendTextOrBlank(text, query.field(column));
@@ -133,10 +136,10 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
     } else if (docType == 3) {
         appendValidityDate(text, dateTimeOf(query.field(10)));
     } else {
-        const DateTimeParts begin = dateTimeOf(query.field(9));
-        const DateTimeParts end = dateTimeOf(query.field(10));
+        const database::DateParts begin = dateTimeOf(query.field(9));
+        const database::DateParts end = dateTimeOf(query.field(10));
         appendValidityDate(text, begin);
-        if (end.date == LongTermEnd) {
+        if (isLongTermEnd(end)) {
             text.append(u"-长期");
         } else {
             text.append(u'-');

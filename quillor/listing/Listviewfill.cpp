@@ -34,13 +34,18 @@ void ListViewFillThread::run()
     changed_.notify_all();
 }
 
+void ListViewFillThread::Begin()
+{
+    // The body's first and last window changes are made here and in
+    // Complete, on the main thread around it: two fewer hand-overs.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    form_.RecsListView->setVisible(false);
+    start();
+}
+
 void ListViewFillThread::Execute()
 {
     NextRow = 0;
-    RunOnMainThread([this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        form_.RecsListView->setVisible(false);
-    });
     while (!isInterruptionRequested()) {
         try {
             FillResult = form_.LoadItemRange(NextRow, NextRow + BatchSize - 1);
@@ -54,10 +59,6 @@ void ListViewFillThread::Execute()
             break;
         NextRow += BatchSize;
     }
-    RunOnMainThread([this] {
-        QApplication::restoreOverrideCursor();
-        form_.RecsListView->setVisible(true);
-    });
 }
 
 void ListViewFillThread::RunOnMainThread(const std::function<void()>& call)
@@ -112,6 +113,8 @@ void ListViewFillThread::Complete()
     if (completed_)
         return;
     completed_ = true;
+    QApplication::restoreOverrideCursor();
+    form_.RecsListView->setVisible(true);
     form_.FillThreadDone(this);
 }
 
@@ -190,12 +193,16 @@ int THistoryForm::LoadItemRange(int from, int to)
     onMain([&] {
         SetStatusText(itemCount == rows ? FillCompletionText(itemCount) : FillProgressText(rows, from, to));
         model_->rowsChanged(from);
+        // A longer fill shows its progress from its first batch on.
+        if (itemCount != rows)
+            HoldDrawing(false);
     });
     return ListViewFillThread::BatchDone;
 }
 
 void THistoryForm::FillThreadDone(ListViewFillThread* sender)
 {
+    HoldDrawing(false);
     ToolBar1->setEnabled(true);
     RecsListView->setEnabled(true);
     UpdateCommandState();

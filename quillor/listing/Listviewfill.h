@@ -28,6 +28,8 @@ public:
     // A value that did not convert ended the fill.
     bool Failed = false;
 
+    // Main thread: the hourglass and the list hidden, then the body started.
+    void Begin();
     // Main thread: asks the thread to stop (seen between batches) and waits
     // for its end, carrying out the window changes it hands over meanwhile;
     // on return the end handler has run. Not from inside one of those
@@ -35,7 +37,7 @@ public:
     void StopAndWait();
     // Fill thread: runs the call on the main thread and waits for it.
     void RunOnMainThread(const std::function<void()>& call);
-    // The end handler has run.
+    // The end handler has run; the list was shown and the cursor restored before it.
     bool Completed() const { return completed_; }
 
 protected:

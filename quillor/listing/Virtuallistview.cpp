@@ -222,7 +222,10 @@ void THistoryForm::AttachRecordset(std::unique_ptr<database::Query> query)
     auto thread = std::make_unique<ListViewFillThread>(*this);
     FillThread = thread.get();
     fills_.push_back(std::move(thread));
-    FillThread->start();
+    // The window is drawn once its first rows are in, not in the states
+    // between: a list of one batch is then drawn once.
+    HoldDrawing(true);
+    FillThread->Begin();
 }
 
 void THistoryForm::ClearVirtualList()

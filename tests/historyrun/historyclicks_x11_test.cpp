@@ -10,6 +10,7 @@
 #include "xdotool.h"
 
 #include <QImage>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -159,6 +160,19 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
     ASSERT_TRUE(pressKeys({QStringLiteral("Down")}));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录，第2条记录")));
     shot(QStringLiteral("history-day.png"));
+    // The rows are drawn on the screen once the fill has let the window draw:
+    // the second row, chosen, shows its text on the highlight.
+    ASSERT_TRUE(until([&] { return state.line({QStringLiteral("row"), History, QStringLiteral("RecsListView"), QStringLiteral("1")}).has_value(); }));
+    const auto second = *state.line({QStringLiteral("row"), History, QStringLiteral("RecsListView"), QStringLiteral("1")});
+    const QRect secondRow(window.topLeft() + QPoint(second.value(5).toInt(), second.value(6).toInt()),
+                          QSize(second.value(7).toInt(), second.value(8).toInt()));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        const QImage screen = testsupport::screenShot();
+        QSet<QRgb> colours;
+        for (int x = secondRow.left() + 2; x < secondRow.right() - 2; ++x)
+            colours.insert(screen.pixel(x, secondRow.center().y()));
+        return colours.size() >= 3; // highlight, text and its edges
+    })) << secondRow.x() << "," << secondRow.y() << " " << secondRow.width() << "x" << secondRow.height();
 
     // And by key.
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年/06月/22日")));
