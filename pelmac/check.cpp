@@ -148,6 +148,39 @@ void FlagDoubledPunctuation(SpellRequestBlock& block, CharClassTable table)
 
 namespace {
 
+// What the tokeniser's pass asks of a byte; the separator is that of the
+// byte once lowered.
+constexpr uint8_t KindCapital = 0x01;
+constexpr uint8_t KindLetter = 0x02;
+constexpr uint8_t KindWildcard = 0x04;
+constexpr uint8_t KindApostrophe = 0x08;
+constexpr uint8_t KindSeparator = 0x10;
+constexpr uint8_t KindAccentedCapital = 0x20;
+constexpr uint8_t KindDiaeresis = 0x40;
+constexpr uint8_t KindSmallLetter = 0x80;  // a letter that is no capital
+
+const uint8_t* LetterKinds(Session& s, CharClassTable table)
+{
+    if (s.letterKindsOf == table) return s.letterKinds;
+    for (int b = 0; b < 256; ++b) {
+        const uint32_t c = ClassOf(table, static_cast<char>(b));
+        const bool upper = c & ClsUpper;
+        const unsigned char lowered = static_cast<unsigned char>(b + (upper ? 32 : 0));
+        uint8_t k = 0;
+        if (upper) k |= KindCapital;
+        if (c & OtherLetters) k |= KindLetter;
+        if (b == '?' || b == '*') k |= KindWildcard;
+        if (b == '\'') k |= KindApostrophe;
+        if (lowered == '-' || lowered == '.' || lowered == '/' || lowered == 0x97) k |= KindSeparator;
+        if (upper && (c & 0x4064000u) && (c & ClsVowel)) k |= KindAccentedCapital;
+        if (c & ClsDiaeresis) k |= KindDiaeresis;
+        if ((c & OtherLetters) && !upper) k |= KindSmallLetter;
+        s.letterKinds[b] = k;
+    }
+    s.letterKindsOf = table;
+    return s.letterKinds;
+}
+
 // The tokeniser over a copy of the token: tok holds its n bytes, zeros after.
 int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session& s)
 {
@@ -164,7 +197,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     int16_t start = 0, end = static_cast<int16_t>(n - 1);
     if (block.SplitSwitch) {
         uint16_t flags = 0;
-        if (TrimPunctuation(tok, start, end, flags, table) == 8) {
+        if (TrimPunctuation(tok, n, start, end, flags, table) == 8) {
             const char c = n ? tok[start] : '\0';
             if (start == end && language == 17 && (c == 'N' || c == 'T') && (flags & TrimApostropheBefore)) {
                 block.Word[0] = c;
@@ -218,7 +251,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
 
     char word[WordTextSize] = {};
     int length = 0;
-    if (!ignore) {
+    if (!ignore || start > end || !std::memchr(tok + start, ignore, static_cast<size_t>(end - start + 1))) {
         length = std::max(end - start + 1, 0);
         std::memcpy(word, tok + start, static_cast<size_t>(length));
     } else {
@@ -234,38 +267,43 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     s.WordEnd = static_cast<int16_t>(start + length - 1);
 
     // One pass: the case code (as ComputeCaseCode finds it), the letter and
-    // wildcard counts, and whether any separator needs marking.
-    // Counted without branches: real text mixes cases and marks unpredictably.
-    int letters = 0, wild = 0, capitals = 0;
-    bool accentedCapital = false, separators = false, apostrophe = false;
-    bool small = false, initial = false, seen = false;
-    uint64_t caseMask = 0;  // position 0 in the top bit, as MaskSet has it
+    // wildcard counts, and whether any separator needs marking, from one
+    // table look-up per byte. Positions are bits, position 0 the top one, as
+    // MaskSet has them; a capital is always a letter.
+    const uint8_t* kinds = LetterKinds(s, table);
+    uint64_t capitalBits = 0;
+    unsigned seenKinds = 0, letters = 0;
+    bool accentedCapital = false;
     for (int i = 0; i < length; ++i) {
         const unsigned char w = static_cast<unsigned char>(word[i]);
-        const uint32_t c = ClassOf(table, static_cast<char>(w));
-        const bool upper = c & ClsUpper;
-        const bool letter = c & OtherLetters;
-        caseMask |= (static_cast<uint64_t>(upper) << 63) >> i;
-        capitals += upper;
-        letters += letter;
-        small |= letter & !upper;
-        // The first letter decides whether the word begins with a capital.
-        initial |= !seen & upper;
-        seen |= letter;
-        wild += (w == '?') | (w == '*');
-        apostrophe |= w == '\'';
-        if (upper && (c & 0x4064000u) && (c & ClsVowel))
-            if (language != 8 || !(block.Options & 0x40) || !(c & ClsDiaeresis)) accentedCapital = true;
-        const unsigned char lowered = static_cast<unsigned char>(w + (upper ? 32 : 0));
-        word[i] = static_cast<char>(lowered);
-        separators |= (lowered == '-') | (lowered == '.') | (lowered == '/') | (lowered == 0x97);
+        const unsigned k = kinds[w];
+        capitalBits |= static_cast<uint64_t>(k & KindCapital) << (63 - i);
+        letters += (k >> 1) & 1;
+        seenKinds |= k;
+        if (k & KindAccentedCapital)
+            if (language != 8 || !(block.Options & 0x40) || !(k & KindDiaeresis)) accentedCapital = true;
+        word[i] = static_cast<char>(w + ((k & KindCapital) << 5));
     }
-    check.CaseMask[0] = static_cast<uint32_t>(caseMask >> 32);
-    check.CaseMask[1] = static_cast<uint32_t>(caseMask);
-    if (apostrophe) check.Flags |= CheckApostrophe;
-    check.CaseCode = initial && capitals == 1 ? CaseInitial
-                     : small                  ? (capitals ? CaseMixed : CaseLower)
-                                              : (capitals ? CaseAllUpper : CaseLower);
+    static_assert(KindCapital == 1 && KindLetter == 2);
+    // Whether a mask holds at most one position.
+    auto atMostOne = [](uint64_t bits) { return (bits & (bits - 1)) == 0; };
+    const bool oneCapital = capitalBits && atMostOne(capitalBits);
+    const bool wild = seenKinds & KindWildcard;
+    const bool separators = seenKinds & KindSeparator;
+    const bool small = seenKinds & KindSmallLetter;
+    // The first letter decides whether the word begins with a capital.
+    bool initial = false;
+    for (int i = 0; i < length; ++i)
+        if (kinds[static_cast<unsigned char>(word[i])] & KindLetter || (capitalBits >> (63 - i) & 1)) {
+            initial = capitalBits >> (63 - i) & 1;
+            break;
+        }
+    check.CaseMask[0] = static_cast<uint32_t>(capitalBits >> 32);
+    check.CaseMask[1] = static_cast<uint32_t>(capitalBits);
+    if (seenKinds & KindApostrophe) check.Flags |= CheckApostrophe;
+    check.CaseCode = initial && oneCapital ? CaseInitial
+                     : small                ? (capitalBits ? CaseMixed : CaseLower)
+                                            : (capitalBits ? CaseAllUpper : CaseLower);
     if (language == 3) {
         for (int i = 1; i + 1 < length; ++i)
             if (word[i - 1] == 'l' && word[i + 1] == 'l' &&
@@ -336,13 +374,18 @@ int TokeniseWord(const char* token, SpellRequestBlock& block, Session& s)
 
 int NormaliseInput(const char* word, SpellRequestBlock& block, Session& s, bool& done)
 {
+    return NormaliseInput(word, static_cast<int>(strnlen(word, MaxWord)), block, s, done);
+}
+
+int NormaliseInput(const char* word, int copied, SpellRequestBlock& block, Session& s, bool& done)
+{
     CheckState& check = s.check;
     done = true;
     char copy[WordTextSize] = {};
-    const int copied = static_cast<int>(strnlen(word, MaxWord));
     std::memcpy(copy, word, static_cast<size_t>(copied));
     ResetList(check.List);
-    ClearForms(s);
+    // The tokeniser clears the forms itself.
+    if (!copy[0]) ClearForms(s);
     check.SplitForm[0] = check.SplitForm[1] = 0;
     std::memset(check.Case, 0, sizeof check.Case);
     MaskClear(check.MarkMask);

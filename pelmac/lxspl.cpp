@@ -57,10 +57,11 @@ int Dispatch(const char* word, SpellRequestBlock& block, Session& s)
 {
     bool done = false;
     if (block.Command == CmdCheck) {
-        // NormaliseInput works on a copy of its own, so the word goes as it is.
+        // NormaliseInput works on a copy of its own, so the word goes as it
+        // is; Lxspl has measured it (at most MaxWord) into WordLength.
         const char* text = word[0] ? word : block.Word;
         if (!text[0]) return ResultError;
-        const int r = NormaliseInput(text, block, s, done);
+        const int r = NormaliseInput(text, block.WordLength, block, s, done);
         return done ? r : CheckWord(block, s);
     }
     const int language = block.Language;

@@ -14,6 +14,8 @@ int CloseSpeller(spell::SpellRequestBlock& block);
 Session* SessionOf(const spell::SpellRequestBlock& block);
 
 int NormaliseInput(const char* word, spell::SpellRequestBlock& block, Session& s, bool& done);
+// The same for a word whose length (at most MaxWord) is known.
+int NormaliseInput(const char* word, int length, spell::SpellRequestBlock& block, Session& s, bool& done);
 int TokeniseWord(const char* token, spell::SpellRequestBlock& block, Session& s);
 int CheckWord(spell::SpellRequestBlock& block, Session& s);
 int LookupForm(const char* form, int length, spell::SpellRequestBlock& block, Session& s);

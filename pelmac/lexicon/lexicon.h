@@ -35,16 +35,25 @@ struct DecodedBlock {
 // that is in no record matches nothing.
 struct WordIndex {
     enum : uint8_t { Unbuilt, Built, Refused };
-    // A slot; its data: the word's letters, then per match its form (2
-    // bytes, little-endian), mark (1) and capital mask (8).
+    // A slot. A short word with one match that needs no capital mask keeps
+    // its letters and that match in the slot, so that one cache line answers
+    // it; any other word's slot points at its data: the letters, then per
+    // match its form (2 bytes, little-endian), mark (1) and capital mask (8).
     struct Slot {
-        uint32_t data;   // offset in data
         uint16_t tag;    // the hash's high half
         uint8_t length;  // 0: empty
         uint8_t count;   // matches; NoMatch: the search finds nothing
+        uint8_t inlined; // the letters and the match are here
+        uint8_t mark;    // inlined: the match
+        uint16_t form;
+        union {
+            char letters[8];  // inlined
+            uint32_t data;    // else: offset in data
+        };
     };
     static constexpr uint8_t NoMatch = 0xFF;
     static constexpr size_t MatchSize = 11;
+    static constexpr int InlineLetters = 8;
     uint8_t state = Unbuilt;
     std::vector<Slot> slots;
     std::vector<uint8_t> data;
@@ -76,6 +85,10 @@ struct Session : spell::SpellContext {
     size_t decodedBytes = 0;
     std::vector<uint32_t> keyValues;    // each block key as a big-endian number of KeyLength bytes
     WordIndex index;
+    std::vector<spell::FoundForm> plainForms;  // per form index - 1: its decoding (search.cpp)
+    // Per byte of the class table below: what the tokeniser asks of it (check.cpp).
+    const uint32_t* letterKindsOf = nullptr;
+    uint8_t letterKinds[256] = {};
     uint16_t blockNumber = lexicon::NoBlock;
     uint16_t headerBlocks = 0;
     uint16_t tailSkip = 0;
@@ -119,7 +132,8 @@ bool FormMeetsSubsets(const Session& s, uint8_t subsetFlags);
 int FindBlockRange(const Session& s, const char* key, int first, int last, int& count);
 int SearchWord(Session& s, const char* word, int length);
 // Builds the word index on first use; true when the search answers from it.
-bool WordIndexReady(Session& s);
+bool PrepareWordIndex(Session& s);
+inline bool WordIndexReady(Session& s) { return s.index.state == WordIndex::Built || PrepareWordIndex(s); }
 
 // A decoded word record, for the scans other than the exact search.
 struct BlockRecord {

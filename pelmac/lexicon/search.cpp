@@ -299,8 +299,21 @@ void TakeForm(Session& s, int mark, uint16_t form, const uint32_t mask[2], int l
 {
     if (s.check.FormCount >= MaxForms) return;
     const int at = s.check.FormCount;
-    DecodeFormClass(s, mark, at, form, false);
     FoundForm& f = s.forms[at];
+    if (!s.lexicon.CompoundTableSize && !s.affix.TableSize) {
+        // Without compounds and elisions the decoding depends on the form index alone.
+        const size_t formClasses = static_cast<size_t>(s.lexicon.FormClassesSize / FormClassSize);
+        if (s.plainForms.size() != formClasses) {
+            s.plainForms.resize(formClasses);
+            for (size_t i = 0; i < formClasses; ++i) {
+                DecodeFormClass(s, 0, at, static_cast<uint16_t>(i + 1), false);
+                s.plainForms[i] = f;
+            }
+        }
+        f = s.plainForms[form - 1u];
+    } else {
+        DecodeFormClass(s, mark, at, form, false);
+    }
     if (!FormMeetsSubsets(s, f.SubsetFlags)) return;
     if (f.CaseClass == CaseInitial) MaskSet(f.CapitalMask, 0);
     else if (f.CaseClass == CaseAllUpper)
@@ -628,6 +641,11 @@ bool SameLetters(const uint8_t* a, const char* b, int length)
     return true;
 }
 
+const uint8_t* LettersOf(const WordIndex& x, const WordIndex::Slot& slot)
+{
+    return slot.inlined ? reinterpret_cast<const uint8_t*>(slot.letters) : x.data.data() + slot.data;
+}
+
 // The slot of the word in the index: its own, or the empty one where it would go.
 WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
 {
@@ -638,9 +656,15 @@ WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
     for (uint32_t at = hash & mask;; at = (at + 1) & mask) {
         WordIndex::Slot& slot = x.slots[at];
         if (slot.length == 0) return slot;
-        if (slot.tag == tag && slot.length == length && SameLetters(x.data.data() + slot.data, word, length))
-            return slot;
+        if (slot.tag == tag && slot.length == length && SameLetters(LettersOf(x, slot), word, length)) return slot;
     }
+}
+
+// Whether TakeForm reads the capital mask for this form index.
+bool FormIsMixed(const Session& s, uint16_t form)
+{
+    const uint8_t* b = s.sections[SecFormClasses].data() + (form - 1) * FormClassSize;
+    return (b[2] >> 5) == CaseMixed;
 }
 
 // Decodes every block and searches every word once. Refused when the
@@ -679,6 +703,16 @@ void BuildIndex(Session& s)
             slot.length = r.length;
             slot.tag = static_cast<uint16_t>(IndexHash(text, r.length) >> 16);
             slot.count = any ? static_cast<uint8_t>(found.size()) : WordIndex::NoMatch;
+            // A mask is read only for a form of mixed capitals.
+            const DecodedRecord* only = found.size() == 1 ? found[0] : nullptr;
+            if (only && r.length <= WordIndex::InlineLetters &&
+                ((only->mask[0] | only->mask[1]) == 0 || !FormIsMixed(s, only->form))) {
+                slot.inlined = 1;
+                slot.mark = only->mark;
+                slot.form = only->form;
+                std::memcpy(slot.letters, text, r.length);
+                continue;
+            }
             slot.data = static_cast<uint32_t>(x.data.size());
             x.data.insert(x.data.end(), text, text + r.length);
             for (const DecodedRecord* m : found) {
@@ -710,6 +744,11 @@ bool IndexedForms(Session& s, const char* word, int length)
     const WordIndex::Slot& slot = IndexSlot(s, word, length);
     if (slot.length == 0) return true;  // in no record: nothing to find
     if (slot.count == WordIndex::NoMatch) return false;
+    if (slot.inlined) {
+        static constexpr uint32_t none[2] = {0, 0};
+        TakeForm(s, slot.mark, slot.form, none, length);
+        return true;
+    }
     const uint8_t* m = s.index.data.data() + slot.data + length;
     for (int k = 0; k < slot.count; ++k, m += WordIndex::MatchSize) {
         const uint32_t mask[2] = {
@@ -724,7 +763,7 @@ bool IndexedForms(Session& s, const char* word, int length)
 
 }  // namespace
 
-bool WordIndexReady(Session& s)
+bool PrepareWordIndex(Session& s)
 {
     const size_t blocks = static_cast<size_t>(s.lexicon.BlockCount);
     if (s.decoded.size() != blocks) {

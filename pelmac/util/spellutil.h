@@ -86,6 +86,8 @@ void HashWord(const char* bytes, int16_t first, int16_t last, uint16_t& primary,
 void MarkSeparators(const char* word, int16_t start, int16_t end, uint32_t single[2], uint32_t slash[2],
                     uint32_t dash[2], uint32_t ellipsis[2]);
 int TrimPunctuation(const char* word, int16_t& start, int16_t& end, uint16_t& flags, CharClassTable table);
+// The same for a word of known length (its strlen).
+int TrimPunctuation(const char* word, int length, int16_t& start, int16_t& end, uint16_t& flags, CharClassTable table);
 // correction must hold WordTextSize bytes.
 int CheckOrdinalSuffix(const char* word, char* correction, int16_t start, int16_t end, CharClassTable table);
 int AllDigits(const char* text, CharClassTable table);

@@ -53,7 +53,11 @@ void MarkSeparators(const char* word, int16_t start, int16_t end, uint32_t singl
 
 int TrimPunctuation(const char* word, int16_t& start, int16_t& end, uint16_t& flags, CharClassTable table)
 {
-    const int length = static_cast<int>(std::strlen(word));
+    return TrimPunctuation(word, static_cast<int>(std::strlen(word)), start, end, flags, table);
+}
+
+int TrimPunctuation(const char* word, int length, int16_t& start, int16_t& end, uint16_t& flags, CharClassTable table)
+{
     const uint32_t strip = ClsDelimiter | ClsPunct;
     start = 0;
     end = static_cast<int16_t>(length - 1);
