@@ -79,7 +79,8 @@ void PlainPreparedInsert(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(dir->filePath("Kvo.mdb")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(db, Password, int(std::strlen(Password)));
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_size_limit=1048576", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     const QByteArray sql = QStringLiteral(
         "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"

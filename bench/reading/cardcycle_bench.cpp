@@ -83,7 +83,8 @@ public:
         if (sqlite3_open_v2(QFile::encodeName(folder + QStringLiteral("/Kvo.mdb")).constData(), &db_,
                             SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
             || sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK
-            || sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_exec(db_, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_exec(db_, "PRAGMA journal_size_limit=1048576", nullptr, nullptr, nullptr) != SQLITE_OK
             || sqlite3_prepare_v2(db_,
                                   "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,"
                                   "有效开始日期,有效结束日期,Photo,是否黑名单) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",

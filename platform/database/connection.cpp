@@ -113,6 +113,7 @@ Transaction::Transaction(const QString& connectionString, const QList<QPair<QStr
             if (rc != SQLITE_DONE)
                 handle_->fail(rc, ErrorKind::Open);
             attached_.append(schema);
+            handle_->setAttachedCount(int(attached_.size()));
             const QString check = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(jetsql::quoteIdentifier(schema));
             if (sqlite3_exec(handle_->db(), check.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 throw Error(ErrorKind::Open, QStringLiteral("%1: the file is not a database or the password is wrong")
@@ -123,6 +124,7 @@ Transaction::Transaction(const QString& connectionString, const QList<QPair<QStr
         for (const QString& schema : attached_)
             sqlite3_exec(handle_->db(), ("DETACH DATABASE " + jetsql::quoteIdentifier(schema)).toUtf8().constData(),
                          nullptr, nullptr, nullptr);
+        handle_->setAttachedCount(0);
         throw;
     }
     pool_->pin(handle_);
@@ -164,6 +166,7 @@ void Transaction::finish(bool commit)
         for (const QString& schema : attached_)
             sqlite3_exec(db, ("DETACH DATABASE " + jetsql::quoteIdentifier(schema)).toUtf8().constData(), nullptr,
                          nullptr, nullptr);
+        handle_->setAttachedCount(0);
         const QString file = handle_->fileName();
         lease_.reset();
         if (rc != SQLITE_OK)

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int BusyTimeoutMs = 5000;
 constexpr std::size_t CachedStatements = 16;
+constexpr std::size_t KeptTranslations = 16;
 constexpr std::size_t IdleHandles = 4;
 
 ErrorKind kindOf(int rc, ErrorKind kindOfError)
@@ -67,6 +68,9 @@ Handle::~Handle()
 {
     for (auto& entry : cache_)
         sqlite3_finalize(entry.second);
+    sqlite3_finalize(schemaVersionStatement_);
+    sqlite3_finalize(tempVersionStatement_);
+    sqlite3_finalize(schemaRefreshStatement_);
     sqlite3_close_v2(db_);
 }
 
@@ -109,6 +113,78 @@ void Handle::run(const char* nativeSql)
         fail(rc, ErrorKind::Other);
 }
 
+namespace {
+
+// Runs a one-row statement prepared on first use; false when it fails.
+bool stepKept(sqlite3* db, sqlite3_stmt*& statement, const char* sql, int* firstColumn)
+{
+    if (!statement && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        return false;
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && firstColumn)
+        *firstColumn = sqlite3_column_int(statement, 0);
+    sqlite3_reset(statement);
+    return rc == SQLITE_ROW || (rc == SQLITE_DONE && !firstColumn);
+}
+
+} // namespace
+
+std::optional<qint64> Handle::schemaVersion()
+{
+    int main = 0;
+    int temp = 0;
+    if (!stepKept(db_, schemaVersionStatement_, "PRAGMA main.schema_version", &main)
+        || !stepKept(db_, tempVersionStatement_, "PRAGMA temp.schema_version", &temp))
+        return std::nullopt;
+    return (qint64(quint32(main)) << 32) | quint32(temp);
+}
+
+bool Handle::refreshSchema()
+{
+    // A statement over a table checks the schema's version first and
+    // reloads the schema when another connection changed it.
+    return stepKept(db_, schemaRefreshStatement_, "SELECT 1 FROM main.sqlite_master LIMIT 0", nullptr);
+}
+
+std::optional<jetsql::Translation> Handle::keptTranslation(const QString& jetSql)
+{
+    if (attached_ != 0 || translations_.empty())
+        return std::nullopt;
+    for (auto it = translations_.begin(); it != translations_.end(); ++it) {
+        if (it->jetSql != jetSql)
+            continue;
+        const std::optional<qint64> version = schemaVersion();
+        if (!version || *version != it->schemaVersion) {
+            translations_.erase(it);
+            return std::nullopt;
+        }
+        translations_.splice(translations_.begin(), translations_, it);
+        return it->translation;
+    }
+    return std::nullopt;
+}
+
+jetsql::Translation Handle::translateAndKeep(const QString& jetSql,
+                                             const std::function<jetsql::Translation()>& translate)
+{
+    // The version is read before the schema is brought up to date: a change
+    // in between leaves a kept version older than the translation's schema,
+    // and the next use translates again.
+    const std::optional<qint64> version = attached_ == 0 ? schemaVersion() : std::nullopt;
+    if (version && !refreshSchema())
+        return translate();
+    jetsql::Translation translation = translate();
+    if (!version || translation.changesSchema)
+        return translation;
+    translations_.push_front(KeptTranslation{jetSql, *version, translation});
+    if (translations_.size() > KeptTranslations)
+        translations_.pop_back();
+    return translation;
+}
+
 void Handle::fail(int rc, ErrorKind kindOfError) const
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -133,7 +209,12 @@ std::unique_ptr<Handle> openHandle(const QString& path, const QByteArray& key, b
         throw Error(ErrorKind::Open,
                     QStringLiteral("%1: the file is not a database or the password is wrong").arg(name));
     // A rollback journal keeps a transaction across attached files atomic.
-    handle->run("PRAGMA journal_mode=DELETE");
+    // Kept on disk between transactions: the commit zeroes and syncs its
+    // header (a commit by deletion is not durable until the folder is
+    // synced, and makes the next write create and sync the file anew).
+    // Beyond 1 MiB it is cut back after the transaction.
+    handle->run("PRAGMA journal_mode=PERSIST");
+    handle->run("PRAGMA journal_size_limit=1048576");
     sqlite3_create_function_v2(db, "DateValue", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, dateValue,
                                nullptr, nullptr, nullptr);
     return handle;

@@ -7,14 +7,17 @@
 #include <sqlite3.h>
 
 #include "error.h"
+#include "jetsql.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,14 +41,42 @@ public:
     // Runs native SQL that returns nothing the caller needs.
     void run(const char* nativeSql);
 
+    // The translation of a Jet statement kept from an earlier run, if the
+    // schema it was made against still stands; nullopt else. Nothing is
+    // kept or given while other databases are attached (their schemas are
+    // not watched).
+    std::optional<jetsql::Translation> keptTranslation(const QString& jetSql);
+    // Translates with translate and keeps the result for the schema of
+    // the file as it stands now.
+    jetsql::Translation translateAndKeep(const QString& jetSql,
+                                         const std::function<jetsql::Translation()>& translate);
+    void setAttachedCount(int count) { attached_ = count; }
+
     // Throws the error the handle reports for rc; kind is the class of an
     // SQLITE_ERROR (errors in the command while preparing, else other).
     [[noreturn]] void fail(int rc, ErrorKind kindOfError) const;
 
 private:
+    // The versions of the main schema in the file and of the handle's
+    // temporary one; nullopt when they cannot be read.
+    std::optional<qint64> schemaVersion();
+    // Brings the handle's copy of the schema up to the file's.
+    bool refreshSchema();
+
+    struct KeptTranslation {
+        QString jetSql;
+        qint64 schemaVersion;
+        jetsql::Translation translation;
+    };
+
     sqlite3* db_;
     QString fileName_;
     std::list<std::pair<QByteArray, sqlite3_stmt*>> cache_;
+    std::list<KeptTranslation> translations_;
+    sqlite3_stmt* schemaVersionStatement_ = nullptr;
+    sqlite3_stmt* tempVersionStatement_ = nullptr;
+    sqlite3_stmt* schemaRefreshStatement_ = nullptr;
+    int attached_ = 0;
 };
 
 // Opens the file with the key. Without create, a missing file is an error.

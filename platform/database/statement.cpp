@@ -115,6 +115,8 @@ bool isDateType(const char* declaredType)
 
 jetsql::Translation translateFor(Handle& handle, const QString& jetSql)
 {
+    if (auto kept = handle.keptTranslation(jetSql))
+        return std::move(*kept);
     sqlite3* db = handle.db();
     const jetsql::DateColumnTest isDate = [db](const QString& table, const QString& column) {
         const char* type = nullptr;
@@ -123,7 +125,7 @@ jetsql::Translation translateFor(Handle& handle, const QString& jetSql)
                                                      nullptr, nullptr);
         return rc == SQLITE_OK && isDateType(type);
     };
-    return jetsql::translate(jetSql, isDate);
+    return handle.translateAndKeep(jetSql, [&] { return jetsql::translate(jetSql, isDate); });
 }
 
 void bindParameters(sqlite3_stmt* statement, const Parameters& parameters)

@@ -4,6 +4,7 @@
 #include "programrun.h"
 
 #include "installsettings.h"
+#include "journalfile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -107,10 +108,10 @@ TEST(SaveFaults, KilledInsideTheSaveTransactionLeavesBothFilesWhole)
     for (int round = 0; round < 6; ++round) {
         // Even rounds: a reader in the middle of a read lets the save write
         // its journal but not commit, so the kill lands inside it. Odd
-        // rounds: killed as soon as the journal appears, wherever the save
+        // rounds: killed as soon as the journal holds it, wherever the save
         // has got to (its commit's writes too).
         const bool held = round % 2 == 0;
-        SCOPED_TRACE(held ? "held before its commit" : "killed when its journal appeared");
+        SCOPED_TRACE(held ? "held before its commit" : "killed when its journal was written");
         SCOPED_TRACE(round);
         ProgramRun program(inst, 100, QStringLiteral("Auto=True, Clear=0, SInterval=0"));
         ASSERT_TRUE(program.waitForTip(PutCard));
@@ -124,14 +125,14 @@ TEST(SaveFaults, KilledInsideTheSaveTransactionLeavesBothFilesWhole)
             ASSERT_EQ(reader.put(cardText({{QStringLiteral("id"), idNumber(round)}})), 0);
             // Unheld, the whole save may fall between two looks: then the
             // kill comes after it.
-            const auto begun = [&] { return QFile::exists(journal) || (!held && program.tips().contains(Saved)); };
+            const auto begun = [&] { return testsupport::journalInUse(journal) || (!held && program.tips().contains(Saved)); };
             QDeadlineTimer deadline(30000);
             while (!begun() && !deadline.hasExpired())
                 QThread::yieldCurrentThread();
             ASSERT_TRUE(begun()) << "the save did not begin";
             program.process().stop();
             if (held) {
-                EXPECT_TRUE(QFile::exists(journal)) << "killed inside the transaction: its journal is left behind";
+                EXPECT_TRUE(testsupport::journalInUse(journal)) << "killed inside the transaction: its journal is left behind";
                 holder->value("ROLLBACK");
             }
         }

@@ -3,6 +3,7 @@
 #include "programrun.h"
 
 #include "connection.h"
+#include "journalfile.h"
 #include "query.h"
 #include "reading/Kvodb.h"
 #include "waituntil.h"
@@ -154,7 +155,7 @@ TEST(SignalEnd, AnImportUnderWayIsWhollyPresentOrWhollyAbsent)
                  QStringLiteral("524"), QStringLiteral("click"), QStringLiteral("1")});
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(*history)});
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+i")});
-        return testsupport::waitUntil([&] { return QFileInfo::exists(journal); }, 2000);
+        return testsupport::waitUntil([&] { return testsupport::journalInUse(journal); }, 2000);
     }, 30000)) << run.messages().join(u'\n').toStdString();
 
     // The import writes: the signal now.

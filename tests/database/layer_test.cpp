@@ -121,6 +121,45 @@ TEST_F(Layer, DatesAreStoredInOneFormWhateverIsWritten)
     }
 }
 
+// A statement run again is not translated again while the schema stands;
+// a change of the schema, by this connection or another program, is seen.
+TEST_F(Layer, TheSameStatementFollowsAChangedSchema)
+{
+    const QString insert = QStringLiteral("INSERT INTO T(a) VALUES(:d)");
+    auto stored = [&](const QVariant& d) {
+        exec(kvo(), QStringLiteral("DELETE FROM T"));
+        Query q(kvo());
+        q.setSql(insert);
+        q.setParam(QStringLiteral("d"), d);
+        q.execSql();
+        return column(kvo(), QStringLiteral("SELECT a || '' FROM T"));
+    };
+    auto otherProgram = [&](const QString& sql) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStandardPaths::findExecutable(QStringLiteral("sqlcipher")),
+                {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral("PRAGMA key='%1';").arg(TestPassword),
+                 path("Kvo.mdb"), sql});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
+    };
+    const QVariant day(QStringLiteral("2024-1-5"));
+    const QStringList asText{QStringLiteral("2024-1-5")};
+    const QStringList asDate{QStringLiteral("2024-01-05 00:00:00")};
+
+    exec(kvo(), QStringLiteral("CREATE TABLE T (a text(20))"));
+    EXPECT_EQ(stored(day), asText);
+    EXPECT_EQ(stored(day), asText);
+    otherProgram(QStringLiteral("DROP TABLE T; CREATE TABLE T (a DATETIME);"));
+    EXPECT_EQ(stored(day), asDate) << "another program's change";
+    exec(kvo(), QStringLiteral("DROP TABLE T"));
+    exec(kvo(), QStringLiteral("CREATE TABLE T (a text(20))"));
+    EXPECT_EQ(stored(day), asText) << "this connection's change";
+    // A temporary table of the same name comes first; only this connection has it.
+    exec(kvo(), QStringLiteral("CREATE TEMP TABLE T (a datetime)"));
+    EXPECT_EQ(stored(day), asDate) << "a temporary table";
+}
+
 TEST_F(Layer, ReadingADateColumnGivesADate)
 {
     exec(kvo(), QStringLiteral("INSERT INTO KvoTable(读证时间,出生日期,姓名) VALUES('2024-1-5 9:3:7','1980-5-7','abc')"));

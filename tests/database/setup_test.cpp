@@ -5,10 +5,13 @@
 #include "installsettings.h"
 #include "query.h"
 #include "testdir.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -61,6 +64,27 @@ TEST(Setup, MakesTheInstallationOnceAndKeepsWhatExists)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     EXPECT_NE(runSetup(dir.file("missing")), 0);
+    // Made under another name and renamed: nothing of that stays behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Kvo.mdb"), QStringLiteral("KvoDL.mdb"), QStringLiteral("install.ini")}));
+}
+
+// The password is read again after any change of the file, also one that
+// keeps its size.
+TEST(Setup, APasswordChangedInTheFileIsTheOneGiven)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.write("install.ini", "[Database]\r\nDatabasePassword=first1\r\n");
+    // Long enough after the write that a rewrite shows in the file's times.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return QFileInfo(file).metadataChangeTime().msecsTo(QDateTime::currentDateTime()) > 200;
+    }, 5000));
+    EXPECT_EQ(database::databasePassword(dir.path()), QStringLiteral("first1"));
+    EXPECT_EQ(database::databasePassword(dir.path()), QStringLiteral("first1"));
+    dir.write("install.ini", "[Database]\r\nDatabasePassword=other2\r\n");
+    EXPECT_EQ(database::databasePassword(dir.path()), QStringLiteral("other2"));
+    QFile::remove(file);
+    EXPECT_EQ(database::databasePassword(dir.path()), QStringLiteral("kestrel817"));
 }
 
 TEST(Setup, UsesThePasswordOfTheInstallation)

@@ -2,6 +2,7 @@
 // signal cancels it), leaves both databases sound and the list it was
 // replacing in force.
 #include "connection.h"
+#include "journalfile.h"
 #include "watchtest.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +56,16 @@ TEST_F(WatchKill, KilledImportLeavesTheOldListAndSoundFiles)
     probe.start();
     ASSERT_TRUE(probe.waitForStarted(10000));
     // Killed once the import writes: its status is up and the rollback
-    // journal of KvoDL.mdb exists.
+    // journal of KvoDL.mdb holds its transaction.
     QByteArray out;
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()
-           && !(out.contains("正在导入...") && QFileInfo::exists(path("KvoDL.mdb-journal")))) {
+           && !(out.contains("正在导入...") && testsupport::journalInUse(path("KvoDL.mdb-journal")))) {
         probe.waitForReadyRead(20);
         out += probe.readAllStandardOutput();
     }
     ASSERT_TRUE(out.contains("正在导入...")) << out.constData();
-    ASSERT_TRUE(QFileInfo::exists(path("KvoDL.mdb-journal")));
+    ASSERT_TRUE(testsupport::journalInUse(path("KvoDL.mdb-journal")));
     probe.kill();
     ASSERT_TRUE(probe.waitForFinished(10000));
     out += probe.readAllStandardOutput();

@@ -44,6 +44,9 @@ void createDatabase(const QString& path, const QString& password, const QString&
     QFile::remove(partial);
     try {
         auto handle = detail::openHandle(partial, password.toUtf8(), true);
+        // The file is renamed when made: no journal may stay behind under
+        // its first name.
+        handle->run("PRAGMA journal_mode=DELETE");
         handle->run("BEGIN");
         const QHash<QString, QVariant> named;
         const QMap<int, QVariant> positional;
