@@ -76,20 +76,26 @@ void AddCardRecord(benchmark::State& state)
 }
 BENCHMARK(AddCardRecord)->Unit(benchmark::kMicrosecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();
 
-void PlainPreparedInsert(benchmark::State& state)
+// The raw peer's connection, with the layer's journal, and its insert.
+bool openRawPeer(const QString& file, sqlite3*& db, sqlite3_stmt*& insert)
 {
-    const auto dir = installation();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dir->filePath("Kvo.mdb")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(db, Password, int(std::strlen(Password)));
     sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA journal_size_limit=1048576", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
     const QByteArray sql = QStringLiteral(
         "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
         "Photo,追加地址1,追加地址2,追加地址3,追加地址4,是否黑名单) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                                .toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) != SQLITE_OK) {
+    return sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) == SQLITE_OK;
+}
+
+void PlainPreparedInsert(benchmark::State& state)
+{
+    const auto dir = installation();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    if (!openRawPeer(dir->filePath("Kvo.mdb"), db, insert)) {
         state.SkipWithError("prepare failed");
         return;
     }
@@ -121,16 +127,8 @@ void SavesInTurn(benchmark::State& state)
     if (!TKVODB().AddCardRecord(card))
         state.SkipWithError("the save failed");
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(rawDir->filePath("Kvo.mdb")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_key(db, Password, int(std::strlen(Password)));
-    sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_size_limit=1048576", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    const QByteArray sql = QStringLiteral(
-        "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
-        "Photo,追加地址1,追加地址2,追加地址3,追加地址4,是否黑名单) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                               .toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) != SQLITE_OK) {
+    if (!openRawPeer(rawDir->filePath("Kvo.mdb"), db, insert)) {
         state.SkipWithError("prepare failed");
         return;
     }
