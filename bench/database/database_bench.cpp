@@ -22,10 +22,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,20 +76,26 @@ void AddCardRecord(benchmark::State& state)
 }
 BENCHMARK(AddCardRecord)->Unit(benchmark::kMicrosecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();
 
-void PlainPreparedInsert(benchmark::State& state)
+// The raw peer's connection, with the layer's journal, and its insert.
+bool openRawPeer(const QString& file, sqlite3*& db, sqlite3_stmt*& insert)
 {
-    const auto dir = installation();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(dir->filePath("Kvo.mdb")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(db, Password, int(std::strlen(Password)));
     sqlite3_exec(db, "PRAGMA journal_mode=PERSIST", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA journal_size_limit=1048576", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
     const QByteArray sql = QStringLiteral(
         "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
         "Photo,追加地址1,追加地址2,追加地址3,追加地址4,是否黑名单) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                                .toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) != SQLITE_OK) {
+    return sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr) == SQLITE_OK;
+}
+
+void PlainPreparedInsert(benchmark::State& state)
+{
+    const auto dir = installation();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    if (!openRawPeer(dir->filePath("Kvo.mdb"), db, insert)) {
         state.SkipWithError("prepare failed");
         return;
     }
@@ -103,6 +112,78 @@ void PlainPreparedInsert(benchmark::State& state)
     sqlite3_close_v2(db);
 }
 BENCHMARK(PlainPreparedInsert)->Unit(benchmark::kMicrosecond)->MinTime(benchsmoke::minTime(3))->UseRealTime();
+
+// The two saves in turn, each into an installation of its own on the same
+// disk, so that both meet the same moments of a shared disk: the median CPU
+// time of one save of each, and their ratio.
+void SavesInTurn(benchmark::State& state)
+{
+    const auto rawDir = installation();
+    const auto dir = installation();
+    CiDCard card;
+    testsupport::fillSampleCard(card);
+    const QByteArray photo = photo4k();
+    card.SetPhotoData(photo);
+    if (!TKVODB().AddCardRecord(card))
+        state.SkipWithError("the save failed");
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    if (!openRawPeer(rawDir->filePath("Kvo.mdb"), db, insert)) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    const auto cpuUs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    };
+    std::vector<double> layer, raw;
+    const auto saveThroughTheLayer = [&] {
+        const double start = cpuUs();
+        if (!TKVODB().AddCardRecord(card))
+            state.SkipWithError("the save failed");
+        layer.push_back(cpuUs() - start);
+    };
+    const auto saveRaw = [&] {
+        const double start = cpuUs();
+        benchsample::BindRecord(insert, photo);
+        sqlite3_bind_int(insert, 16, 0);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            state.SkipWithError("the insert failed");
+        sqlite3_reset(insert);
+        raw.push_back(cpuUs() - start);
+    };
+    // Each goes first every other time: the first after a pause may find
+    // the file system's own journal with more to write.
+    bool layerFirst = true;
+    for (auto _ : state) {
+        if (layerFirst) {
+            saveThroughTheLayer();
+            saveRaw();
+        } else {
+            saveRaw();
+            saveThroughTheLayer();
+        }
+        layerFirst = !layerFirst;
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double layerUs = median(layer);
+    const double rawUs = median(raw);
+    state.counters["layer_cpu_us"] = layerUs;
+    state.counters["raw_cpu_us"] = rawUs;
+    state.counters["ratio"] = rawUs > 0 ? layerUs / rawUs : 0;
+    database::Query count(TKVODB().ConnectionString);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM KvoTable"));
+    count.open();
+    benchsmoke::check(state, count.field(0).asInteger() == qint64(state.iterations()) + 1, "one record per save");
+    database::closeIdleConnections();
+}
+BENCHMARK(SavesInTurn)->Unit(benchmark::kMicrosecond)->Iterations(benchsmoke::iterations(1000))->UseRealTime();
 
 const int Records = benchsmoke::pick(200000, 2000);
 

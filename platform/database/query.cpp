@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <optional>
 
 namespace database {
 
@@ -410,11 +411,15 @@ int Query::execSql()
     close();
     auto pool = detail::Pool::of(connectionString_);
     detail::Lease lease = pool->borrow();
-    if (const auto changes = detail::runEmulated(*lease, sql_))
-        return *changes;
-    const jetsql::Translation translation = detail::translateFor(*lease, sql_);
-    const detail::Parameters parameters{named_, positional_, translation.dateParameters};
-    return detail::runStatements(*lease, translation.statements, parameters);
+    // A statement translated before is none that the layer carries out itself.
+    std::optional<jetsql::Translation> translation = lease->keptTranslation(sql_);
+    if (!translation) {
+        if (const auto changes = detail::runEmulated(*lease, sql_))
+            return *changes;
+        translation = detail::translateFor(*lease, sql_);
+    }
+    const detail::Parameters parameters{named_, positional_, translation->dateParameters};
+    return detail::runStatements(*lease, translation->statements, parameters);
 }
 
 void Query::close()
