@@ -115,9 +115,11 @@ THistoryForm& window()
 
 void waitForFill(THistoryForm& form)
 {
-    // Every step of the fill reaches the main thread as an event.
+    // Every step of the fill reaches the main thread as an event; then the
+    // window is drawn as the fill left it.
     while (form.FillThread)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 QTreeWidgetItem* dayNode(THistoryForm& form, int year, int month, int day)

@@ -46,7 +46,9 @@ void ListViewFillThread::Begin()
 void ListViewFillThread::Execute()
 {
     NextRow = 0;
-    while (!isInterruptionRequested()) {
+    // A batch whose rows are counted has begun: it is finished even when a
+    // stop was asked for since.
+    while (!isInterruptionRequested() || CountedAhead == NextRow) {
         try {
             FillResult = form_.LoadItemRange(NextRow, NextRow + BatchSize - 1);
         } catch (const std::exception&) {
@@ -166,19 +168,23 @@ int THistoryForm::LoadItemRange(int from, int to)
         return ListViewFillThread::BatchDone;
     // On the fill thread the window is changed on the main thread; called
     // on the main thread itself the change is made at once.
-    auto onMain = [](const std::function<void()>& change) {
-        if (auto* fill = qobject_cast<ListViewFillThread*>(QThread::currentThread()))
+    auto* fill = qobject_cast<ListViewFillThread*>(QThread::currentThread());
+    auto onMain = [fill](const std::function<void()>& change) {
+        if (fill)
             fill->RunOnMainThread(change);
         else
             change();
     };
     if (watchList)
         onMain([this] { SetWatchListColumns(WatchListColumns(*ListQuery)); });
-    int itemCount = 0;
-    onMain([&] {
-        SetListItemCount(std::min(ListItemCount() + (to - from + 1), rows));
-        itemCount = ListItemCount();
-    });
+    // The count may have been raised with the batch before's texts.
+    const bool counted = fill && fill->CountedAhead == from;
+    int itemCount = counted ? ListItemCount() : 0;
+    if (!counted)
+        onMain([&] {
+            SetListItemCount(std::min(ListItemCount() + (to - from + 1), rows));
+            itemCount = ListItemCount();
+        });
     for (int i = from; i <= to; ++i) {
         ListItemData& item = *ItemList[std::size_t(i)];
         if (item.Loaded)
@@ -196,6 +202,12 @@ int THistoryForm::LoadItemRange(int from, int to)
         // A longer fill shows its progress from its first batch on.
         if (itemCount != rows)
             HoldDrawing(false);
+        // The fill's next batch begins here unless a stop was asked for: its
+        // count comes with these texts, one hand-over fewer for each batch.
+        if (fill && !watchList && to + 1 < rows && !fill->isInterruptionRequested()) {
+            SetListItemCount(std::min(ListItemCount() + ListViewFillThread::BatchSize, rows));
+            fill->CountedAhead = to + 1;
+        }
     });
     return ListViewFillThread::BatchDone;
 }

@@ -25,6 +25,9 @@ public:
 
     int FillResult = BatchDone;
     int NextRow = 0;
+    // The first row of the next batch when its rows were counted with the
+    // texts of the batch before (the batch has then begun), else -1.
+    int CountedAhead = -1;
     // A value that did not convert ended the fill.
     bool Failed = false;
 
