@@ -1,5 +1,6 @@
 #include "docchecks.h"
 
+#include <iterator>
 #include <string>
 
 namespace docchecks {
@@ -56,12 +57,35 @@ char IdCheckCharacter(std::string_view first17)
     return "10X98765432"[sum % 11];
 }
 
+bool IdNumberShape(std::string_view n)
+{
+    return (n.size() == 15 && allDigits(n))
+           || (n.size() == 18 && allDigits(n.substr(0, 17)) && (isDigit(n[17]) || n[17] == 'X' || n[17] == 'x'));
+}
+
+bool IdRegionExists(std::string_view n)
+{
+    // The provinces, autonomous regions and municipalities, Taiwan, Hong
+    // Kong and Macao, and the permanent residence of foreigners.
+    static const int first[] = {11, 21, 31, 41, 50, 61, 71, 81, 91};
+    static const int last[] = {15, 23, 37, 46, 54, 65, 71, 83, 91};
+    if (n.size() < 2 || !isDigit(n[0]) || !isDigit(n[1]))
+        return false;
+    const int code = number(n.substr(0, 2));
+    for (std::size_t i = 0; i < std::size(first); ++i)
+        if (code >= first[i] && code <= last[i])
+            return true;
+    return false;
+}
+
 bool IdNumberDisproved(std::string_view n)
 {
-    if (n.size() == 15 && allDigits(n))
-        return !DayExists(1900 + number(n.substr(6, 2)), number(n.substr(8, 2)), number(n.substr(10, 2)));
-    if (n.size() != 18 || !allDigits(n.substr(0, 17)) || !(isDigit(n[17]) || n[17] == 'X' || n[17] == 'x'))
+    if (!IdNumberShape(n))
         return false;
+    if (!IdRegionExists(n))
+        return true;
+    if (n.size() == 15)
+        return !DayExists(1900 + number(n.substr(6, 2)), number(n.substr(8, 2)), number(n.substr(10, 2)));
     const char last = n[17] == 'x' ? 'X' : n[17];
     return last != IdCheckCharacter(n.substr(0, 17))
            || !DayExists(number(n.substr(6, 4)), number(n.substr(10, 2)), number(n.substr(12, 2)));

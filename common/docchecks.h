@@ -12,10 +12,16 @@ namespace docchecks {
 // be ASCII digits; 0 when they are not.
 char IdCheckCharacter(std::string_view first17);
 
-// True when the text has the shape of an identity number (15 digits, or 17
-// digits and a digit or X) and its own content disproves it: the 18th place
-// is not the check character, or the birth date it holds names no day.
-// Texts of any other shape are not judged here.
+// The shape of an identity number: 15 digits, or 17 digits and a digit or X.
+bool IdNumberShape(std::string_view number);
+// True when the first two places are the code of a province (or of the
+// other regions that give numbers).
+bool IdRegionExists(std::string_view number);
+
+// True when the text has the shape of an identity number and its own
+// content disproves it: its first two places name no province, the 18th
+// place is not the check character, or the birth date it holds names no
+// day. Texts of any other shape are not judged here.
 bool IdNumberDisproved(std::string_view number);
 
 // The ICAO 7-3-1 check digit of a zone field (digits, A-Z, '<' as 0).

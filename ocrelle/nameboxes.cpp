@@ -52,6 +52,17 @@ bool PartsOfOne(Names& L, int a, int c)
     return (r > 0.01 && vblank < uh / 5) || r > 0.8 || (r >= 0 && uh > 0 && float(uw) / float(uh) < 1.2f);
 }
 
+// The neighbour a narrow box completes into one character no wider than
+// the full width and a fifth, the closer fit first; -1 when neither.
+int PartOf(Names& L, int i, int wf)
+{
+    int best = -1, bestSpan = 0;
+    for (int j : {i - 1, i + 1})
+        if (j >= 0 && j < L.n() && 5 * L.span(i, j) <= 6 * wf && (best < 0 || L.span(i, j) < bestSpan))
+            best = j, bestSpan = L.span(i, j);
+    return best;
+}
+
 } // namespace
 
 int RefineNameBoxes(CharBoxes& boxes, bool sexCharFound)
@@ -162,6 +173,10 @@ int RefineNameBoxes(CharBoxes& boxes, bool sexCharFound)
             const int s = L.span(i - 1, i);
             if ((s > int(2 * R) && L.n() >= 4) || (s > int(1.6 * w) && L.n() == 3))
                 break;
+            // Two boxes each as wide as a character is high are two
+            // characters, however tightly the name is printed.
+            if (5 * L.width(i - 1) >= 4 * h && 5 * L.width(i) >= 4 * h)
+                break;
             MergeCharBoxes(boxes, i - 1, i);
         }
         if (L.n() == 3) {
@@ -192,6 +207,11 @@ int RefineNameBoxes(CharBoxes& boxes, bool sexCharFound)
             ++i;
         } else if (i >= 1 && i <= 2 && L.blank(i) < g / 3 && L.span(i - 1, i) < 3 * wf / 2) {
             MergeCharBoxes(boxes, i - 1, i);
+        } else if (const int with = PartOf(L, i, wf); with >= 0) {
+            // A face that prints a character's parts apart (刂 of 刘) at
+            // the same blank as the characters themselves.
+            MergeCharBoxes(boxes, std::min(i, with), std::max(i, with));
+            i = std::max(i, with);
         } else {
             DeleteCharBoxes(boxes, i, i);
         }

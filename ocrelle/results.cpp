@@ -198,7 +198,10 @@ bool birthDisproved(std::string_view text)
 
 bool DisprovedByDocument(const FieldTexts& t)
 {
-    return ((t.mask & OCRELLE_FIELD_NUMBER) && docchecks::IdNumberDisproved(t.number))
+    // Cards and permits print their holder's identity number: a reading of
+    // any other shape lost or gained characters.
+    return ((t.mask & OCRELLE_FIELD_NUMBER)
+            && (!docchecks::IdNumberShape(t.number) || docchecks::IdNumberDisproved(t.number)))
            || ((t.mask & OCRELLE_FIELD_BIRTH) && birthDisproved(t.birth));
 }
 

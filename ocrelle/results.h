@@ -33,8 +33,9 @@ struct FieldTexts {
     ValiditySplit validity; // first-generation card with the validity bit
 };
 FieldTexts ReadFieldTexts(const RecognitionState& s, DocKind kind);
-// True when the card itself disproves the reading: a number whose check
-// character or birth date fails, or a birth date that names no day. Such a
+// True when the card itself disproves the reading: a number not of an
+// identity number's shape, or whose province, check character or birth
+// date fails, or a birth date that names no day. Such a
 // reading is given as unreliable (3), never as a clean read.
 bool DisprovedByDocument(const FieldTexts& texts);
 

@@ -2,6 +2,9 @@
 
 #include "state.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ocrelle {
 
 namespace {
@@ -22,6 +25,60 @@ CharBoxes LabelLine(RowsView gray, SegRect& line, int strips, float k, Band band
     return FindComponents(bits, area);
 }
 
+// A thin face (a Ming face's hairlines, one pixel wide and joined only at
+// corners) falls apart into pieces of one digit: a 5 or a 2 into a top and
+// a bottom part, a 0 into its two sides. Pieces above one another are
+// joined; pieces side by side when both are narrow, they make no more than
+// a digit's width together, and the gray page still shows ink across the
+// blank the binarisation left between them (separate digits have paper
+// there). Boxes in line coordinates.
+void JoinDigitPieces(RowsView gray, const SegRect& line, CharBoxes& boxes)
+{
+    const int n = int(boxes.size());
+    if (n < 2)
+        return;
+    std::vector<int> heights;
+    for (const ComponentBox& b : boxes)
+        heights.push_back(b.height());
+    std::nth_element(heights.begin(), heights.begin() + 3 * n / 4, heights.end());
+    const int h = heights[std::size_t(3 * n / 4)];
+    std::vector<uint8_t> values;
+    for (int y = line.top; y < line.bottom; y += 2)
+        for (int x = line.left; x < line.right; x += 2)
+            values.push_back(gray.rows[y][x]);
+    std::nth_element(values.begin(), values.begin() + values.size() * 3 / 4, values.end());
+    const int paper = values[values.size() * 3 / 4];
+    auto darkest = [&](int left, int right, int top, int bottom) {
+        int d = 255;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                d = std::min<int>(d, gray.rows[line.top + y][line.left + x]);
+        return d;
+    };
+    for (int i = 1; i < int(boxes.size());) {
+        const ComponentBox &a = boxes[std::size_t(i - 1)], &b = boxes[std::size_t(i)];
+        const int overlap = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+        const int span = std::max(a.Right, b.Right) - std::min(a.Left, b.Left);
+        // A 0's arcs may rise above its sides: a few rows over and under.
+        const int top = std::max(std::min(a.Top, b.Top) - h / 6, 0);
+        const int bottom = std::min(std::max(a.Bottom, b.Bottom) + h / 6, line.height());
+        bool join = overlap >= std::min(a.width(), b.width()) / 2 && overlap > 0;
+        if (!join && 2 * a.width() < h && 2 * b.width() < h && 5 * span <= 4 * h && b.Left > a.Right
+            && b.Left - a.Right <= h / 4) {
+            // Every column of the blank crossed by ink darker than halfway
+            // from the paper: blur between close digits never reaches that.
+            const int ink = std::min(darkest(a.Left, a.Right, a.Top, a.Bottom), darkest(b.Left, b.Right, b.Top, b.Bottom));
+            join = true;
+            for (int x = a.Right; x < b.Left && join; ++x)
+                join = darkest(x, x + 1, top, bottom) < paper - (paper - ink) / 2;
+        }
+        if (join)
+            MergeCharBoxes(boxes, i - 1, i);
+        else
+            ++i;
+    }
+}
+
 // Hands the boxes over in working-image coordinates.
 int Deliver(CharBoxes& boxes, const SegRect& line, CharBoxes& out)
 {
@@ -38,6 +95,7 @@ int Deliver(CharBoxes& boxes, const SegRect& line, CharBoxes& out)
 int SegmentNumberLine(RowsView gray, SegRect line, CharBoxes& out)
 {
     CharBoxes boxes = LabelLine(gray, line, 4, -0.15f, Band::Trimmed);
+    JoinDigitPieces(gray, line, boxes);
     RefineNumberBoxes(boxes, State().SexCharFound);
     RegulariseNumberWidths(boxes);
     return Deliver(boxes, line, out);
@@ -46,6 +104,7 @@ int SegmentNumberLine(RowsView gray, SegRect line, CharBoxes& out)
 int SegmentPermitNumberLine(RowsView gray, SegRect line, CharBoxes& out)
 {
     CharBoxes boxes = LabelLine(gray, line, 4, -0.15f, Band::Trimmed);
+    JoinDigitPieces(gray, line, boxes);
     RefinePermitNumberBoxes(boxes);
     return Deliver(boxes, line, out);
 }
@@ -54,6 +113,9 @@ int SegmentBirthLine(RowsView gray, SegRect line, CharBoxes& out)
 {
     CharBoxes boxes = LabelLine(gray, line, 4, -0.15f, Band::Whole);
     RefineBirthBoxes(boxes, State().SexCharFound);
+    // After the repairs: their counts and widths are those of this face's
+    // pieces, which they were made to take apart or together.
+    JoinDigitPieces(gray, line, boxes);
     for (int i = 0; i < int(boxes.size());)
         if (boxes[std::size_t(i)].height() < 10)
             DeleteCharBoxes(boxes, i, i);
@@ -84,6 +146,7 @@ int SegmentShortLine(RowsView gray, SegRect line, CharBoxes& out, int mode)
 int SegmentTextLine(RowsView gray, SegRect line, CharBoxes& out)
 {
     CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    JoinDigitPieces(gray, line, boxes);
     RefineTextBoxes(boxes, State().SexCharFound);
     return Deliver(boxes, line, out);
 }
@@ -91,6 +154,7 @@ int SegmentTextLine(RowsView gray, SegRect line, CharBoxes& out)
 int SegmentIssueLine(RowsView gray, SegRect line, CharBoxes& out)
 {
     CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    JoinDigitPieces(gray, line, boxes);
     RefineTextBoxes(boxes, State().SexCharFound);
     Deliver(boxes, line, out);
     SplitWideIssueBoxes(out);
@@ -100,6 +164,7 @@ int SegmentIssueLine(RowsView gray, SegRect line, CharBoxes& out)
 int SegmentPermitAddressLine(RowsView gray, SegRect line, CharBoxes& out)
 {
     CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    JoinDigitPieces(gray, line, boxes);
     RefinePermitAddressBoxes(boxes);
     return Deliver(boxes, line, out);
 }

@@ -2,7 +2,9 @@
 // fields exactly right, per field and overall, and the time per page (wall,
 // and CPU with the deskew's share), on generated pages, per slice of the
 // envelope.
-// cards_bench [pages per slice, default 60; 1 for a smoke run]
+// cards_bench [pages per slice, default 60; 1 for a smoke run] [--wrong] [--only=TEXT]
+// (--wrong lists each wrong field: type, slice, page, result, read, truth;
+// --only runs the slices whose "type, slice" name holds TEXT)
 #include "clock.h"
 #include "deskewcost.h"
 #include "docgen.h"
@@ -23,6 +25,13 @@
 using namespace ocrelle;
 
 namespace {
+
+std::string shown(const std::string& gbkText)
+{
+    std::string out;
+    gbk::appendUtf8Strict(gbkText, out);
+    return out;
+}
 
 std::string slotOf(const RecogTextBlock& b, const std::string& name)
 {
@@ -63,6 +72,15 @@ const Slice Slices[] = {
 int main(int argc, char** argv)
 {
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    bool listWrong = false;
+    std::string only;
+    for (int a = 2; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--wrong")
+            listWrong = true;
+        else if (arg.rfind("--only=", 0) == 0)
+            only = arg.substr(7);
+    }
     if (StartGrayEngine(DefaultTemplatePath()) != EngineStatus::Ready) {
         std::fprintf(stderr, "cards_bench: no template file\n");
         return 1;
@@ -84,10 +102,13 @@ int main(int argc, char** argv)
     // A type of which no page is recognised at all fails the run.
     int status = 0;
     for (const auto& t : types) {
-        int typeRecognised = 0;
+        int typeRecognised = 0, slicesRun = 0;
         for (const Slice& slice : Slices) {
+            if (!only.empty() && (std::string(t.name) + ", " + slice.name).find(only) == std::string::npos)
+                continue;
+            ++slicesRun;
             std::map<std::string, int> right, seen;
-            int recognised = 0, fields = 0, fieldsRight = 0, othersRight = 0, others = 0;
+            int recognised = 0, fields = 0, fieldsRight = 0, othersRight = 0, others = 0, wrongClean = 0;
             double seconds = 0, cpu = 0, estimate = 0, turn = 0;
             for (int p = 0; p < pages; ++p) {
                 docgen::Options o;
@@ -116,7 +137,15 @@ int main(int argc, char** argv)
                 turn += share.turn;
                 recognised += r == 0;
                 for (const auto& [name, value] : d.truth.expectedSlots) {
-                    const bool ok = slotOf(out, name) == gbk::fromUtf16(value);
+                    const std::string read = slotOf(out, name), truth = gbk::fromUtf16(value);
+                    const bool ok = read == truth;
+                    // A wrong number given as a clean read is the fault that
+                    // matters most: the number is the watch-list key.
+                    if (!ok && name == "Number" && r == 0)
+                        ++wrongClean;
+                    if (!ok && listWrong)
+                        std::printf("    wrong %s | %s | page %d | result %d | %s | read %s | truth %s\n", t.name, slice.name, p,
+                                    r, name.c_str(), shown(read).c_str(), shown(truth).c_str());
                     ++seen[name];
                     right[name] += ok;
                     ++fields;
@@ -128,16 +157,17 @@ int main(int argc, char** argv)
                 }
             }
             std::printf("%s, %s: %d pages, %d recognised (result 0), %.1f ms per page (CPU %.1f ms, of it the deskew's "
-                        "estimate %.1f ms and turn %.1f ms), fields exactly right %.1f %%, other than the number %.1f %%\n",
+                        "estimate %.1f ms and turn %.1f ms), fields exactly right %.1f %%, other than the number %.1f %%, "
+                        "wrong numbers given as read %d\n",
                         t.name, slice.name, pages, recognised, 1000 * seconds / pages, 1000 * cpu / pages,
                         1000 * estimate / pages, 1000 * turn / pages,
-                        100.0 * fieldsRight / std::max(fields, 1), 100.0 * othersRight / std::max(others, 1));
+                        100.0 * fieldsRight / std::max(fields, 1), 100.0 * othersRight / std::max(others, 1), wrongClean);
             for (const auto& [name, n] : seen)
                 std::printf("  %-10s %5.1f %% (%d of %d)\n", name.c_str(), 100.0 * right[name] / n, right[name], n);
             std::fflush(stdout);
             typeRecognised += recognised;
         }
-        if (typeRecognised == 0)
+        if (slicesRun && typeRecognised == 0)
             status = 1;
     }
     std::remove(path.c_str());

@@ -312,6 +312,13 @@ std::string MatchNationName(const RecogCharLine& line)
             }
         }
     }
+    // The long list holds four names of two characters, which the walk
+    // opens only to three or more: a line of two characters that are both
+    // among one of those names' candidates is that name, not 汉.
+    if (n == 3)
+        for (const char16_t* name : {u"仡佬", u"仫佬", u"门巴", u"珞巴"})
+            if (InTop(line.Chars[1], Gb(name[0]), 5) && InTop(line.Chars[2], Gb(name[1]), 5))
+                return gbk::fromUtf16(name);
     return gbk::fromUtf16(u"汉");
 }
 

@@ -55,14 +55,14 @@ void Blur(std::vector<float>& img, int w, int h, double sigma)
 
 struct Renderer::Faces {
     FT_Library lib{};
-    FT_Face face[3]{};
+    FT_Face face[FontCount]{};
 };
 
 Renderer::Renderer() : faces_(std::make_unique<Faces>())
 {
     if (FT_Init_FreeType(&faces_->lib))
         return;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < FontCount; ++i)
         if (FT_New_Face(faces_->lib, FontFiles[i].path, FontFiles[i].index, &faces_->face[i]))
             faces_->face[i] = nullptr;
 }

@@ -2,25 +2,32 @@
 // Single glyphs rendered with FreeType onto white paper, optionally blurred
 // and noised: the template tool's renderings and the engine tests' samples.
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ocrelle::glyphs {
 
-enum class Font { Sans, Serif, OcrB };
-inline constexpr Font AllFonts[] = {Font::Sans, Font::Serif, Font::OcrB};
+// Sans and Serif are the Noto CJK faces; Hei and Ming the two other
+// families cards are printed in (WenQuanYi Zen Hei, AR PL UMing), whose
+// digits and strokes differ enough to need templates of their own.
+enum class Font { Sans, Serif, OcrB, Hei, Ming };
+inline constexpr Font AllFonts[] = {Font::Sans, Font::Serif, Font::OcrB, Font::Hei, Font::Ming};
 
-// The font file of each face and its index in the file (face 2 of the
-// collections is the simplified Chinese one). The generator prints with
-// the same faces.
+// The font file of each face and its index in the file (face 2 of the Noto
+// collections is the simplified Chinese one), in the order of Font. The
+// generator prints with the same faces.
 struct FontFile {
     const char* path;
     int index;
 };
 inline constexpr FontFile FontFiles[] = {{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
                                          {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", 2},
-                                         {"/usr/share/fonts/opentype/ocr-b/OCRB.otf", 0}};
+                                         {"/usr/share/fonts/opentype/ocr-b/OCRB.otf", 0},
+                                         {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
+                                         {"/usr/share/fonts/truetype/arphic/uming.ttc", 0}};
+inline constexpr int FontCount = int(std::size(FontFiles));
 
 struct Degradation {
     int em = 40;

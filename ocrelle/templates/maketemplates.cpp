@@ -1,7 +1,8 @@
-// Renders the engine's template file: every class in the Noto CJK Sans and
-// Serif faces (digits and 'X' in OCR-B as well), each font one template
-// averaged over a few sizes and degradations; the OCR-B alphabet of the
-// machine-readable lines as separate templates.
+// Renders the engine's template file: every class in the Chinese faces
+// (Noto CJK Sans and Serif, Zen Hei, UMing; digits and 'X' in OCR-B as
+// well), each font one template averaged over a few sizes and
+// degradations; the OCR-B alphabet of the machine-readable lines as
+// separate templates.
 // maketemplates <classes.utf8.txt> <surnames.utf8.txt> <output>
 #include "engine/templates.h"
 #include "glyphs.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     }
     const Renderer r;
     if (!r.ready()) {
-        std::fprintf(stderr, "maketemplates: the Noto CJK or OCR-B fonts are missing\n");
+        std::fprintf(stderr, "maketemplates: a Chinese or OCR-B font is missing\n");
         return 1;
     }
     std::u32string classes;

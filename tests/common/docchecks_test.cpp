@@ -27,6 +27,14 @@ TEST(DocChecks, IdentityNumbers)
         {"110105491231002", false},    // 15 places: the date 1949-12-31
         {"414670000000000", true},     // 15 places, no day
         {"110105491332002", true},
+        // Lost leading digits leave a number whose first places name no
+        // province; the check character of a 15-place number cannot tell.
+        {"102194100120760", true},
+        {"010105600721933", true},
+        {"100102195602160963", true},  // check character and date hold, province 10 does not
+        {"810105491231002", false},    // Hong Kong
+        {"910105491231002", false},    // a foreigner's permanent residence
+        {"920105491231002", true},
         // Other shapes are incomplete readings, not disproved ones.
         {"", false},
         {"12345", false},
@@ -35,6 +43,10 @@ TEST(DocChecks, IdentityNumbers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IdNumberDisproved(c.number), c.disproved) << c.number;
+    EXPECT_TRUE(IdNumberShape("11010519491231002x"));
+    EXPECT_TRUE(IdNumberShape("110105491231002"));
+    for (const char* other : {"", "000000", "01051984102670X", "88483880828483", "1101051949123100A2"})
+        EXPECT_FALSE(IdNumberShape(other)) << other;
     EXPECT_EQ(IdCheckCharacter("33010219560216096"), '6');
     EXPECT_EQ(IdCheckCharacter("11010519491231002"), 'X');
     EXPECT_EQ(IdCheckCharacter("1101051949123100"), 0);

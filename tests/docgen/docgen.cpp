@@ -105,7 +105,7 @@ public:
     }
     FT_Face cjk(bool serif) const { return serif ? serif_ : sans_; }
     FT_Face ocrb() const { return ocrb_; }
-    // The faces the templates were not rendered from, opened on first use
+    // The faces beyond the tuned envelope, opened on first use
     // so that pages of the tuned envelope need none of them.
     FT_Face cjk(const Options& o) const
     {
@@ -123,8 +123,9 @@ public:
 private:
     FT_Face extra(int which) const
     {
-        static const ocrelle::glyphs::FontFile files[] = {{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
-                                                          {"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
+        using ocrelle::glyphs::Font;
+        using ocrelle::glyphs::FontFiles;
+        static const ocrelle::glyphs::FontFile files[] = {FontFiles[int(Font::Hei)], FontFiles[int(Font::Ming)],
                                                           {"/usr/share/fonts/opentype/ocr-b/OCRBS.otf", 0}};
         std::lock_guard<std::mutex> hold(extraLock_);
         if (!extra_[which]) {

@@ -166,6 +166,11 @@ TEST(OcrelleCorrections, NationNames)
         {{Cands({u"男"}), Cands({u"达"}), Cands({u"乙"}), Cands({u"尔"})}, u"达斡尔"},
         // 鄂 passes on to the next character.
         {{Cands({u"男"}), Cands({u"鄂", u"回"}), Cands({u"温"}), Cands({u"克"})}, u"鄂温克"},
+        // The long list's names of two characters, both of them needed.
+        {{Cands({u"男"}), Cands({u"乞", u"仡"}), Cands({u"佬"})}, u"仡佬"},
+        {{Cands({u"女"}), Cands({u"仫"}), Cands({u"姥", u"佬"})}, u"仫佬"},
+        {{Cands({u"女"}), Cands({u"珞"}), Cands({u"巴"})}, u"珞巴"},
+        {{Cands({u"男"}), Cands({u"仫"}), Cands({u"乙"})}, u"汉"},
     };
     for (const Case& c : cases) {
         RecogCharLine line;

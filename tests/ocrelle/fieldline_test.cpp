@@ -185,14 +185,17 @@ void Load(ocrelle::WorkImage& im, const docgen::Document& d)
 }
 
 // Generated cards: the number line from its first digit gives one box per
-// digit lying on the digit.
-TEST(OcrelleSegmentNumber, GeneratedNumberLines)
+// digit lying on the digit; in the faces beyond the tuned ones too, where a
+// Ming face's hairlines break its digits into pieces. Gives the lines seen.
+int CheckNumberLines(docgen::Face face, uint32_t seeds)
 {
     int lines = 0;
-    for (uint32_t seed = 1; seed <= 12; ++seed)
+    for (uint32_t seed = 1; seed <= seeds; ++seed)
         for (auto [type, digits] : {std::pair{docgen::DocType::SecondGeneration, 18}, std::pair{docgen::DocType::FirstGeneration, 15},
                                     std::pair{docgen::DocType::DrivePermit, 18}}) {
-            const docgen::Document d = docgen::Generate(Varied(type, seed));
+            docgen::Options o = Varied(type, seed);
+            o.face = face;
+            const docgen::Document d = docgen::Generate(o);
             ocrelle::WorkImage im;
             Load(im, d);
             for (const auto& l : d.truth.lines) {
@@ -206,10 +209,52 @@ TEST(OcrelleSegmentNumber, GeneratedNumberLines)
                 else
                     ocrelle::SegmentNumberLine(ocrelle::grayView(im), r, out);
                 ++lines;
-                EXPECT_TRUE(OnCharacters(out, Printed(l, firstDigit))) << docgen::TypeName(type) << " seed " << seed << ": " << out.size() << " boxes";
+                EXPECT_TRUE(OnCharacters(out, Printed(l, firstDigit)))
+                    << docgen::TypeName(type) << " face " << int(face) << " seed " << seed << ": " << out.size() << " boxes";
             }
         }
-    EXPECT_EQ(lines, 36);
+    return lines;
+}
+
+TEST(OcrelleSegmentNumber, GeneratedNumberLines)
+{
+    EXPECT_EQ(CheckNumberLines(docgen::Face::Template, 12), 36);
+    EXPECT_EQ(CheckNumberLines(docgen::Face::Hei, 4), 12);
+    EXPECT_EQ(CheckNumberLines(docgen::Face::Ming, 4), 12);
+}
+
+// A thin face's digit falls apart: a 0's sides meet its top only at pixel
+// corners, a 5's top and bottom are two components. The pieces make one
+// box each; two narrow strokes with paper between them stay two.
+TEST(OcrelleSegmentNumber, PiecesOfOneDigitJoin)
+{
+    GrayPage g(520, 80);
+    auto dot = [&](int x, int y) { g.block({x, y, x + 1, y + 1}); };
+    const int y0 = 20, y1 = 50;
+    // A 0 at 100: sides of 5 columns, its top and bottom rows set one
+    // column in and one row out, touching the sides at corners only.
+    g.block({100, y0, 105, y1});
+    g.block({112, y0, 117, y1});
+    for (int x = 105; x < 112; ++x)
+        dot(x, y0 - 1), dot(x, y1);
+    // A 5 at 130: a top part and a bottom part overlapping in columns.
+    g.block({130, y0, 147, y0 + 12});
+    g.block({132, y0 + 13, 147, y1});
+    // Two strokes at 160 and 178 (a 1 and a 1), paper between them.
+    g.block({160, y0, 165, y1});
+    g.block({178, y0, 183, y1});
+    // Eighteen boxes in all at the same blanks (the number line keeps 18).
+    for (int i = 0; i < 14; ++i)
+        g.block({196 + 21 * i, y0, 196 + 21 * i + 8, y1});
+    CharBoxes out;
+    ASSERT_EQ(ocrelle::SegmentNumberLine(g.view(), {90, 10, 500, 62}, out), 1);
+    ASSERT_EQ(out.size(), 18u);
+    EXPECT_EQ(out[0].Left, 100);
+    EXPECT_EQ(out[0].Right, 117);
+    EXPECT_EQ(out[1].Left, 130);
+    EXPECT_EQ(out[1].Bottom, y1);
+    EXPECT_EQ(out[2].Right, 165);
+    EXPECT_EQ(out[3].Left, 178);
 }
 
 TEST(OcrelleShortBoxes, BirthStrokesJoinAndBlobsSplit)
@@ -329,6 +374,25 @@ TEST(OcrelleNameBoxes, PartsJoinAndBlobsSplit)
     ocrelle::RefineNameBoxes(blob, false);
     EXPECT_GE(blob.size(), 2u);
     EXPECT_LE(blob.size(), 3u);
+
+    // Four characters nearly as wide as they are high, printed 2 apart: a
+    // pair spans less than twice the mean height, yet they stay four.
+    std::vector<Ink> four;
+    for (int i = 0; i < 4; ++i)
+        four.push_back({4 + 36 * i, 2, 4 + 36 * i + 34, 38});
+    CharBoxes tight = Label(200, 40, four);
+    ASSERT_EQ(tight.size(), 4u);
+    ocrelle::RefineNameBoxes(tight, true);
+    EXPECT_EQ(tight.size(), 4u);
+
+    // A surname whose right part stands apart at the blank the characters
+    // keep (刂 of 刘 in a Hei face) joins its left part instead of going.
+    CharBoxes liu = Label(120, 40, {{4, 2, 23, 33}, {25, 2, 34, 33}, {36, 2, 66, 33}, {68, 2, 98, 33}});
+    ASSERT_EQ(liu.size(), 4u);
+    ocrelle::RefineNameBoxes(liu, false);
+    ASSERT_EQ(liu.size(), 3u);
+    EXPECT_EQ(liu[0].Left, 4);
+    EXPECT_EQ(liu[0].Right, 34);
 
     CharBoxes none;
     EXPECT_EQ(ocrelle::RefineNameBoxes(none, false), 0);

@@ -140,6 +140,29 @@ TEST(OcrelleRecord, ReliabilityTurnsAtAMeanAbove400)
     EXPECT_TRUE(ocrelle::DistanceTally{}.reliable());
 }
 
+// Cards and permits print an identity number: a reading of another shape,
+// or one whose province does not exist, is no clean read; without the
+// number in the mask nothing is judged by it.
+TEST(OcrelleRecord, NumbersTheDocumentDisproves)
+{
+    const struct {
+        const char* number;
+        bool disproved;
+    } cases[] = {
+        {"330102195602160966", false}, {"110105491231002", false}, {"11010519491231002X", false},
+        {"", true},                    {"000000", true},           {"88483880828483", true},
+        {"01051984102670X", true},     {"102194100120760", true},  {"330102195602160967", true},
+    };
+    for (const auto& c : cases) {
+        ocrelle::FieldTexts t;
+        t.mask = OCRELLE_FIELD_NUMBER;
+        t.number = c.number;
+        EXPECT_EQ(ocrelle::DisprovedByDocument(t), c.disproved) << c.number;
+        t.mask = OCRELLE_FIELD_NAME;
+        EXPECT_FALSE(ocrelle::DisprovedByDocument(t)) << c.number;
+    }
+}
+
 TEST(OcrelleRecord, MaskZeroLeavesOnlyPhotoAndAddressCount)
 {
     auto s = OldIdState();
