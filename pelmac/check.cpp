@@ -181,7 +181,8 @@ const uint8_t* LetterKinds(Session& s, CharClassTable table)
     return s.letterKinds;
 }
 
-// The tokeniser over a copy of the token: tok holds its n bytes, zeros after.
+// The tokeniser over a copy of the token: tok holds its n bytes, zeros after,
+// in WordTextSize bytes.
 int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session& s)
 {
     const CharClassTable table = s.lexicon.ClassTable;
@@ -253,7 +254,8 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     int length = 0;
     if (!ignore || start > end || !std::memchr(tok + start, ignore, static_cast<size_t>(end - start + 1))) {
         length = std::max(end - start + 1, 0);
-        std::memcpy(word, tok + start, static_cast<size_t>(length));
+        if (start == 0 && length == n) std::memcpy(word, tok, sizeof word);  // the token as it stands, zeros after
+        else std::memcpy(word, tok + start, static_cast<size_t>(length));
     } else {
         for (int i = start; i <= end; ++i) {
             if (tok[i] == ignore) {
@@ -277,7 +279,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     for (int i = 0; i < length; ++i) {
         const unsigned char w = static_cast<unsigned char>(word[i]);
         const unsigned k = kinds[w];
-        capitalBits |= static_cast<uint64_t>(k & KindCapital) << (63 - i);
+        capitalBits = capitalBits << 1 | (k & KindCapital);
         letters += (k >> 1) & 1;
         seenKinds |= k;
         if (k & KindAccentedCapital)
@@ -285,6 +287,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         word[i] = static_cast<char>(w + ((k & KindCapital) << 5));
     }
     static_assert(KindCapital == 1 && KindLetter == 2);
+    if (length) capitalBits <<= 64 - length;  // position 0 to the top bit
     // Whether a mask holds at most one position.
     auto atMostOne = [](uint64_t bits) { return (bits & (bits - 1)) == 0; };
     const bool oneCapital = capitalBits && atMostOne(capitalBits);
@@ -413,7 +416,6 @@ int NormaliseInput(const char* word, int copied, SpellRequestBlock& block, Sessi
         if (r == ResultChanged && (check.Flags & CheckOrdinal)) return ResultChanged;
     }
     done = false;
-    if (r == ResultNotFound) ResetList(check.List);
     std::memset(block.AltWord, 0, WordTextSize);
     if (check.Command != CmdSuggest && check.Command != CmdSplitSuggestions) return r;
 
