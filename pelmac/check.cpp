@@ -159,16 +159,19 @@ constexpr uint8_t KindAccentedCapital = 0x20;
 constexpr uint8_t KindDiaeresis = 0x40;
 constexpr uint8_t KindSmallLetter = 0x80;  // a letter that is no capital
 
-const uint8_t* LetterKinds(Session& s, CharClassTable table)
+constexpr uint16_t KindIgnore = 0x100;  // the block's ignore character; never 0, which ends the token
+
+void PrepareLetterKinds(Session& s, CharClassTable table, char ignore)
 {
-    if (s.letterKindsOf == table) return s.letterKinds;
+    if (s.letterKindsOf == table && s.letterKindsIgnore == ignore) return;
     for (int b = 0; b < 256; ++b) {
         const uint32_t c = ClassOf(table, static_cast<char>(b));
         const bool upper = c & ClsUpper;
         const unsigned char lowered = static_cast<unsigned char>(b + (upper ? 32 : 0));
-        uint8_t k = 0;
+        uint16_t k = 0;
         if (upper) k |= KindCapital;
         if (c & OtherLetters) k |= KindLetter;
+        if (b && b == static_cast<unsigned char>(ignore)) k |= KindIgnore;
         if (b == '?' || b == '*') k |= KindWildcard;
         if (b == '\'') k |= KindApostrophe;
         if (lowered == '-' || lowered == '.' || lowered == '/' || lowered == 0x97) k |= KindSeparator;
@@ -176,9 +179,36 @@ const uint8_t* LetterKinds(Session& s, CharClassTable table)
         if (c & ClsDiaeresis) k |= KindDiaeresis;
         if ((c & OtherLetters) && !upper) k |= KindSmallLetter;
         s.letterKinds[b] = k;
+        s.loweredBytes[b] = lowered;
     }
     s.letterKindsOf = table;
-    return s.letterKinds;
+    s.letterKindsIgnore = ignore;
+}
+
+struct LetterPass {
+    uint64_t capitalBits = 0;  // position 0 in bit length - 1
+    unsigned seenKinds = 0;
+    bool accentedCapital = false;
+};
+
+// The tokeniser's pass over n bytes, lowering them into word. Kept apart so
+// that its sums stay in registers (word's stores may alias anything else).
+LetterPass KindPass(const char* from, int n, char* word, const Session& s, bool plainDiaeresis)
+{
+    static_assert(KindCapital == 1);
+    uint64_t capitalBits = 0;
+    unsigned seenKinds = 0;
+    bool accentedCapital = false;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char w = static_cast<unsigned char>(from[i]);
+        const unsigned k = s.letterKinds[w];
+        capitalBits = capitalBits << 1 | (k & KindCapital);
+        seenKinds |= k;
+        // Language 8 under option 0x40 lets an accented capital with a diaeresis pass.
+        if ((k & KindAccentedCapital) && (!plainDiaeresis || !(k & KindDiaeresis))) accentedCapital = true;
+        word[i] = static_cast<char>(s.loweredBytes[w]);
+    }
+    return {capitalBits, seenKinds, accentedCapital};
 }
 
 // The tokeniser over a copy of the token: tok holds its n bytes, zeros after,
@@ -250,13 +280,22 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
     block.TrailPunct[std::max(trail, 0)] = '\0';
 
+    // One pass: the case code (as ComputeCaseCode finds it), the letter and
+    // wildcard counts, and whether any separator needs marking, from one
+    // table look-up per byte, lowering each byte into word as it goes.
+    // Capital positions become bits, position 0 the top one, as MaskSet has
+    // them; a capital is always a letter. An ignore character met on the way
+    // (seldom) is taken out first and the pass made again.
     char word[WordTextSize] = {};
-    int length = 0;
-    if (!ignore || start > end || !std::memchr(tok + start, ignore, static_cast<size_t>(end - start + 1))) {
-        length = std::max(end - start + 1, 0);
-        if (start == 0 && length == n) std::memcpy(word, tok, sizeof word);  // the token as it stands, zeros after
-        else std::memcpy(word, tok + start, static_cast<size_t>(length));
-    } else {
+    int length = std::max(end - start + 1, 0);
+    PrepareLetterKinds(s, table, ignore);
+    const uint16_t* kinds = s.letterKinds;
+    const bool plainDiaeresis = language == 8 && (block.Options & 0x40);
+    auto pass = [&](const char* from) { return KindPass(from, length, word, s, plainDiaeresis); };
+    LetterPass p = pass(tok + start);
+    if (p.seenKinds & KindIgnore) {
+        std::memset(word, 0, sizeof word);
+        length = 0;
         for (int i = start; i <= end; ++i) {
             if (tok[i] == ignore) {
                 MaskSet(check.IgnoreMask, length);
@@ -264,43 +303,33 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
             }
             word[length++] = tok[i];
         }
+        p = pass(word);
     }
+    const uint64_t capitalBits = length ? p.capitalBits << (64 - length) : 0;  // position 0 to the top bit
+    const unsigned seenKinds = p.seenKinds;
+    const bool accentedCapital = p.accentedCapital;
     s.WordStart = start;
     s.WordEnd = static_cast<int16_t>(start + length - 1);
-
-    // One pass: the case code (as ComputeCaseCode finds it), the letter and
-    // wildcard counts, and whether any separator needs marking, from one
-    // table look-up per byte. Positions are bits, position 0 the top one, as
-    // MaskSet has them; a capital is always a letter.
-    const uint8_t* kinds = LetterKinds(s, table);
-    uint64_t capitalBits = 0;
-    unsigned seenKinds = 0, letters = 0;
-    bool accentedCapital = false;
-    for (int i = 0; i < length; ++i) {
-        const unsigned char w = static_cast<unsigned char>(word[i]);
-        const unsigned k = kinds[w];
-        capitalBits = capitalBits << 1 | (k & KindCapital);
-        letters += (k >> 1) & 1;
-        seenKinds |= k;
-        if (k & KindAccentedCapital)
-            if (language != 8 || !(block.Options & 0x40) || !(k & KindDiaeresis)) accentedCapital = true;
-        word[i] = static_cast<char>(w + ((k & KindCapital) << 5));
-    }
-    static_assert(KindCapital == 1 && KindLetter == 2);
-    if (length) capitalBits <<= 64 - length;  // position 0 to the top bit
     // Whether a mask holds at most one position.
     auto atMostOne = [](uint64_t bits) { return (bits & (bits - 1)) == 0; };
     const bool oneCapital = capitalBits && atMostOne(capitalBits);
     const bool wild = seenKinds & KindWildcard;
     const bool separators = seenKinds & KindSeparator;
     const bool small = seenKinds & KindSmallLetter;
+    // Letters by position: a capital, or a byte that lowering left as it was.
+    auto isLetter = [&](int i) {
+        return (capitalBits >> (63 - i) & 1) || (kinds[static_cast<unsigned char>(word[i])] & KindLetter);
+    };
     // The first letter decides whether the word begins with a capital.
     bool initial = false;
     for (int i = 0; i < length; ++i)
-        if (kinds[static_cast<unsigned char>(word[i])] & KindLetter || (capitalBits >> (63 - i) & 1)) {
+        if (isLetter(i)) {
             initial = capitalBits >> (63 - i) & 1;
             break;
         }
+    // Only whether there are two letters matters.
+    int letters = 0;
+    for (int i = 0; i < length && letters < 2; ++i) letters += isLetter(i);
     check.CaseMask[0] = static_cast<uint32_t>(capitalBits >> 32);
     check.CaseMask[1] = static_cast<uint32_t>(capitalBits);
     if (seenKinds & KindApostrophe) check.Flags |= CheckApostrophe;
@@ -963,7 +992,8 @@ int CheckWord(SpellRequestBlock& block, Session& s)
     if (!s.affix.TableSize) {
         check.SelectedFormFlags = 0;
         s.Flags = 0;
-        ClearForms(s);
+        // LookupForm clears the forms itself; the compound check does not.
+        if (s.lexicon.CompoundTableSize) ClearForms(s);
     }
     check.List.MaxCount = MaxSuggestions;
     int length = static_cast<int>(std::strlen(block.Word));
