@@ -187,6 +187,7 @@ void PrepareLetterKinds(Session& s, CharClassTable table, char ignore)
 
 struct LetterPass {
     uint64_t capitalBits = 0;  // position 0 in bit length - 1
+    uint64_t letterBits = 0;
     unsigned seenKinds = 0;
     bool accentedCapital = false;
 };
@@ -195,20 +196,21 @@ struct LetterPass {
 // that its sums stay in registers (word's stores may alias anything else).
 LetterPass KindPass(const char* from, int n, char* word, const Session& s, bool plainDiaeresis)
 {
-    static_assert(KindCapital == 1);
-    uint64_t capitalBits = 0;
+    static_assert(KindCapital == 1 && KindLetter == 2);
+    uint64_t capitalBits = 0, letterBits = 0;
     unsigned seenKinds = 0;
     bool accentedCapital = false;
     for (int i = 0; i < n; ++i) {
         const unsigned char w = static_cast<unsigned char>(from[i]);
         const unsigned k = s.letterKinds[w];
         capitalBits = capitalBits << 1 | (k & KindCapital);
+        letterBits = letterBits << 1 | (k >> 1 & 1);
         seenKinds |= k;
         // Language 8 under option 0x40 lets an accented capital with a diaeresis pass.
         if ((k & KindAccentedCapital) && (!plainDiaeresis || !(k & KindDiaeresis))) accentedCapital = true;
         word[i] = static_cast<char>(s.loweredBytes[w]);
     }
-    return {capitalBits, seenKinds, accentedCapital};
+    return {capitalBits, letterBits, seenKinds, accentedCapital};
 }
 
 // The tokeniser over a copy of the token: tok holds its n bytes, zeros after,
@@ -289,7 +291,6 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     char word[WordTextSize] = {};
     int length = std::max(end - start + 1, 0);
     PrepareLetterKinds(s, table, ignore);
-    const uint16_t* kinds = s.letterKinds;
     const bool plainDiaeresis = language == 8 && (block.Options & 0x40);
     auto pass = [&](const char* from) { return KindPass(from, length, word, s, plainDiaeresis); };
     LetterPass p = pass(tok + start);
@@ -305,7 +306,9 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         }
         p = pass(word);
     }
-    const uint64_t capitalBits = length ? p.capitalBits << (64 - length) : 0;  // position 0 to the top bit
+    // Position 0 to the top bit.
+    const uint64_t capitalBits = length ? p.capitalBits << (64 - length) : 0;
+    const uint64_t letterBits = length ? p.letterBits << (64 - length) : 0;
     const unsigned seenKinds = p.seenKinds;
     const bool accentedCapital = p.accentedCapital;
     s.WordStart = start;
@@ -316,20 +319,8 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     const bool wild = seenKinds & KindWildcard;
     const bool separators = seenKinds & KindSeparator;
     const bool small = seenKinds & KindSmallLetter;
-    // Letters by position: a capital, or a byte that lowering left as it was.
-    auto isLetter = [&](int i) {
-        return (capitalBits >> (63 - i) & 1) || (kinds[static_cast<unsigned char>(word[i])] & KindLetter);
-    };
     // The first letter decides whether the word begins with a capital.
-    bool initial = false;
-    for (int i = 0; i < length; ++i)
-        if (isLetter(i)) {
-            initial = capitalBits >> (63 - i) & 1;
-            break;
-        }
-    // Only whether there are two letters matters.
-    int letters = 0;
-    for (int i = 0; i < length && letters < 2; ++i) letters += isLetter(i);
+    const bool initial = letterBits && (capitalBits & (uint64_t{1} << (63 - __builtin_clzll(letterBits))));
     check.CaseMask[0] = static_cast<uint32_t>(capitalBits >> 32);
     check.CaseMask[1] = static_cast<uint32_t>(capitalBits);
     if (seenKinds & KindApostrophe) check.Flags |= CheckApostrophe;
@@ -383,7 +374,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         for (int m = 0; m < 8; ++m) block.TokenInfo[m] = 0;
     }
     if (check.Command == CmdWildcard && wild) return 9;
-    if (letters < 2 && !wild) {
+    if (atMostOne(letterBits) && !wild) {
         uint16_t c = 0;
         int slot = 0;
         if (!s.affix.TableSize || length == 0 ||
@@ -601,9 +592,16 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
         HashStoreNonexistent(s, form, length);
         marks |= MarkStoredMissing;
     }
-    if (found && check.FormCount > 1)
-        std::stable_sort(s.forms, s.forms + check.FormCount,
-                         [](const FoundForm& a, const FoundForm& b) { return a.CaseClass < b.CaseClass; });
+    if (found && check.FormCount > 1) {
+        // By case class, keeping the order within a class: an insertion sort,
+        // as a stable sort would take a buffer from the heap for five forms.
+        for (int i = 1; i < check.FormCount; ++i) {
+            const FoundForm f = s.forms[i];
+            int j = i;
+            for (; j > 0 && f.CaseClass < s.forms[j - 1].CaseClass; --j) s.forms[j] = s.forms[j - 1];
+            s.forms[j] = f;
+        }
+    }
     int result = found ? ResultFound : ResultNotFound;
     if (found && language == 6 && check.FormCount && s.lexicon.CompoundTableSize) {
         // Two words written as one: the readings stay for the compound rules.
@@ -1107,6 +1105,8 @@ int CheckWord(SpellRequestBlock& block, Session& s)
 
     // Quotation marks and brackets inside the word.
     if (block.Detail & (DetailElisionRefused | DetailSuffixRefused)) return ResultNotFound;
+    // Without marks the bare word is the word itself.
+    if (!WordHasMarks(block, s.lexicon.ClassTable)) return ResultNotFound;
     char bare[WordTextSize + 1], corrected[WordTextSize + 1];
     if (CheckMarkBalance(bare, corrected, block, s.lexicon.ClassTable) != 0 || std::strcmp(bare, block.Word) == 0)
         return ResultNotFound;
