@@ -159,16 +159,19 @@ constexpr uint8_t KindAccentedCapital = 0x20;
 constexpr uint8_t KindDiaeresis = 0x40;
 constexpr uint8_t KindSmallLetter = 0x80;  // a letter that is no capital
 
-const uint8_t* LetterKinds(Session& s, CharClassTable table)
+constexpr uint16_t KindIgnore = 0x100;  // the block's ignore character; never 0, which ends the token
+
+void PrepareLetterKinds(Session& s, CharClassTable table, char ignore)
 {
-    if (s.letterKindsOf == table) return s.letterKinds;
+    if (s.letterKindsOf == table && s.letterKindsIgnore == ignore) return;
     for (int b = 0; b < 256; ++b) {
         const uint32_t c = ClassOf(table, static_cast<char>(b));
         const bool upper = c & ClsUpper;
         const unsigned char lowered = static_cast<unsigned char>(b + (upper ? 32 : 0));
-        uint8_t k = 0;
+        uint16_t k = 0;
         if (upper) k |= KindCapital;
         if (c & OtherLetters) k |= KindLetter;
+        if (b && b == static_cast<unsigned char>(ignore)) k |= KindIgnore;
         if (b == '?' || b == '*') k |= KindWildcard;
         if (b == '\'') k |= KindApostrophe;
         if (lowered == '-' || lowered == '.' || lowered == '/' || lowered == 0x97) k |= KindSeparator;
@@ -176,12 +179,42 @@ const uint8_t* LetterKinds(Session& s, CharClassTable table)
         if (c & ClsDiaeresis) k |= KindDiaeresis;
         if ((c & OtherLetters) && !upper) k |= KindSmallLetter;
         s.letterKinds[b] = k;
+        s.loweredBytes[b] = lowered;
     }
     s.letterKindsOf = table;
-    return s.letterKinds;
+    s.letterKindsIgnore = ignore;
 }
 
-// The tokeniser over a copy of the token: tok holds its n bytes, zeros after.
+struct LetterPass {
+    uint64_t capitalBits = 0;  // position 0 in bit length - 1
+    uint64_t letterBits = 0;
+    unsigned seenKinds = 0;
+    bool accentedCapital = false;
+};
+
+// The tokeniser's pass over n bytes, lowering them into word. Kept apart so
+// that its sums stay in registers (word's stores may alias anything else).
+LetterPass KindPass(const char* from, int n, char* word, const Session& s, bool plainDiaeresis)
+{
+    static_assert(KindCapital == 1 && KindLetter == 2);
+    uint64_t capitalBits = 0, letterBits = 0;
+    unsigned seenKinds = 0;
+    bool accentedCapital = false;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char w = static_cast<unsigned char>(from[i]);
+        const unsigned k = s.letterKinds[w];
+        capitalBits = capitalBits << 1 | (k & KindCapital);
+        letterBits = letterBits << 1 | (k >> 1 & 1);
+        seenKinds |= k;
+        // Language 8 under option 0x40 lets an accented capital with a diaeresis pass.
+        if ((k & KindAccentedCapital) && (!plainDiaeresis || !(k & KindDiaeresis))) accentedCapital = true;
+        word[i] = static_cast<char>(s.loweredBytes[w]);
+    }
+    return {capitalBits, letterBits, seenKinds, accentedCapital};
+}
+
+// The tokeniser over a copy of the token: tok holds its n bytes, zeros after,
+// in WordTextSize bytes.
 int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session& s)
 {
     const CharClassTable table = s.lexicon.ClassTable;
@@ -249,12 +282,21 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
     block.TrailPunct[std::max(trail, 0)] = '\0';
 
+    // One pass: the case code (as ComputeCaseCode finds it), the letter and
+    // wildcard counts, and whether any separator needs marking, from one
+    // table look-up per byte, lowering each byte into word as it goes.
+    // Capital positions become bits, position 0 the top one, as MaskSet has
+    // them; a capital is always a letter. An ignore character met on the way
+    // (seldom) is taken out first and the pass made again.
     char word[WordTextSize] = {};
-    int length = 0;
-    if (!ignore || start > end || !std::memchr(tok + start, ignore, static_cast<size_t>(end - start + 1))) {
-        length = std::max(end - start + 1, 0);
-        std::memcpy(word, tok + start, static_cast<size_t>(length));
-    } else {
+    int length = std::max(end - start + 1, 0);
+    PrepareLetterKinds(s, table, ignore);
+    const bool plainDiaeresis = language == 8 && (block.Options & 0x40);
+    auto pass = [&](const char* from) { return KindPass(from, length, word, s, plainDiaeresis); };
+    LetterPass p = pass(tok + start);
+    if (p.seenKinds & KindIgnore) {
+        std::memset(word, 0, sizeof word);
+        length = 0;
         for (int i = start; i <= end; ++i) {
             if (tok[i] == ignore) {
                 MaskSet(check.IgnoreMask, length);
@@ -262,29 +304,15 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
             }
             word[length++] = tok[i];
         }
+        p = pass(word);
     }
+    // Position 0 to the top bit.
+    const uint64_t capitalBits = length ? p.capitalBits << (64 - length) : 0;
+    const uint64_t letterBits = length ? p.letterBits << (64 - length) : 0;
+    const unsigned seenKinds = p.seenKinds;
+    const bool accentedCapital = p.accentedCapital;
     s.WordStart = start;
     s.WordEnd = static_cast<int16_t>(start + length - 1);
-
-    // One pass: the case code (as ComputeCaseCode finds it), the letter and
-    // wildcard counts, and whether any separator needs marking, from one
-    // table look-up per byte. Positions are bits, position 0 the top one, as
-    // MaskSet has them; a capital is always a letter.
-    const uint8_t* kinds = LetterKinds(s, table);
-    uint64_t capitalBits = 0;
-    unsigned seenKinds = 0, letters = 0;
-    bool accentedCapital = false;
-    for (int i = 0; i < length; ++i) {
-        const unsigned char w = static_cast<unsigned char>(word[i]);
-        const unsigned k = kinds[w];
-        capitalBits |= static_cast<uint64_t>(k & KindCapital) << (63 - i);
-        letters += (k >> 1) & 1;
-        seenKinds |= k;
-        if (k & KindAccentedCapital)
-            if (language != 8 || !(block.Options & 0x40) || !(k & KindDiaeresis)) accentedCapital = true;
-        word[i] = static_cast<char>(w + ((k & KindCapital) << 5));
-    }
-    static_assert(KindCapital == 1 && KindLetter == 2);
     // Whether a mask holds at most one position.
     auto atMostOne = [](uint64_t bits) { return (bits & (bits - 1)) == 0; };
     const bool oneCapital = capitalBits && atMostOne(capitalBits);
@@ -292,12 +320,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     const bool separators = seenKinds & KindSeparator;
     const bool small = seenKinds & KindSmallLetter;
     // The first letter decides whether the word begins with a capital.
-    bool initial = false;
-    for (int i = 0; i < length; ++i)
-        if (kinds[static_cast<unsigned char>(word[i])] & KindLetter || (capitalBits >> (63 - i) & 1)) {
-            initial = capitalBits >> (63 - i) & 1;
-            break;
-        }
+    const bool initial = letterBits && (capitalBits & (uint64_t{1} << (63 - __builtin_clzll(letterBits))));
     check.CaseMask[0] = static_cast<uint32_t>(capitalBits >> 32);
     check.CaseMask[1] = static_cast<uint32_t>(capitalBits);
     if (seenKinds & KindApostrophe) check.Flags |= CheckApostrophe;
@@ -351,7 +374,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         for (int m = 0; m < 8; ++m) block.TokenInfo[m] = 0;
     }
     if (check.Command == CmdWildcard && wild) return 9;
-    if (letters < 2 && !wild) {
+    if (atMostOne(letterBits) && !wild) {
         uint16_t c = 0;
         int slot = 0;
         if (!s.affix.TableSize || length == 0 ||
@@ -413,7 +436,6 @@ int NormaliseInput(const char* word, int copied, SpellRequestBlock& block, Sessi
         if (r == ResultChanged && (check.Flags & CheckOrdinal)) return ResultChanged;
     }
     done = false;
-    if (r == ResultNotFound) ResetList(check.List);
     std::memset(block.AltWord, 0, WordTextSize);
     if (check.Command != CmdSuggest && check.Command != CmdSplitSuggestions) return r;
 
@@ -570,9 +592,16 @@ int LookupForm(const char* form, int length, SpellRequestBlock& block, Session& 
         HashStoreNonexistent(s, form, length);
         marks |= MarkStoredMissing;
     }
-    if (found && check.FormCount > 1)
-        std::stable_sort(s.forms, s.forms + check.FormCount,
-                         [](const FoundForm& a, const FoundForm& b) { return a.CaseClass < b.CaseClass; });
+    if (found && check.FormCount > 1) {
+        // By case class, keeping the order within a class: an insertion sort,
+        // as a stable sort would take a buffer from the heap for five forms.
+        for (int i = 1; i < check.FormCount; ++i) {
+            const FoundForm f = s.forms[i];
+            int j = i;
+            for (; j > 0 && f.CaseClass < s.forms[j - 1].CaseClass; --j) s.forms[j] = s.forms[j - 1];
+            s.forms[j] = f;
+        }
+    }
     int result = found ? ResultFound : ResultNotFound;
     if (found && language == 6 && check.FormCount && s.lexicon.CompoundTableSize) {
         // Two words written as one: the readings stay for the compound rules.
@@ -961,7 +990,8 @@ int CheckWord(SpellRequestBlock& block, Session& s)
     if (!s.affix.TableSize) {
         check.SelectedFormFlags = 0;
         s.Flags = 0;
-        ClearForms(s);
+        // LookupForm clears the forms itself; the compound check does not.
+        if (s.lexicon.CompoundTableSize) ClearForms(s);
     }
     check.List.MaxCount = MaxSuggestions;
     int length = static_cast<int>(std::strlen(block.Word));
@@ -1075,6 +1105,8 @@ int CheckWord(SpellRequestBlock& block, Session& s)
 
     // Quotation marks and brackets inside the word.
     if (block.Detail & (DetailElisionRefused | DetailSuffixRefused)) return ResultNotFound;
+    // Without marks the bare word is the word itself.
+    if (!WordHasMarks(block, s.lexicon.ClassTable)) return ResultNotFound;
     char bare[WordTextSize + 1], corrected[WordTextSize + 1];
     if (CheckMarkBalance(bare, corrected, block, s.lexicon.ClassTable) != 0 || std::strcmp(bare, block.Word) == 0)
         return ResultNotFound;

@@ -306,6 +306,11 @@ private:
 
 }  // namespace
 
+bool WordHasMarks(const SpellRequestBlock& block, CharClassTable table)
+{
+    return Balance::AnyMark(block.Word, strnlen(block.Word, MaxWord), block.Language, table);
+}
+
 uint32_t CheckMarkBalance(char* bare, char* corrected, const SpellRequestBlock& block, CharClassTable table)
 {
     // Most words hold no mark at all: both forms are the word itself.

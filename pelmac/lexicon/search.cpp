@@ -302,8 +302,8 @@ void TakeForm(Session& s, int mark, uint16_t form, const uint32_t mask[2], int l
     FoundForm& f = s.forms[at];
     if (!s.lexicon.CompoundTableSize && !s.affix.TableSize) {
         // Without compounds and elisions the decoding depends on the form index alone.
-        const size_t formClasses = static_cast<size_t>(s.lexicon.FormClassesSize / FormClassSize);
-        if (s.plainForms.size() != formClasses) {
+        if (s.plainForms.empty()) {
+            const size_t formClasses = static_cast<size_t>(s.lexicon.FormClassesSize / FormClassSize);
             s.plainForms.resize(formClasses);
             for (size_t i = 0; i < formClasses; ++i) {
                 DecodeFormClass(s, 0, at, static_cast<uint16_t>(i + 1), false);

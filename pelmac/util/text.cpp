@@ -62,6 +62,8 @@ int TrimPunctuation(const char* word, int length, int16_t& start, int16_t& end, 
     start = 0;
     end = static_cast<int16_t>(length - 1);
     if (length == 0) return 8;
+    // Most tokens have nothing to trim.
+    if (length >= 2 && !(ClassOf(table, word[0]) & strip) && !(ClassOf(table, word[length - 1]) & strip)) return 0;
 
     const int16_t lastEnd = end;
     while (end > 0 && (ClassOf(table, word[end]) & strip)) {
@@ -96,10 +98,11 @@ int CheckOrdinalSuffix(const char* word, char* correction, int16_t start, int16_
     const int n = end - start + 1;
     if (n < 3 || n > MaxWord) return 0;
     char copy[WordTextSize];
-    for (int i = 0; i < n; ++i) {
-        const char c = word[start + i];
-        copy[i] = (ClassOf(table, c) & ClsUpper) ? static_cast<char>(static_cast<unsigned char>(c) + 32) : c;
-    }
+    auto lowered = [&](char c) {
+        return (ClassOf(table, c) & ClsUpper) ? static_cast<char>(static_cast<unsigned char>(c) + 32) : c;
+    };
+    if (!(ClassOf(table, lowered(word[start])) & ClsDigit)) return 0;  // most words: no number at all
+    for (int i = 0; i < n; ++i) copy[i] = lowered(word[start + i]);
     copy[n] = '\0';
     const int digits = n - 2;
     for (int i = 0; i < digits; ++i)
