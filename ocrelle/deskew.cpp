@@ -221,6 +221,10 @@ void TurnWorkImage(WorkImage& image, double degrees)
     // positions outside repeat the nearest edge.
     const int64_t one = 1 << 16, stepX = std::llround(c * one), stepY = std::llround(s * one);
     const int64_t maxX = int64_t(W - 1) << 16, maxY = int64_t(H - 1) << 16;
+    // The first i with from + i * step >= limit.
+    auto stepsBelow = [](int64_t from, int64_t limit, int64_t step) {
+        return step > 0 ? (limit - from + step - 1) / step : INT64_MAX;
+    };
     // The pixel of each byte of a run, gray and colour.
     std::vector<uint16_t> grayPixel(std::size_t(W) + 16), colourPixel(3 * std::size_t(W) + 16);
     for (std::size_t i = 0; i < colourPixel.size(); ++i)
@@ -228,11 +232,21 @@ void TurnWorkImage(WorkImage& image, double degrees)
     for (std::size_t i = 0; i < grayPixel.size(); ++i)
         grayPixel[i] = uint16_t(i);
     for (; y < H; ++y) {
+        // Rows are read in short pieces, one row after another: the row that
+        // comes into reach next is fetched whole ahead of its use.
+        if (y + reach + 1 < H) {
+            const uint8_t* nextGray = image.GrayRows.rows[std::size_t(y + reach + 1)];
+            const uint8_t* nextColour = image.ColourRows.rows[std::size_t(y + reach + 1)];
+            for (std::size_t i = 0; i < std::size_t(W); i += 64)
+                __builtin_prefetch(nextGray + i);
+            for (std::size_t i = 0; i < 3 * std::size_t(W); i += 64)
+                __builtin_prefetch(nextColour + i);
+        }
         uint8_t* g = outGray.data();
         uint8_t* col = outColour.data();
         int64_t px = std::llround((cx - cx * c - (y - cy) * s) * one);
         int64_t py = std::llround((cy - cx * s + (y - cy) * c) * one);
-        int x = 0;
+        int x = 0, columnEnd = 0;
         while (x < W) {
             const bool inside = uint64_t(px) < uint64_t(maxX) && uint64_t(py) < uint64_t(maxY);
             if (!inside) {
@@ -257,13 +271,15 @@ void TurnWorkImage(WorkImage& image, double degrees)
             // rows, mixed as spans of bytes. It ends where the source row or
             // the offset changes, or the sources reach the last row or column.
             const int x0 = int(px >> 16), y0 = int(py >> 16);
-            auto stepsBelow = [](int64_t from, int64_t limit, int64_t step) { // first i with from + i*step >= limit
-                return step > 0 ? (limit - from + step - 1) / step : INT64_MAX;
-            };
-            int64_t n = W - x;
-            n = std::min(n, stepsBelow(px, maxX, stepX));
-            n = std::min(n, stepsBelow(px - (int64_t(x) << 16), int64_t(x0 - x + 1) << 16, stepX - one));
-            n = std::min(n, stepsBelow(-(px - (int64_t(x) << 16)), -(int64_t(x0 - x) << 16) + 1, one - stepX));
+            // The column limits change seldom along a row: kept until reached.
+            if (x >= columnEnd) {
+                int64_t n = W - x;
+                n = std::min(n, stepsBelow(px, maxX, stepX));
+                n = std::min(n, stepsBelow(px - (int64_t(x) << 16), int64_t(x0 - x + 1) << 16, stepX - one));
+                n = std::min(n, stepsBelow(-(px - (int64_t(x) << 16)), -(int64_t(x0 - x) << 16) + 1, one - stepX));
+                columnEnd = x + int(n);
+            }
+            int64_t n = columnEnd - x;
             n = std::min(n, stepsBelow(py, int64_t(y0 + 1) << 16, stepY));
             n = std::min(n, stepsBelow(-py, -(int64_t(y0) << 16) + 1, -stepY));
             const int end = x + int(n);
