@@ -56,12 +56,18 @@ char IdCheckCharacter(std::string_view first17)
     return "10X98765432"[sum % 11];
 }
 
+bool IdNumberShaped(std::string_view n)
+{
+    return (n.size() == 15 && allDigits(n))
+           || (n.size() == 18 && allDigits(n.substr(0, 17)) && (isDigit(n[17]) || n[17] == 'X' || n[17] == 'x'));
+}
+
 bool IdNumberDisproved(std::string_view n)
 {
-    if (n.size() == 15 && allDigits(n))
-        return !DayExists(1900 + number(n.substr(6, 2)), number(n.substr(8, 2)), number(n.substr(10, 2)));
-    if (n.size() != 18 || !allDigits(n.substr(0, 17)) || !(isDigit(n[17]) || n[17] == 'X' || n[17] == 'x'))
+    if (!IdNumberShaped(n))
         return false;
+    if (n.size() == 15)
+        return !DayExists(1900 + number(n.substr(6, 2)), number(n.substr(8, 2)), number(n.substr(10, 2)));
     const char last = n[17] == 'x' ? 'X' : n[17];
     return last != IdCheckCharacter(n.substr(0, 17))
            || !DayExists(number(n.substr(6, 4)), number(n.substr(10, 2)), number(n.substr(12, 2)));

@@ -12,6 +12,9 @@ namespace docchecks {
 // be ASCII digits; 0 when they are not.
 char IdCheckCharacter(std::string_view first17);
 
+// The shape of an identity number: 15 digits, or 17 digits and a digit or X.
+bool IdNumberShaped(std::string_view number);
+
 // True when the text has the shape of an identity number (15 digits, or 17
 // digits and a digit or X) and its own content disproves it: the 18th place
 // is not the check character, or the birth date it holds names no day.

@@ -198,7 +198,10 @@ bool birthDisproved(std::string_view text)
 
 bool DisprovedByDocument(const FieldTexts& t)
 {
-    return ((t.mask & OCRELLE_FIELD_NUMBER) && docchecks::IdNumberDisproved(t.number))
+    // A card's number that was read but cannot be an identity number (too
+    // few or too many places, a letter inside) is no clean read either.
+    const bool misshapen = !t.number.empty() && !docchecks::IdNumberShaped(t.number);
+    return ((t.mask & OCRELLE_FIELD_NUMBER) && (misshapen || docchecks::IdNumberDisproved(t.number)))
            || ((t.mask & OCRELLE_FIELD_BIRTH) && birthDisproved(t.birth));
 }
 

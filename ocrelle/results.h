@@ -33,9 +33,10 @@ struct FieldTexts {
     ValiditySplit validity; // first-generation card with the validity bit
 };
 FieldTexts ReadFieldTexts(const RecognitionState& s, DocKind kind);
-// True when the card itself disproves the reading: a number whose check
-// character or birth date fails, or a birth date that names no day. Such a
-// reading is given as unreliable (3), never as a clean read.
+// True when the card itself disproves the reading: a number read in a shape
+// no identity number has, a number whose check character or birth date
+// fails, or a birth date that names no day. Such a reading is given as
+// unreliable (3), never as a clean read.
 bool DisprovedByDocument(const FieldTexts& texts);
 
 // One bounded copy into a slot, cut on a whole GBK character, NUL-ended.

@@ -142,10 +142,10 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
     if (!placed)
         r.Left = std::max(Wc / 3, r.Left + 20 + 2 * Wc / 10);
     // The label and the gap are where the card printed them, not where a
-    // rule expects them: a left edge that falls inside the digits, or on
-    // the label's ink, is moved into the gap before the digits.
+    // rule expects them: the left edge goes into the gap before the digits,
+    // close to them (a wide blank before the digits misleads the cut).
     int start, gapLeft;
-    if (NumberRunStart(grayView(s.Image), lineBefore, start, gapLeft) && (r.Left > start - 2 || r.Left <= gapLeft))
+    if (NumberRunStart(grayView(s.Image), lineBefore, start, gapLeft))
         r.Left = std::max(start - 5, gapLeft + 1);
 }
 

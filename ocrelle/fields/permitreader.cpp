@@ -60,6 +60,14 @@ void readNumber(ReaderTools& tools, RecognitionState& s)
         left = right(g - 1) + 3;
     else
         left = int(0.4f * float(lay.CardWidth));
+    // The label rules assume the printed gap after 号; a number printed
+    // closer starts at the first box of label height after it.
+    if (at[3] >= 0 && exists(at[3] + 1)) {
+        const ComponentBox& hao = boxes[std::size_t(at[3])];
+        const ComponentBox& first = boxes[std::size_t(at[3] + 1)];
+        if (first.Left > hao.Right && 2 * first.height() >= hao.height())
+            left = std::min(left, std::max(first.Left - 3, hao.Right + 1));
+    }
     lay.NumberRect.Left = left;
 
     boxes.clear();

@@ -45,10 +45,10 @@ protected:
         card.cutter.permitAddress = [this](const LayoutRect&, int) { return address; };
     }
 
-    void setNumber(const std::u16string& label, const std::u16string& digits)
+    void setNumber(const std::u16string& label, const std::u16string& digits, int gap = 40)
     {
         numberLabelLine = card.line(label, 100, 95);
-        const int x0 = 100 + int(label.size()) * 36 + 40;
+        const int x0 = 100 + int(label.size()) * 36 + gap;
         digitBoxes = card.line(digits, x0, 95, 125, 20, 6);
         numberLabelLine.insert(numberLabelLine.end(), digitBoxes.begin(), digitBoxes.end());
         card.cutter.permitNumber = [this](const LayoutRect& r, int) { return From(digitBoxes, r); };
@@ -96,6 +96,13 @@ TEST_F(OcrellePermit, NumberLabelsPlaceTheLeftEdge)
     read(OCRELLE_FIELD_NUMBER);
     EXPECT_EQ(card.state().Layout.NumberRect.Left, numberLabelLine[3].Right + 3);
     EXPECT_EQ(LineText(card.state().NumberChars), "130102198003072415");
+
+    // The digits printed close after 证号: the box width past 号 would fall
+    // inside the first digit; the edge stays three pixels before it.
+    setNumber(u"证号", u"430102198003072415", 12);
+    read(OCRELLE_FIELD_NUMBER);
+    EXPECT_EQ(card.state().Layout.NumberRect.Left, digitBoxes[0].Left - 3);
+    EXPECT_EQ(LineText(card.state().NumberChars), "430102198003072415");
 }
 
 TEST_F(OcrellePermit, DigitFixes)
