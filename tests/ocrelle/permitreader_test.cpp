@@ -105,6 +105,22 @@ TEST_F(OcrellePermit, NumberLabelsPlaceTheLeftEdge)
     EXPECT_EQ(LineText(card.state().NumberChars), "430102198003072415");
 }
 
+TEST_F(OcrellePermit, UnreadLabelPlacesTheNumberAtItsDigits)
+{
+    // The line found starts past the label: no label character read and no
+    // gap among the first boxes. The digits are where the page has them,
+    // not at 0.4 W (415), inside them.
+    digitBoxes = card.line(u"130102198003072415", 300, 95, 125, 20, 6);
+    numberLabelLine = digitBoxes;
+    Page page = FlatPage(1038, 708, 200);
+    for (const ComponentBox& b : digitBoxes)
+        page.fill(b.Left, b.Top, b.Right - 1, b.Bottom - 1, 30);
+    LoadPage(card.state().Image, page);
+    read(OCRELLE_FIELD_NUMBER);
+    EXPECT_EQ(card.state().Layout.NumberRect.Left, 297);
+    EXPECT_EQ(LineText(card.state().NumberChars), "130102198003072415");
+}
+
 TEST_F(OcrellePermit, DigitFixes)
 {
     // The first digit reads 1 with 4 close behind; a 3 with 0 close behind.
