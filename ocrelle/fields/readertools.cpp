@@ -175,6 +175,10 @@ void WriteBirthLine(RecogCharLine& line, const BirthDate& d, bool withDay)
 void RewriteNumberLine(RecogCharLine& number, const BirthDate& d, bool fifteen)
 {
     const int n = std::clamp(int(number.Count), 0, MaxLineChars);
+    // A fifteen-place number has no check character to prove a rebuilt
+    // reading: characters lost or gained stay visible in the count.
+    if (fifteen && n > 0 && n != 15)
+        return;
     const int keep = fifteen ? 3 : 4, length = fifteen ? 15 : 18;
     RecogCharResult tail[4]{};
     for (int k = 0; k < keep; ++k) {

@@ -87,7 +87,8 @@ BirthDate NormaliseBirth(BirthDate d, bool permitDayRule = false);
 // the old Count start empty.
 void WriteBirthLine(RecogCharLine& line, const BirthDate& d, bool withDay);
 // The number line with the date digits rewritten and its last records moved
-// to the end of the standard length: 15 (two-digit year) or 18.
+// to the end of the standard length: 15 (two-digit year) or 18. A reading
+// of some but not 15 characters meant for 15 places stays as read.
 void RewriteNumberLine(RecogCharLine& number, const BirthDate& d, bool fifteen);
 
 } // namespace ocrelle

@@ -121,6 +121,21 @@ TEST_F(OcrellePermit, UnreadLabelPlacesTheNumberAtItsDigits)
     EXPECT_EQ(LineText(card.state().NumberChars), "130102198003072415");
 }
 
+// A number read with a character too many or too few for fifteen places has
+// no check character to prove a rebuild: it stays as read, its count
+// showing the fault, where it used to be cut or padded to fifteen.
+TEST_F(OcrellePermit, SixteenCharactersStayAsRead)
+{
+    for (const char16_t* digits : {u"1301028003072415", u"13010280030724"}) {
+        setNumber(u"证号", digits);
+        read(OCRELLE_FIELD_NUMBER | OCRELLE_FIELD_BIRTH);
+        EXPECT_EQ(LineText(card.state().NumberChars), G(digits));
+    }
+    setNumber(u"证号", u"130102800307241");
+    read(OCRELLE_FIELD_NUMBER | OCRELLE_FIELD_BIRTH);
+    EXPECT_EQ(LineText(card.state().NumberChars), "130102800307241");
+}
+
 TEST_F(OcrellePermit, DigitFixes)
 {
     // The first digit reads 1 with 4 close behind; a 3 with 0 close behind.
