@@ -67,13 +67,21 @@ protected:
         o.offsetY = int(seed % 3) * 4 - 4;
         return docgen::Generate(o);
     }
-    // A small list of the test's own: the generator's places.
-    bool loadPlaces(ocrelle::ProvinceList& provinces)
+    // The library's engine started, with a small list of the test's own:
+    // the generator's places.
+    void startOwnEngine()
     {
         const std::string list = G(u"北京市\r\n天津市\r\n上海市\r\n河北省\r\n石家庄市\r\n山西省\r\n太原市\r\n江苏省\r\n南京市\r\n"
                                    u"浙江省\r\n杭州市\r\n广东省\r\n广州市\r\n四川省\r\n成都市\r\n湖北省\r\n武汉市\r\n");
-        return provinces.LoadProvinceList(
-            dir.write(QStringLiteral("ProvName.txt"), QByteArray::fromStdString(list)).toStdString());
+        ASSERT_TRUE(places.LoadProvinceList(
+            dir.write(QStringLiteral("ProvName.txt"), QByteArray::fromStdString(list)).toStdString()));
+        ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
+    }
+    // The library's own engine and segmentation with those places.
+    ocrelle::DriverTools ownTools()
+    {
+        ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
+        return ocrelle::DriverTools{production.engine, production.cut, 2026, places};
     }
     std::string save(const docgen::Document& d, const std::string& name)
     {
@@ -83,6 +91,7 @@ protected:
     }
     testsupport::TempDir dir;
     LayerLog log;
+    ocrelle::ProvinceList places;
 };
 
 struct Tally {
@@ -386,11 +395,8 @@ namespace {
 
 TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
 {
-    ocrelle::ProvinceList provinces;
-    ASSERT_TRUE(loadPlaces(provinces));
-    ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
-    ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
-    ocrelle::DriverTools tools{production.engine, production.cut, 2026, provinces};
+    ASSERT_NO_FATAL_FAILURE(startOwnEngine());
+    ocrelle::DriverTools tools = ownTools();
     Tally tally;
     int read = 0;
     for (uint32_t seed = 1; seed <= 8; ++seed) {
@@ -421,11 +427,8 @@ TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
 // page, and the number is read whole on every card.
 TEST_F(CardDrivers, FieldsMovedOnTheCardAreFoundFromThePage)
 {
-    ocrelle::ProvinceList provinces;
-    ASSERT_TRUE(loadPlaces(provinces));
-    ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
-    ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
-    ocrelle::DriverTools tools{production.engine, production.cut, 2026, provinces};
+    ASSERT_NO_FATAL_FAILURE(startOwnEngine());
+    ocrelle::DriverTools tools = ownTools();
     const struct {
         docgen::DocType type;
         ocrelle::DocKind kind;
