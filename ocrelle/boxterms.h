@@ -24,7 +24,9 @@ inline int Narrower(const CharBoxes& b, int i, int j)
 }
 
 // Splits the widest box (the first of equals) while it is wider than
-// limit(boxes, widest); a negative limit or a box that does not split stops.
+// limit(boxes, widest); a negative limit, a box that does not split, or a
+// split that leaves a part as wide as the box (a box of two or three
+// columns) stops.
 template <typename Limit>
 void SplitWidestWhile(CharBoxes& b, Limit limit)
 {
@@ -36,9 +38,9 @@ void SplitWidestWhile(CharBoxes& b, Limit limit)
         const int most = limit(b, widest);
         if (most < 0 || b[std::size_t(widest)].width() <= most)
             return;
-        const int before = BoxCount(b);
+        const int before = BoxCount(b), width = b[std::size_t(widest)].width();
         SplitWideBox(b, widest);
-        if (BoxCount(b) == before)
+        if (BoxCount(b) == before || std::max(b[std::size_t(widest)].width(), b[std::size_t(widest) + 1].width()) >= width)
             return;
     }
 }

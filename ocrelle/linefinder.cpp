@@ -52,7 +52,9 @@ void settleOldIdBox(RowsView g, int x0, LayoutRect (&lines)[MaxTextLines], int& 
         --n;
     } else {
         const int usable = W - x0 - 1;
-        const bool narrow = (w < usable / 4 && n == 1) || (w < usable / 3 - 10 && n > 1) || (w < 165 && n == 2 && bt - t < 13);
+        // The name line holds at least its label and two characters, however
+        // close the value stands to the label: four characters of its height.
+        const bool narrow = (w < std::min(usable / 4, 4 * (bt - t)) && n == 1) || (w < usable / 3 - 10 && n > 1) || (w < 165 && n == 2 && bt - t < 13);
         if (narrow && bt - t < 41) {
             b.Left = b.Right = 0;
             --n;

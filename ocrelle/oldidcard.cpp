@@ -141,11 +141,15 @@ int LayoutOldIdCard(WorkImage& image, CardLayout& Lay)
 int ArrangeOldIdLines(CardLayout& Lay, int N)
 {
     LayoutRect* L = Lay.TextLines;
-    // Lines 2 and 3 both beside the upper photo: line 1 is a stray line.
+    // Lines 2 and 3 both beside the upper photo: line 1 is a stray line,
+    // unless it keeps the pitch of the lines around it (the block printed
+    // higher on the card).
     int i = 2;
     while (i <= 4 && !(L[i].Bottom > 3 * Lay.PhotoRect.Bottom / 4))
         ++i;
-    if (i >= 4 && N >= 7) {
+    auto centre = [&](int k) { return (L[k].Top + L[k].Bottom) / 2; };
+    const bool onPitch = N >= 4 && 3 * std::min(centre(1) - centre(0), centre(2) - centre(1)) >= 2 * (centre(3) - centre(2));
+    if (i >= 4 && N >= 7 && !onPitch) {
         std::copy(L + 2, L + N, L + 1);
         --N;
     }

@@ -43,61 +43,6 @@ int cutNumber(ReaderTools& tools, RecognitionState& s, CharBoxes& boxes, int fal
     return r;
 }
 
-} // namespace
-
-bool NumberRunStart(RowsView gray, const LayoutRect& r, int& start, int& gapLeft)
-{
-    const int left = std::max(r.Left, 0), right = std::min(r.Right, gray.width - 1);
-    const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, gray.height - 1);
-    if (right - left < 20 || bottom - top < 4)
-        return false;
-    // The darkest pixel of each column; ink columns lie a quarter of the way
-    // from the paper to the darkest ink, so that a pale printed label counts
-    // as ink too.
-    std::vector<int> darkest(std::size_t(right - left + 1), 255);
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x)
-            darkest[std::size_t(x - left)] = std::min<int>(darkest[std::size_t(x - left)], gray.rows[y][x]);
-    std::vector<int> sorted = darkest;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() * 3 / 4, sorted.end());
-    const int paper = sorted[sorted.size() * 3 / 4];
-    const int ink = *std::min_element(darkest.begin(), darkest.end());
-    if (paper - ink < 40)
-        return false;
-    const int threshold = paper - (paper - ink) / 4;
-    struct Run {
-        int from, to;
-    };
-    std::vector<Run> runs;
-    for (int x = 0; x < int(darkest.size()); ++x)
-        if (darkest[std::size_t(x)] < threshold) {
-            if (!runs.empty() && x - runs.back().to <= 2)
-                runs.back().to = x;
-            else
-                runs.push_back({x, x});
-        }
-    if (runs.size() < 9)
-        return false;
-    // The digits stand at one pitch: the gap before them is the first one,
-    // from the right, clearly wider than the gaps between them.
-    std::vector<int> gaps;
-    for (std::size_t i = runs.size() - 8; i < runs.size(); ++i)
-        gaps.push_back(runs[i].from - runs[i - 1].to);
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    const int wide = std::max(3 * gaps[gaps.size() / 2], (bottom - top) / 3);
-    std::size_t i = runs.size() - 1;
-    while (i > 0 && runs[i].from - runs[i - 1].to <= wide)
-        --i;
-    // A number is far wider than its line is high: a short group is not one.
-    if (runs.back().to - runs[i].from < 6 * (bottom - top))
-        return false;
-    start = left + runs[i].from;
-    gapLeft = i > 0 ? left + runs[i - 1].to : -1;
-    return true;
-}
-
-namespace {
-
 // The label 公民身份号码 before the number: the number starts after it.
 void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& boxes)
 {
@@ -142,10 +87,10 @@ void placeNumberLeft(ReaderTools& tools, RecognitionState& s, const CharBoxes& b
     if (!placed)
         r.Left = std::max(Wc / 3, r.Left + 20 + 2 * Wc / 10);
     // The label and the gap are where the card printed them, not where a
-    // rule expects them: a left edge that falls inside the digits, or on
-    // the label's ink, is moved into the gap before the digits.
+    // rule expects them: the left edge goes into the gap before the digits,
+    // close to them (a wide blank before the digits misleads the cut).
     int start, gapLeft;
-    if (NumberRunStart(grayView(s.Image), lineBefore, start, gapLeft) && (r.Left > start - 2 || r.Left <= gapLeft))
+    if (NumberRunStart(grayView(s.Image), lineBefore, start, gapLeft))
         r.Left = std::max(start - 5, gapLeft + 1);
 }
 

@@ -11,14 +11,6 @@ void ReadNewIdFields(ReaderTools& tools, RecognitionState& s, const ProvinceList
 // The address lines alone (the reader's address step).
 void ReadNewAddressLines(ReaderTools& tools, RecognitionState& s);
 
-// Where the identity number's digits start on the page inside its line
-// rectangle: the trailing group of ink columns at one pitch, after a wider
-// gap, much wider than the line is high. start is its first column, gapLeft
-// the last ink column before it (-1 when none); false when no such group
-// is found.
-inline constexpr int MinNumberRun = 15;
-bool NumberRunStart(RowsView gray, const LayoutRect& line, int& start, int& gapLeft);
-
 // The second-generation card's address units.
 const std::string& NewIdAddressUnits();
 

@@ -21,6 +21,27 @@ CharCellImage nameCell(const WorkImage& im, const ComponentBox& b)
     return MakeCell(im, b.Top - 1, b.Bottom + 1, b.Left - 1, b.Right + 1);
 }
 
+// No label read and no gap among the first boxes: the digits where the
+// page has them, over the rows of the boxes (the line found may reach far
+// above them, or start past the label).
+bool numberFromInk(RecognitionState& s, const CharBoxes& boxes, int& left)
+{
+    if (boxes.empty())
+        return false;
+    LayoutRect rows = s.Layout.NumberRect;
+    rows.Top = rows.Bottom;
+    rows.Bottom = 0;
+    for (const ComponentBox& b : boxes) {
+        rows.Top = std::min(rows.Top, b.Top);
+        rows.Bottom = std::max(rows.Bottom, b.Bottom);
+    }
+    int start, gapLeft;
+    if (!NumberRunStart(grayView(s.Image), rows, start, gapLeft))
+        return false;
+    left = std::max(start - 3, gapLeft + 1);
+    return true;
+}
+
 void readNumber(ReaderTools& tools, RecognitionState& s)
 {
     CardLayout& lay = s.Layout;
@@ -58,8 +79,16 @@ void readNumber(ReaderTools& tools, RecognitionState& s)
         left = right(at[0] + 3) + 3;
     else if (g > 0 && widest > 2 * meanGap)
         left = right(g - 1) + 3;
-    else
+    else if (!numberFromInk(s, boxes, left))
         left = int(0.4f * float(lay.CardWidth));
+    // The label rules assume the printed gap after 号; a number printed
+    // closer starts at the first box of label height after it.
+    if (at[3] >= 0 && exists(at[3] + 1)) {
+        const ComponentBox& hao = boxes[std::size_t(at[3])];
+        const ComponentBox& first = boxes[std::size_t(at[3] + 1)];
+        if (first.Left > hao.Right && 2 * first.height() >= hao.height())
+            left = std::min(left, std::max(first.Left - 3, hao.Right + 1));
+    }
     lay.NumberRect.Left = left;
 
     boxes.clear();

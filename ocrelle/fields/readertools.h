@@ -66,6 +66,13 @@ void ClearUnusedAddressLines(RecognitionState& s);
 bool ReadTwoBoxUnit(CellRecogniser& engine, const WorkImage& image, const CharBoxes& boxes, int i, int count, int r,
                     const std::string& units, int k, int cap, CharCellImage& cell, RecogCharResult& result);
 
+// Where the identity number's digits start on the page inside its line
+// rectangle: the trailing group of ink columns at one pitch, after a wider
+// gap, much wider than the line is high. start is its first column, gapLeft
+// the last ink column before it (-1 when none); false when no such group
+// is found.
+bool NumberRunStart(RowsView gray, const LayoutRect& line, int& start, int& gapLeft);
+
 // The number text: Codes[0] of every character joined.
 std::string NumberText(const RecogCharLine& number);
 
@@ -80,7 +87,8 @@ BirthDate NormaliseBirth(BirthDate d, bool permitDayRule = false);
 // the old Count start empty.
 void WriteBirthLine(RecogCharLine& line, const BirthDate& d, bool withDay);
 // The number line with the date digits rewritten and its last records moved
-// to the end of the standard length: 15 (two-digit year) or 18.
+// to the end of the standard length: 15 (two-digit year) or 18. A reading
+// of some but not 15 characters meant for 15 places stays as read.
 void RewriteNumberLine(RecogCharLine& number, const BirthDate& d, bool fifteen);
 
 } // namespace ocrelle

@@ -43,10 +43,11 @@ TEST(DocChecks, IdentityNumbers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IdNumberDisproved(c.number), c.disproved) << c.number;
-    EXPECT_TRUE(IdNumberShape("11010519491231002x"));
-    EXPECT_TRUE(IdNumberShape("110105491231002"));
-    for (const char* other : {"", "000000", "01051984102670X", "88483880828483", "1101051949123100A2"})
-        EXPECT_FALSE(IdNumberShape(other)) << other;
+    // The shapes an identity number can have.
+    for (const char* shaped : {"330102195602160966", "11010519491231002X", "11010519491231002x", "110105491231002"})
+        EXPECT_TRUE(IdNumberShape(shaped)) << shaped;
+    for (const char* misshapen : {"", "12345", "1101051949123100A2", "11010519491231002Y", "1101054912310021", "11010549123100X"})
+        EXPECT_FALSE(IdNumberShape(misshapen)) << misshapen;
     EXPECT_EQ(IdCheckCharacter("33010219560216096"), '6');
     EXPECT_EQ(IdCheckCharacter("11010519491231002"), 'X');
     EXPECT_EQ(IdCheckCharacter("1101051949123100"), 0);

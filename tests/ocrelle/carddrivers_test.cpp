@@ -67,6 +67,22 @@ protected:
         o.offsetY = int(seed % 3) * 4 - 4;
         return docgen::Generate(o);
     }
+    // The library's engine started, with a small list of the test's own:
+    // the generator's places.
+    void startOwnEngine()
+    {
+        const std::string list = G(u"北京市\r\n天津市\r\n上海市\r\n河北省\r\n石家庄市\r\n山西省\r\n太原市\r\n江苏省\r\n南京市\r\n"
+                                   u"浙江省\r\n杭州市\r\n广东省\r\n广州市\r\n四川省\r\n成都市\r\n湖北省\r\n武汉市\r\n");
+        ASSERT_TRUE(places.LoadProvinceList(
+            dir.write(QStringLiteral("ProvName.txt"), QByteArray::fromStdString(list)).toStdString()));
+        ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
+    }
+    // The library's own engine and segmentation with those places.
+    ocrelle::DriverTools ownTools()
+    {
+        ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
+        return ocrelle::DriverTools{production.engine, production.cut, 2026, places};
+    }
     std::string save(const docgen::Document& d, const std::string& name)
     {
         const std::string path = dir.file(QString::fromStdString(name)).toStdString();
@@ -75,6 +91,7 @@ protected:
     }
     testsupport::TempDir dir;
     LayerLog log;
+    ocrelle::ProvinceList places;
 };
 
 struct Tally {
@@ -378,15 +395,8 @@ namespace {
 
 TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
 {
-    // A small list of the test's own: the generator's places.
-    const std::string list = G(u"北京市\r\n天津市\r\n上海市\r\n河北省\r\n石家庄市\r\n山西省\r\n太原市\r\n江苏省\r\n南京市\r\n"
-                               u"浙江省\r\n杭州市\r\n广东省\r\n广州市\r\n四川省\r\n成都市\r\n湖北省\r\n武汉市\r\n");
-    ocrelle::ProvinceList provinces;
-    ASSERT_TRUE(provinces.LoadProvinceList(
-        dir.write(QStringLiteral("ProvName.txt"), QByteArray::fromStdString(list)).toStdString()));
-    ASSERT_EQ(ocrelle::StartGrayEngine(ocrelle::DefaultTemplatePath()), ocrelle::EngineStatus::Ready);
-    ocrelle::DriverTools production = ocrelle::ProductionDriverTools();
-    ocrelle::DriverTools tools{production.engine, production.cut, 2026, provinces};
+    ASSERT_NO_FATAL_FAILURE(startOwnEngine());
+    ocrelle::DriverTools tools = ownTools();
     Tally tally;
     int read = 0;
     for (uint32_t seed = 1; seed <= 8; ++seed) {
@@ -410,6 +420,51 @@ TEST_F(CardDrivers, FirstGenerationCardsGiveTheirFields)
     EXPECT_EQ(read, 8);
     for (const auto& [field, right] : tally.right)
         EXPECT_GE(right, tally.pages - 2) << field;
+}
+
+// Labels and values moved by up to 5 % of the card, the value column drawn
+// close to its labels or far from them: the field lines are found from the
+// page, and the number is read whole on every card.
+TEST_F(CardDrivers, FieldsMovedOnTheCardAreFoundFromThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(startOwnEngine());
+    ocrelle::DriverTools tools = ownTools();
+    const struct {
+        docgen::DocType type;
+        ocrelle::DocKind kind;
+    } kinds[] = {{docgen::DocType::SecondGeneration, ocrelle::DocKind::NewId},
+                 {docgen::DocType::DrivePermit, ocrelle::DocKind::Permit},
+                 {docgen::DocType::FirstGeneration, ocrelle::DocKind::OldId}};
+    for (const auto& k : kinds) {
+        Tally tally;
+        for (uint32_t seed = 1000; seed < 1010; ++seed) {
+            docgen::Options o;
+            o.type = k.type;
+            o.seed = seed;
+            o.nameLength = 2 + seed % 3;
+            o.addressLines = 1 + seed % 3;
+            o.noise = docgen::EnvelopeNoise(k.type, double(seed % 4));
+            o.layoutShift = 0.05;
+            const docgen::Document d = docgen::Generate(o);
+            const std::string path = save(d, "moved" + std::to_string(seed) + ".bmp");
+            RecogTextBlock out;
+            ASSERT_EQ(ocrelle::RecogCardToBlock(tools, k.kind, path.c_str(), &out, 0, 63, nullptr), 0)
+                << docgen::TypeName(k.type) << " " << seed;
+            EXPECT_EQ(std::string(out.Number), slot(d.truth, "Number")) << docgen::TypeName(k.type) << " " << seed;
+            ++tally.pages;
+            for (const auto& [field, value] : d.truth.expectedSlots) {
+                const std::pair<const char*, const char*> fields[] = {
+                    {"Name", out.Name},       {"Sex", out.Sex},         {"Nation", out.Nation},    {"Birth", out.Birth},
+                    {"Address", out.Address}, {"IssueDate", out.IssueDate}, {"Validity", out.Validity}};
+                for (const auto& [name, text] : fields)
+                    if (field == name)
+                        tally.right[field] += text == gbk::fromUtf16(value);
+            }
+        }
+        for (const auto& [field, right] : tally.right)
+            EXPECT_GE(right, tally.pages - 2) << docgen::TypeName(k.type) << " " << field;
+    }
+    ocrelle::FreeGrayChineseLibrary(nullptr);
 }
 
 } // namespace

@@ -100,8 +100,9 @@ TEST_F(OcrelleNewId, FieldsOfACleanCard)
     EXPECT_EQ(LineText(s.BirthChars), G(u"1980年3月7日"));
     EXPECT_EQ(LineText(s.NumberChars), "110101198003072415");
     EXPECT_EQ(LineText(s.AddressChars[0]), G(u"河北省石家庄市长安区"));
-    // The label moved the number's left edge past 码 (box 5 ends at 410).
-    EXPECT_EQ(s.Layout.NumberRect.Left, 415);
+    // The label puts the number's left edge past 码 (box 5 ends at 410);
+    // the ink moves it on across the blank to just before the digits (460).
+    EXPECT_EQ(s.Layout.NumberRect.Left, 455);
     // The value column: right of the sex label, at least W/12 in.
     EXPECT_EQ(s.Layout.NameRect.Left, 282);
     EXPECT_EQ(s.Layout.AddressLines[0].Left, 282);

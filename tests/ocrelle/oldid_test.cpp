@@ -58,15 +58,24 @@ TEST(OcrelleOldIdFields, SurplusAndStrayLines)
     EXPECT_EQ(ten.TextLines[3], sixth);
     EXPECT_EQ(ten.TextLines[6].Top, 650);
 
-    // Lines 2 and 3 beside the upper photo with seven lines: line 1 goes.
+    // Lines 2 and 3 beside the upper photo with seven lines, line 1 half a
+    // pitch below line 0: line 1 is stray and goes.
     ocrelle::CardLayout seven = Lines(7);
+    seven.TextLines[1] = {290, 70, 800, 100};
     const LayoutRect second = seven.TextLines[2];
     EXPECT_EQ(ocrelle::ArrangeOldIdLines(seven, 7), 6);
     EXPECT_EQ(seven.TextLines[1], second);
     EXPECT_EQ(seven.LinesCompacted, 0);
     // With six it stays.
     ocrelle::CardLayout six = Lines(6);
+    six.TextLines[1] = {290, 70, 800, 100};
     EXPECT_EQ(ocrelle::ArrangeOldIdLines(six, 6), 6);
+    // Every line at one pitch: the block was printed higher, line 1 is the
+    // sex line and stays.
+    ocrelle::CardLayout high = Lines(7);
+    const LayoutRect sexLine = high.TextLines[1];
+    EXPECT_EQ(ocrelle::ArrangeOldIdLines(high, 7), 7);
+    EXPECT_EQ(high.TextLines[1], sexLine);
 }
 
 TEST(OcrelleOldIdFields, AddressGapsAndAFifthAddressLine)

@@ -45,10 +45,10 @@ protected:
         card.cutter.permitAddress = [this](const LayoutRect&, int) { return address; };
     }
 
-    void setNumber(const std::u16string& label, const std::u16string& digits)
+    void setNumber(const std::u16string& label, const std::u16string& digits, int gap = 40)
     {
         numberLabelLine = card.line(label, 100, 95);
-        const int x0 = 100 + int(label.size()) * 36 + 40;
+        const int x0 = 100 + int(label.size()) * 36 + gap;
         digitBoxes = card.line(digits, x0, 95, 125, 20, 6);
         numberLabelLine.insert(numberLabelLine.end(), digitBoxes.begin(), digitBoxes.end());
         card.cutter.permitNumber = [this](const LayoutRect& r, int) { return From(digitBoxes, r); };
@@ -96,6 +96,44 @@ TEST_F(OcrellePermit, NumberLabelsPlaceTheLeftEdge)
     read(OCRELLE_FIELD_NUMBER);
     EXPECT_EQ(card.state().Layout.NumberRect.Left, numberLabelLine[3].Right + 3);
     EXPECT_EQ(LineText(card.state().NumberChars), "130102198003072415");
+
+    // The digits printed close after 证号: the box width past 号 would fall
+    // inside the first digit; the edge stays three pixels before it.
+    setNumber(u"证号", u"430102198003072415", 12);
+    read(OCRELLE_FIELD_NUMBER);
+    EXPECT_EQ(card.state().Layout.NumberRect.Left, digitBoxes[0].Left - 3);
+    EXPECT_EQ(LineText(card.state().NumberChars), "430102198003072415");
+}
+
+TEST_F(OcrellePermit, UnreadLabelPlacesTheNumberAtItsDigits)
+{
+    // The line found starts past the label: no label character read and no
+    // gap among the first boxes. The digits are where the page has them,
+    // not at 0.4 W (415), inside them.
+    digitBoxes = card.line(u"130102198003072415", 300, 95, 125, 20, 6);
+    numberLabelLine = digitBoxes;
+    Page page = FlatPage(1038, 708, 200);
+    for (const ComponentBox& b : digitBoxes)
+        page.fill(b.Left, b.Top, b.Right - 1, b.Bottom - 1, 30);
+    LoadPage(card.state().Image, page);
+    read(OCRELLE_FIELD_NUMBER);
+    EXPECT_EQ(card.state().Layout.NumberRect.Left, 297);
+    EXPECT_EQ(LineText(card.state().NumberChars), "130102198003072415");
+}
+
+// A number read with a character too many or too few for fifteen places has
+// no check character to prove a rebuild: it stays as read, its count
+// showing the fault, where it used to be cut or padded to fifteen.
+TEST_F(OcrellePermit, SixteenCharactersStayAsRead)
+{
+    for (const char16_t* digits : {u"1301028003072415", u"13010280030724"}) {
+        setNumber(u"证号", digits);
+        read(OCRELLE_FIELD_NUMBER | OCRELLE_FIELD_BIRTH);
+        EXPECT_EQ(LineText(card.state().NumberChars), G(digits));
+    }
+    setNumber(u"证号", u"130102800307241");
+    read(OCRELLE_FIELD_NUMBER | OCRELLE_FIELD_BIRTH);
+    EXPECT_EQ(LineText(card.state().NumberChars), "130102800307241");
 }
 
 TEST_F(OcrellePermit, DigitFixes)

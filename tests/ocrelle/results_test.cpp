@@ -233,6 +233,31 @@ TEST(OcrelleTextBlock, SlotsAreCutOnWholeCharacters)
     EXPECT_EQ(out.DocCode[0], 0);
 }
 
+// A number read in a shape no identity number has (places lost or gained,
+// a letter inside) is no clean read; an unread number is judged elsewhere.
+TEST(OcrelleTextBlock, MisshapenNumbersAreDisproved)
+{
+    const struct {
+        const char* number;
+        int mask;
+        bool disproved;
+    } cases[] = {
+        {"330102195602160966", OCRELLE_FIELD_ALL, false},
+        {"110105491231002", OCRELLE_FIELD_ALL, false},
+        {"000000", OCRELLE_FIELD_ALL, true},
+        {"1021951956021609", OCRELLE_FIELD_ALL, true},
+        {"11010519491231002Y", OCRELLE_FIELD_ALL, true},
+        {"000000", OCRELLE_FIELD_ALL & ~OCRELLE_FIELD_NUMBER, false},
+        {"", OCRELLE_FIELD_ALL, false},
+    };
+    for (const auto& c : cases) {
+        ocrelle::FieldTexts t;
+        t.mask = c.mask;
+        t.number = c.number;
+        EXPECT_EQ(ocrelle::DisprovedByDocument(t), c.disproved) << c.number << " " << c.mask;
+    }
+}
+
 TEST(OcrelleTextBlock, GetIdInfoFromARecordAndTheLastMask)
 {
     auto s = OldIdState();

@@ -1,4 +1,5 @@
 // Line binarisation and character boxes on small bitmaps built by code.
+#include "boxterms.h"
 #include "components.h"
 #include "ocrtest.h"
 
@@ -205,6 +206,24 @@ TEST(OcrelleComponents, SplitAtTheRightmostThinnestColumn)
     CharBoxes narrow{Box(0, {"#", "#"})};
     ocrelle::SplitWideBox(narrow, 0);
     EXPECT_EQ(narrow.size(), 1u);
+}
+
+// A split of a box two or three columns wide leaves a part as wide as the
+// box: splitting such boxes while a limit below their width stands must
+// stop, not grow the list for ever.
+TEST(OcrelleComponents, SplittingWhileWideStopsOnNarrowBoxes)
+{
+    for (const char* row : {"##", "###"}) {
+        CharBoxes boxes{Box(0, {row, row}), Box(10, {"#", "#"})};
+        ocrelle::SplitWidestWhile(boxes, [](const CharBoxes&, int) { return 1; });
+        EXPECT_LE(boxes.size(), 4u) << row;
+    }
+    // A wide box still splits down to the limit.
+    CharBoxes wide{Box(0, {"################", "################"})};
+    ocrelle::SplitWidestWhile(wide, [](const CharBoxes&, int) { return 6; });
+    EXPECT_GE(wide.size(), 3u);
+    for (const ComponentBox& b : wide)
+        EXPECT_LE(b.width(), 6);
 }
 
 TEST(OcrelleComponents, MergeDeleteCopyAverage)
