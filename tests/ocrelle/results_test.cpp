@@ -234,7 +234,7 @@ TEST(OcrelleTextBlock, SlotsAreCutOnWholeCharacters)
 }
 
 // A number read in a shape no identity number has (places lost or gained,
-// a letter inside) is no clean read; an unread number is judged elsewhere.
+// a letter inside, nothing read) is no clean read.
 TEST(OcrelleTextBlock, MisshapenNumbersAreDisproved)
 {
     const struct {
@@ -248,7 +248,7 @@ TEST(OcrelleTextBlock, MisshapenNumbersAreDisproved)
         {"1021951956021609", OCRELLE_FIELD_ALL, true},
         {"11010519491231002Y", OCRELLE_FIELD_ALL, true},
         {"000000", OCRELLE_FIELD_ALL & ~OCRELLE_FIELD_NUMBER, false},
-        {"", OCRELLE_FIELD_ALL, false},
+        {"", OCRELLE_FIELD_ALL, true},
     };
     for (const auto& c : cases) {
         ocrelle::FieldTexts t;
