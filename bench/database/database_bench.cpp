@@ -23,11 +23,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,11 +45,29 @@ QByteArray photo4k()
     return bytes;
 }
 
-// A program folder with a fresh installation.
+// A program folder with a fresh installation, made some seconds before:
+// the settings layer compares the bytes of a file changed in the last three
+// seconds on every read, which no real installation's install.ini is.
 std::unique_ptr<QTemporaryDir> installation()
 {
-    auto dir = std::make_unique<QTemporaryDir>();
-    database::setup::createInstallation(dir->path());
+    constexpr int Needed = 5;
+    static std::vector<std::unique_ptr<QTemporaryDir>> ready = [] {
+        std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+        for (int i = 0; i < Needed; ++i) {
+            dirs.push_back(std::make_unique<QTemporaryDir>());
+            database::setup::createInstallation(dirs.back()->path());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+        return dirs;
+    }();
+    std::unique_ptr<QTemporaryDir> dir;
+    if (!ready.empty()) {
+        dir = std::move(ready.back());
+        ready.pop_back();
+    } else {
+        dir = std::make_unique<QTemporaryDir>();
+        database::setup::createInstallation(dir->path());
+    }
     qputenv("QUILLOR_HOME", QFile::encodeName(dir->path()));
     return dir;
 }
