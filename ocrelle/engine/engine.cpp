@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "features.h"
+#include "ranking.h"
 #include "templates.h"
 
 #include <algorithm>
@@ -12,81 +13,69 @@
 namespace ocrelle {
 namespace {
 
-// Distance = round(S * d^2), d the Euclidean distance of unit-length
-// features; S puts a correct best near 100-250 and runner-ups above 350.
-constexpr double DistanceScale = 1600.0;
-// Classes kept by the coarse first choice of a large range.
-constexpr int Shortlist = 200;
-
 bool& started()
 {
     static bool s = false;
     return s;
 }
 
-int32_t ScaledDistance(int32_t ssd)
-{
-    const double d2 = double(ssd) / (double(FeatureScale) * FeatureScale);
-    return int32_t(std::min<double>(MaxCharDistance, std::lround(DistanceScale * d2)));
-}
+// The readers often ask about the same cell again (another range, a
+// second pass): the features of the last cells, by their pixels.
+class RecentFeatures {
+public:
+    // False when the cell holds no ink.
+    bool get(const CharCellImage& cell, Feature& f)
+    {
+        key_.clear();
+        key_.push_back(uint8_t(cell.Right - cell.Left + 1));
+        key_.push_back(uint8_t((cell.Right - cell.Left + 1) >> 8));
+        key_.push_back(uint8_t(cell.Bottom - cell.Top + 1));
+        key_.push_back(uint8_t((cell.Bottom - cell.Top + 1) >> 8));
+        for (int y = cell.Top; y <= cell.Bottom; ++y)
+            key_.insert(key_.end(), cell.Rows[y] + cell.Left, cell.Rows[y] + cell.Right + 1);
+        for (const Entry& e : entries_)
+            if (e.pixels == key_) {
+                f = e.feature;
+                return e.ink;
+            }
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % entries_.size();
+        e.ink = CellFeature(cell.Rows, cell.Left, cell.Top, cell.Right, cell.Bottom, e.feature);
+        e.pixels = key_;
+        f = e.feature;
+        return e.ink;
+    }
 
-struct Candidate {
-    int32_t distance;
-    int cls;
+private:
+    struct Entry {
+        std::vector<uint8_t> pixels;
+        Feature feature{};
+        bool ink = false;
+    };
+    std::array<Entry, 16> entries_;
+    std::size_t next_ = 0;
+    std::vector<uint8_t> key_;
 };
 
-// The best template of each class of the list, ten best classes in order.
+// The ten best classes of the list, each by its best template.
 void Rank(const CharCellImage* cell, RecogCharResult* result, const std::vector<int>& classes)
 {
     *result = RecogCharResult{};
     const TemplateSet* set = started() ? LoadedTemplates() : nullptr;
     auto code = [&](int c) { return set ? set->codes[std::size_t(c)] : uint16_t(0); };
+    thread_local RecentFeatures recent;
     Feature f{};
-    const bool ink = set && cell && !classes.empty()
-                     && CellFeature(cell->Rows, cell->Left, cell->Top, cell->Right, cell->Bottom, f);
-    std::vector<Candidate> cand;
-    cand.reserve(classes.size());
-    if (ink) {
-        auto exact = [&](int c) {
-            int32_t best = INT32_MAX;
-            for (uint32_t t = set->classStart[std::size_t(c)]; t < set->classStart[std::size_t(c) + 1]; ++t)
-                best = std::min(best, FeatureDistance(f.data(), set->charFeature(t)));
-            return Candidate{ScaledDistance(best), c};
-        };
-        if (classes.size() <= std::size_t(Shortlist)) {
-            for (int c : classes)
-                cand.push_back(exact(c));
-        } else {
-            // Many classes: a shortlist by the coarse features, then the
-            // exact distance of those. Every distance given is exact.
-            std::array<uint8_t, CoarseDim> coarse{};
-            CoarseFeature(f.data(), coarse.data());
-            std::vector<Candidate> rough;
-            rough.reserve(classes.size());
-            for (int c : classes) {
-                int32_t best = INT32_MAX;
-                for (uint32_t t = set->classStart[std::size_t(c)]; t < set->classStart[std::size_t(c) + 1]; ++t)
-                    best = std::min(best, CoarseDistance(coarse.data(), set->charCoarse(t)));
-                rough.push_back({best, c});
-            }
-            std::nth_element(rough.begin(), rough.begin() + Shortlist, rough.end(), [](const Candidate& a, const Candidate& b) {
-                return a.distance != b.distance ? a.distance < b.distance : a.cls < b.cls;
-            });
-            for (int i = 0; i < Shortlist; ++i)
-                cand.push_back(exact(rough[std::size_t(i)].cls));
-        }
-        const std::size_t n = std::min<std::size_t>(10, cand.size());
-        std::partial_sort(cand.begin(), cand.begin() + std::ptrdiff_t(n), cand.end(), [](const Candidate& a, const Candidate& b) {
-            return a.distance != b.distance ? a.distance < b.distance : a.cls < b.cls;
-        });
-        cand.resize(n);
-    } else {
+    const bool ink = set && cell && !classes.empty() && cell->Rows && cell->Right >= cell->Left
+                     && cell->Bottom >= cell->Top && recent.get(*cell, f);
+    std::vector<RankedClass> cand;
+    if (ink)
+        cand = RankClasses(*set, f, classes);
+    else
         for (std::size_t i = 0; i < classes.size() && i < 10; ++i)
             cand.push_back({MaxCharDistance, classes[i]});
-    }
     const int first = classes.empty() ? 0 : classes.front();
     for (int i = 0; i < 10; ++i) {
-        const Candidate c = std::size_t(i) < cand.size() ? cand[std::size_t(i)] : Candidate{MaxCharDistance, first};
+        const RankedClass c = std::size_t(i) < cand.size() ? cand[std::size_t(i)] : RankedClass{MaxCharDistance, first};
         result->Codes[i] = code(c.cls);
         result->Distances[i] = c.distance;
     }

@@ -49,10 +49,17 @@ void Normalise(float* v, int n)
         v[i] *= k;
 }
 
+// std::lround of a value >= 0, without the library call.
+long RoundHalfUp(float x)
+{
+    const long r = long(x);
+    return x - float(r) >= 0.5f ? r + 1 : r;
+}
+
 void Quantise(const float* v, Feature& out)
 {
     for (int i = 0; i < FeatureDim; ++i)
-        out[std::size_t(i)] = uint8_t(std::min(255L, std::lround(v[i] * FeatureScale)));
+        out[std::size_t(i)] = uint8_t(std::min(255L, RoundHalfUp(v[i] * FeatureScale)));
 }
 
 } // namespace
@@ -97,35 +104,53 @@ bool CellFeature(const uint8_t* const* rows, int left, int top, int right, int b
     const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
 
     // Ink darkness 0..1 of the box, scaled into the square keeping its
-    // aspect, by area sampling (4 x 4 sub-samples per square pixel).
+    // aspect, by area sampling (4 x 4 sub-samples per square pixel). A
+    // sub-sample's source column depends on its column alone and its row
+    // on its row alone, and darkness on the gray level alone: each is
+    // worked out once, by the same arithmetic as per sub-sample.
     const float scale = float(Side - 2 * Margin) / float(std::max(bw, bh));
     const float offX = (Side - bw * scale) / 2, offY = (Side - bh * scale) / 2;
     const float range = paper - ink;
-    auto darkness = [&](float sx, float sy) {
-        const int ix = std::clamp(int(std::floor(sx)), x0, x1), iy = std::clamp(int(std::floor(sy)), y0, y1);
-        return std::clamp((paper - float(rows[iy][ix])) / range, 0.0f, 1.0f);
-    };
-    std::vector<float> img(std::size_t(Side * Side), 0.0f);
+    std::array<float, 256> darkness{};
+    for (int g = 0; g < 256; ++g)
+        darkness[std::size_t(g)] = std::clamp((paper - float(g)) / range, 0.0f, 1.0f);
     constexpr int Sub = 4;
+    // Source column (row) of each sub-sample, -1 outside the box.
+    std::array<int, Side * Sub> srcX{}, srcY{};
+    for (int u = 0; u < Side; ++u)
+        for (int i = 0; i < Sub; ++i) {
+            const float px = (u + (i + 0.5f) / Sub - offX) / scale;
+            srcX[std::size_t(u * Sub + i)] = px < 0 || px >= bw ? -1 : std::clamp(int(std::floor(x0 + px)), x0, x1);
+        }
+    for (int v = 0; v < Side; ++v)
+        for (int j = 0; j < Sub; ++j) {
+            const float py = (v + (j + 0.5f) / Sub - offY) / scale;
+            srcY[std::size_t(v * Sub + j)] = py < 0 || py >= bh ? -1 : std::clamp(int(std::floor(y0 + py)), y0, y1);
+        }
+    // One blank pixel around the square: the gradients read it as paper.
+    constexpr int Pad = Side + 2;
+    std::array<float, Pad * Pad> img{};
     for (int v = 0; v < Side; ++v)
         for (int u = 0; u < Side; ++u) {
             float acc = 0;
-            for (int j = 0; j < Sub; ++j)
+            for (int j = 0; j < Sub; ++j) {
+                const int sy = srcY[std::size_t(v * Sub + j)];
+                if (sy < 0)
+                    continue;
+                const uint8_t* row = rows[sy];
                 for (int i = 0; i < Sub; ++i) {
-                    const float px = (u + (i + 0.5f) / Sub - offX) / scale, py = (v + (j + 0.5f) / Sub - offY) / scale;
-                    if (px < 0 || py < 0 || px >= bw || py >= bh)
-                        continue;
-                    acc += darkness(x0 + px, y0 + py);
+                    const int sx = srcX[std::size_t(u * Sub + i)];
+                    if (sx >= 0)
+                        acc += darkness[row[sx]];
                 }
-            img[std::size_t(v * Side + u)] = acc / (Sub * Sub);
+            }
+            img[std::size_t((v + 1) * Pad + u + 1)] = acc / (Sub * Sub);
         }
 
     // Sobel gradients, each split between its two nearest of 8 directions
     // and pooled bilinearly on the grid.
     std::array<float, FeatureDim> f{};
-    auto at = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= Side || y >= Side ? 0.0f : img[std::size_t(y * Side + x)];
-    };
+    auto at = [&](int x, int y) { return img[std::size_t((y + 1) * Pad + x + 1)]; };
     constexpr float cellSize = float(Side) / Grid;
     constexpr float pi = 3.14159265358979f;
     for (int y = 0; y < Side; ++y)

@@ -2,6 +2,7 @@
 
 #include "layers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -149,6 +150,16 @@ EngineStatus ReadTemplateFile(const std::string& path, TemplateSet& set)
     s.coarseFeatures.resize(s.charCount() * CoarseDim);
     for (std::size_t i = 0; i < s.charCount(); ++i)
         CoarseFeature(s.charFeature(i), s.coarseFeatures.data() + i * CoarseDim);
+    s.coarseNorms.resize(s.charCount());
+    for (std::size_t i = 0; i < s.charCount(); ++i) {
+        const uint8_t* c = s.charCoarse(i);
+        int32_t n = 0;
+        for (int k = 0; k < CoarseDim; ++k)
+            n += int32_t(c[k]) * c[k];
+        s.coarseNorms[i] = n;
+        if (*std::max_element(c, c + CoarseDim) > 127)
+            s.coarseWide.push_back(uint32_t(i));
+    }
     set = std::move(s);
     return EngineStatus::Ready;
 }

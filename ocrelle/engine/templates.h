@@ -23,6 +23,8 @@ struct TemplateSet {
     std::vector<uint8_t> mrzFeatures;
     std::vector<uint32_t> classStart;     // TemplateClassCount + 1, built on load
     std::vector<uint8_t> coarseFeatures;  // CoarseDim bytes per template, built on load
+    std::vector<int32_t> coarseNorms;     // squared length of each coarse feature, built on load
+    std::vector<uint32_t> coarseWide;     // templates with a coarse value above 127, ascending
 
     std::size_t charCount() const { return charClass.size(); }
     const uint8_t* charFeature(std::size_t i) const { return charFeatures.data() + i * FeatureDim; }
