@@ -26,11 +26,9 @@ public:
     // False when the cell holds no ink.
     bool get(const CharCellImage& cell, Feature& f)
     {
-        key_.clear();
-        key_.push_back(uint8_t(cell.Right - cell.Left + 1));
-        key_.push_back(uint8_t((cell.Right - cell.Left + 1) >> 8));
-        key_.push_back(uint8_t(cell.Bottom - cell.Top + 1));
-        key_.push_back(uint8_t((cell.Bottom - cell.Top + 1) >> 8));
+        const int32_t size[2] = {cell.Right - cell.Left + 1, cell.Bottom - cell.Top + 1};
+        const auto* sizeBytes = reinterpret_cast<const uint8_t*>(size);
+        key_.assign(sizeBytes, sizeBytes + sizeof size);
         for (int y = cell.Top; y <= cell.Bottom; ++y)
             key_.insert(key_.end(), cell.Rows[y] + cell.Left, cell.Rows[y] + cell.Right + 1);
         for (const Entry& e : entries_)
