@@ -467,6 +467,36 @@ TEST_F(CardDrivers, FieldsMovedOnTheCardAreFoundFromThePage)
     ocrelle::FreeGrayChineseLibrary(nullptr);
 }
 
+// The Ming face's hairlines: the number line's label falls apart into rows
+// the line finder took for blank (the line came out too low and a guess
+// stood in for it), and a 6's hook meets the digit only at pixel corners.
+TEST_F(CardDrivers, PermitsInAThinFaceReadTheirNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(startOwnEngine());
+    ocrelle::DriverTools tools = ownTools();
+    const struct {
+        uint32_t page;
+        double shift;
+    } pages[] = {{0, 0}, {5, 0}, {6, 0}, {10, 0}, {3, 0.05}, {4, 0.05}, {11, 0.05}, {12, 0.05}};
+    for (const auto& p : pages) {
+        docgen::Options o;
+        o.type = docgen::DocType::DrivePermit;
+        o.seed = 1000 + p.page;
+        o.nameLength = 2 + int(p.page % 3);
+        o.noise = double(p.page % 7);
+        o.blur = 0.8 * double(p.page % 5) / 4;
+        o.face = docgen::Face::Ming;
+        o.layoutShift = p.shift;
+        const docgen::Document d = docgen::Generate(o);
+        const std::string path = save(d, "ming" + std::to_string(p.page) + ".bmp");
+        RecogTextBlock out;
+        EXPECT_EQ(ocrelle::RecogCardToBlock(tools, ocrelle::DocKind::Permit, path.c_str(), &out, 0, 63, nullptr), 0)
+            << p.page << " " << p.shift;
+        EXPECT_EQ(std::string(out.Number), slot(d.truth, "Number")) << p.page << " " << p.shift;
+    }
+    ocrelle::FreeGrayChineseLibrary(nullptr);
+}
+
 } // namespace
 
 namespace {
