@@ -165,7 +165,9 @@ int SegmentIssueLine(RowsView gray, SegRect line, CharBoxes& out)
 
 int SegmentPermitAddressLine(RowsView gray, SegRect line, CharBoxes& out)
 {
-    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    // Its house numbers' 6 and 9 as on the number line; a thin face's dots
+    // (the two over 羊) join their character the same way.
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole, SmallPieces::JoinedAtCorners);
     JoinDigitPieces(gray, line, boxes);
     RefinePermitAddressBoxes(boxes);
     return Deliver(boxes, line, out);
