@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 namespace ocrelle {
 
@@ -56,10 +57,11 @@ ComponentBox part(const ComponentBox& from, int c0, int c1, int r0, int r1)
 
 namespace {
 
-ComponentBox boxOfPixels(const std::vector<int>& pixels, int lw, SegRect area)
+// The box of pixels given as label-grid offsets (a 1-pixel border, rows of lw).
+ComponentBox boxOfPixels(const int* pixels, std::size_t count, int lw, SegRect area)
 {
     int minC = 1 << 30, minR = 1 << 30, maxC = -1, maxR = -1;
-    for (const int p : pixels) {
+    for (const int p : std::span(pixels, count)) {
         const int pr = p / lw - 1, pc = p % lw - 1;
         minC = std::min(minC, pc), maxC = std::max(maxC, pc);
         minR = std::min(minR, pr), maxR = std::max(maxR, pr);
@@ -70,7 +72,7 @@ ComponentBox boxOfPixels(const std::vector<int>& pixels, int lw, SegRect area)
     b.Right = area.left + maxC + 1;
     b.Bottom = area.top + maxR + 1;
     b.Bits.assign(b.stride() * std::size_t(b.height()), 0);
-    for (const int p : pixels)
+    for (const int p : std::span(pixels, count))
         b.set(p % lw - 1 - minC, p / lw - 1 - minR);
     return b;
 }
@@ -172,13 +174,13 @@ CharBoxes FindComponents(const LineBitmap& bm, SegRect area, SmallPieces smallPi
             }
             if (tail <= 10)
                 continue;
-            boxes.push_back(boxOfPixels(std::vector<int>(queue.begin(), queue.begin() + std::ptrdiff_t(tail)), lw, area));
+            boxes.push_back(boxOfPixels(queue.data(), tail, lw, area));
         }
     if (join) {
         joinCornerPieces(pieces, owner, lw);
         for (const std::vector<int>& p : pieces)
             if (p.size() > 10)
-                boxes.push_back(boxOfPixels(p, lw, area));
+                boxes.push_back(boxOfPixels(p.data(), p.size(), lw, area));
     }
     // Stable, so equal boxes keep their scan order and results repeat.
     std::stable_sort(boxes.begin(), boxes.end(),
