@@ -128,7 +128,8 @@ int SegmentBirthLine(RowsView gray, SegRect line, CharBoxes& out)
 
 int SegmentNameLine(RowsView gray, SegRect line, CharBoxes& out)
 {
-    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    // A thin face's 洋 keeps the dots over its 羊 (without them it reads 沣).
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole, SmallPieces::JoinedAtCorners);
     RefineNameBoxes(boxes, State().SexCharFound);
     CheckNameBoxes(boxes);
     return Deliver(boxes, line, out);

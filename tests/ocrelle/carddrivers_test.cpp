@@ -469,8 +469,8 @@ TEST_F(CardDrivers, FieldsMovedOnTheCardAreFoundFromThePage)
 
 // The Ming face's hairlines: the number line's label falls apart into rows
 // the line finder took for blank (the line came out too low and a guess
-// stood in for it), and a 6's hook and the dots over 羊 meet the rest of
-// their character only at pixel corners. Pages as the card benchmark makes
+// stood in for it), and a 6's hook and the dots over 羊 (in an address, or
+// in 洋 in a name) meet the rest of their character only at pixel corners. Pages as the card benchmark makes
 // them.
 TEST_F(CardDrivers, PermitsInAThinFaceReadTheirNumber)
 {
@@ -479,7 +479,7 @@ TEST_F(CardDrivers, PermitsInAThinFaceReadTheirNumber)
     const struct {
         uint32_t page;
         double shift;
-    } pages[] = {{0, 0}, {5, 0}, {10, 0}, {11, 0}, {35, 0}, {3, 0.05}, {4, 0.05}, {11, 0.05}, {12, 0.05}};
+    } pages[] = {{0, 0}, {5, 0}, {10, 0}, {11, 0}, {35, 0}, {41, 0}, {3, 0.05}, {4, 0.05}, {11, 0.05}, {12, 0.05}};
     for (const auto& p : pages) {
         docgen::Options o;
         o.type = docgen::DocType::DrivePermit;
@@ -499,6 +499,7 @@ TEST_F(CardDrivers, PermitsInAThinFaceReadTheirNumber)
             << p.page << " " << p.shift;
         EXPECT_EQ(std::string(out.Number), slot(d.truth, "Number")) << p.page << " " << p.shift;
         EXPECT_EQ(std::string(out.Address), slot(d.truth, "Address")) << p.page << " " << p.shift;
+        EXPECT_EQ(std::string(out.Name), slot(d.truth, "Name")) << p.page << " " << p.shift;
     }
     ocrelle::FreeGrayChineseLibrary(nullptr);
 }
