@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 namespace ocrelle {
 
@@ -54,7 +55,81 @@ ComponentBox part(const ComponentBox& from, int c0, int c1, int r0, int r1)
 
 } // namespace
 
-CharBoxes FindComponents(const LineBitmap& bm, SegRect area)
+namespace {
+
+// The box of pixels given as label-grid offsets (a 1-pixel border, rows of lw).
+ComponentBox boxOfPixels(const int* pixels, std::size_t count, int lw, SegRect area)
+{
+    int minC = 1 << 30, minR = 1 << 30, maxC = -1, maxR = -1;
+    for (const int p : std::span(pixels, count)) {
+        const int pr = p / lw - 1, pc = p % lw - 1;
+        minC = std::min(minC, pc), maxC = std::max(maxC, pc);
+        minR = std::min(minR, pr), maxR = std::max(maxR, pr);
+    }
+    ComponentBox b;
+    b.Left = area.left + minC;
+    b.Top = area.top + minR;
+    b.Right = area.left + maxC + 1;
+    b.Bottom = area.top + maxR + 1;
+    b.Bits.assign(b.stride() * std::size_t(b.height()), 0);
+    for (const int p : std::span(pixels, count))
+        b.set(p % lw - 1 - minC, p / lw - 1 - minR);
+    return b;
+}
+
+// The small pieces (4-connected components of 10 pixels or fewer) grouped
+// with the small pieces they touch at a corner; a group touching a larger
+// component at a corner goes to the first such component, a group of more
+// than 10 pixels alone stays a component. Only small pieces are regrouped,
+// so two larger components never become one.
+void joinCornerPieces(std::vector<std::vector<int>>& pieces, const std::vector<int>& owner, int lw)
+{
+    const int count = int(pieces.size());
+    std::vector<int> parent(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        parent[std::size_t(i)] = i;
+    auto root = [&](int i) {
+        while (parent[std::size_t(i)] != i)
+            i = parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+        return i;
+    };
+    auto small = [&](int i) { return pieces[std::size_t(i)].size() <= 10; };
+    const int corners[] = {-lw - 1, -lw + 1, lw - 1, lw + 1};
+    for (int i = 0; i < count; ++i)
+        if (small(i))
+            for (const int p : pieces[std::size_t(i)])
+                for (const int d : corners) {
+                    const int o = owner[std::size_t(p + d)];
+                    if (o >= 0 && o != i && small(o))
+                        parent[std::size_t(root(o))] = root(i);
+                }
+    // Each group's larger neighbour: the first met, in piece order.
+    std::vector<int> target(static_cast<std::size_t>(count), -1);
+    for (int i = 0; i < count; ++i)
+        if (small(i))
+            for (const int p : pieces[std::size_t(i)])
+                for (const int d : corners) {
+                    const int o = owner[std::size_t(p + d)];
+                    int& t = target[std::size_t(root(i))];
+                    if (o >= 0 && !small(o) && (t < 0 || o < t))
+                        t = o;
+                }
+    for (int i = 0; i < count; ++i) {
+        if (!small(i))
+            continue;
+        const int r = root(i), t = target[std::size_t(r)];
+        const int into = t >= 0 ? t : r;
+        if (into == i)
+            continue;
+        std::vector<int>& from = pieces[std::size_t(i)];
+        pieces[std::size_t(into)].insert(pieces[std::size_t(into)].end(), from.begin(), from.end());
+        from.clear();
+    }
+}
+
+} // namespace
+
+CharBoxes FindComponents(const LineBitmap& bm, SegRect area, SmallPieces smallPieces)
 {
     area.left = std::max(area.left, 0);
     area.top = std::max(area.top, 0);
@@ -70,6 +145,10 @@ CharBoxes FindComponents(const LineBitmap& bm, SegRect area)
         for (int c = 0; c < W; ++c)
             if (bm.ink(area.left + c, area.top + r))
                 label[std::size_t(r + 1) * lw + std::size_t(c + 1)] = 1;
+    const bool join = smallPieces == SmallPieces::JoinedAtCorners;
+    // With corner joins: every piece's pixels, and the piece owning each pixel.
+    std::vector<std::vector<int>> pieces;
+    std::vector<int> owner(join ? label.size() : 0, -1);
     std::vector<int> queue(std::size_t(W) * std::size_t(H));
     for (int r = 1; r <= H; ++r)
         for (int c = 1; c <= W; ++c) {
@@ -87,24 +166,22 @@ CharBoxes FindComponents(const LineBitmap& bm, SegRect area)
                         queue[tail++] = n;
                     }
             }
+            if (join) {
+                for (std::size_t q = 0; q < tail; ++q)
+                    owner[std::size_t(queue[q])] = int(pieces.size());
+                pieces.emplace_back(queue.begin(), queue.begin() + std::ptrdiff_t(tail));
+                continue;
+            }
             if (tail <= 10)
                 continue;
-            int minC = W, minR = H, maxC = -1, maxR = -1;
-            for (std::size_t q = 0; q < tail; ++q) {
-                const int pr = queue[q] / lw - 1, pc = queue[q] % lw - 1;
-                minC = std::min(minC, pc), maxC = std::max(maxC, pc);
-                minR = std::min(minR, pr), maxR = std::max(maxR, pr);
-            }
-            ComponentBox b;
-            b.Left = area.left + minC;
-            b.Top = area.top + minR;
-            b.Right = area.left + maxC + 1;
-            b.Bottom = area.top + maxR + 1;
-            b.Bits.assign(b.stride() * std::size_t(b.height()), 0);
-            for (std::size_t q = 0; q < tail; ++q)
-                b.set(queue[q] % lw - 1 - minC, queue[q] / lw - 1 - minR);
-            boxes.push_back(std::move(b));
+            boxes.push_back(boxOfPixels(queue.data(), tail, lw, area));
         }
+    if (join) {
+        joinCornerPieces(pieces, owner, lw);
+        for (const std::vector<int>& p : pieces)
+            if (p.size() > 10)
+                boxes.push_back(boxOfPixels(p.data(), p.size(), lw, area));
+    }
     // Stable, so equal boxes keep their scan order and results repeat.
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const ComponentBox& a, const ComponentBox& b) { return CompareComponentBoxes(a, b) < 0; });

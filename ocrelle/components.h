@@ -30,9 +30,15 @@ using CharBoxes = std::vector<ComponentBox>;
 
 int GapBetween(const ComponentBox& previous, const ComponentBox& box);
 
+// What becomes of the components of 10 pixels or fewer: dropped as specks,
+// or, for a thin face whose hairlines meet only at pixel corners, joined to
+// what they touch at a corner (several such pieces touching one another
+// make a box of their own when together they hold more than 10 pixels).
+enum class SmallPieces { Dropped, JoinedAtCorners };
+
 // Components of more than 10 pixels (4-connected) in the area, in bitmap
 // coordinates, sorted stably by Left then Right, with their gaps.
-CharBoxes FindComponents(const LineBitmap& bitmap, SegRect area);
+CharBoxes FindComponents(const LineBitmap& bitmap, SegRect area, SmallPieces small = SmallPieces::Dropped);
 int CompareComponentBoxes(const ComponentBox& a, const ComponentBox& b);
 
 // Ink pixels of each row of the band, within its columns.

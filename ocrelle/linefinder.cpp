@@ -293,14 +293,16 @@ int findLines(Variant variant, RowsView g, LayoutRect area, LayoutRect (&lines)[
             T = 0.875f * Vbar;
             downLimit = H / 20;
         }
-        // The second-generation card bridges gaps of up to five rows inside a
-        // line. A row is text for the bridge only when the walk would go on
-        // over it: a row that stops the walk is a gap to bridge.
+        // The second-generation card and the permit bridge gaps of up to five
+        // rows inside a line (a thin face leaves such gaps between a label's
+        // top strokes and its body, and the line would come out too low). A
+        // row is text for the bridge only when the walk would go on over it:
+        // a row that stops the walk is a gap to bridge.
         auto textRow = [&](int y) {
             return y > 0 && y < H - 1 && !(var[std::size_t(y)] < std::max(0.8f * avgVar, T)) && !(mean[std::size_t(y)] > EightSevenths * Mbar);
         };
         auto bridge = [&](int y, int step) {
-            if (!newId || n >= 6 || textRow(y))
+            if (!(newId || permit) || n >= 6 || textRow(y))
                 return y;
             for (int d = 1; d <= 5; ++d) {
                 const int t = y + d * step;

@@ -12,7 +12,7 @@ namespace {
 enum class Band { Whole, Trimmed };
 
 // Binarise, label over the band, and leave the boxes in line coordinates.
-CharBoxes LabelLine(RowsView gray, SegRect& line, int strips, float k, Band band)
+CharBoxes LabelLine(RowsView gray, SegRect& line, int strips, float k, Band band, SmallPieces small = SmallPieces::Dropped)
 {
     line = ClampToImage(line, gray);
     if (line.width() <= 0 || line.height() <= 0)
@@ -22,7 +22,7 @@ CharBoxes LabelLine(RowsView gray, SegRect& line, int strips, float k, Band band
     SegRect area{0, 0, bits.width, bits.height};
     if (band == Band::Trimmed)
         TrimLineBand(bits, area);
-    return FindComponents(bits, area);
+    return FindComponents(bits, area, small);
 }
 
 // A thin face (a Ming face's hairlines, one pixel wide and joined only at
@@ -103,7 +103,9 @@ int SegmentNumberLine(RowsView gray, SegRect line, CharBoxes& out)
 
 int SegmentPermitNumberLine(RowsView gray, SegRect line, CharBoxes& out)
 {
-    CharBoxes boxes = LabelLine(gray, line, 4, -0.15f, Band::Trimmed);
+    // A thin face's 6 and 9 keep their hooks, which meet the digit only at
+    // pixel corners: without them a 6 reads as 0.
+    CharBoxes boxes = LabelLine(gray, line, 4, -0.15f, Band::Trimmed, SmallPieces::JoinedAtCorners);
     JoinDigitPieces(gray, line, boxes);
     RefinePermitNumberBoxes(boxes);
     return Deliver(boxes, line, out);
@@ -126,7 +128,8 @@ int SegmentBirthLine(RowsView gray, SegRect line, CharBoxes& out)
 
 int SegmentNameLine(RowsView gray, SegRect line, CharBoxes& out)
 {
-    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    // A thin face's 洋 keeps the dots over its 羊 (without them it reads 沣).
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole, SmallPieces::JoinedAtCorners);
     RefineNameBoxes(boxes, State().SexCharFound);
     CheckNameBoxes(boxes);
     return Deliver(boxes, line, out);
@@ -163,7 +166,9 @@ int SegmentIssueLine(RowsView gray, SegRect line, CharBoxes& out)
 
 int SegmentPermitAddressLine(RowsView gray, SegRect line, CharBoxes& out)
 {
-    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    // Its house numbers' 6 and 9 as on the number line; a thin face's dots
+    // (the two over 羊) join their character the same way.
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole, SmallPieces::JoinedAtCorners);
     JoinDigitPieces(gray, line, boxes);
     RefinePermitAddressBoxes(boxes);
     return Deliver(boxes, line, out);

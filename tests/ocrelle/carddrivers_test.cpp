@@ -467,6 +467,43 @@ TEST_F(CardDrivers, FieldsMovedOnTheCardAreFoundFromThePage)
     ocrelle::FreeGrayChineseLibrary(nullptr);
 }
 
+// The Ming face's hairlines: the number line's label falls apart into rows
+// the line finder took for blank (the line came out too low and a guess
+// stood in for it), and a 6's hook and the dots over 羊 (in an address, or
+// in 洋 in a name) meet the rest of their character only at pixel corners. Pages as the card benchmark makes
+// them.
+TEST_F(CardDrivers, PermitsInAThinFaceReadTheirNumber)
+{
+    ASSERT_NO_FATAL_FAILURE(startOwnEngine());
+    ocrelle::DriverTools tools = ownTools();
+    const struct {
+        uint32_t page;
+        double shift;
+    } pages[] = {{0, 0}, {5, 0}, {10, 0}, {11, 0}, {35, 0}, {41, 0}, {3, 0.05}, {4, 0.05}, {11, 0.05}, {12, 0.05}};
+    for (const auto& p : pages) {
+        docgen::Options o;
+        o.type = docgen::DocType::DrivePermit;
+        o.seed = 1000 + p.page;
+        o.nameLength = 2 + int(p.page % 3);
+        o.offsetX = int(p.page * 7) % 31 - 15;
+        o.offsetY = int(p.page * 11) % 31 - 15;
+        o.noise = double(p.page % 7);
+        o.blur = 0.8 * double(p.page % 5) / 4;
+        o.serif = p.page % 2 == 1;
+        o.face = docgen::Face::Ming;
+        o.layoutShift = p.shift;
+        const docgen::Document d = docgen::Generate(o);
+        const std::string path = save(d, "ming" + std::to_string(p.page) + ".bmp");
+        RecogTextBlock out;
+        EXPECT_EQ(ocrelle::RecogCardToBlock(tools, ocrelle::DocKind::Permit, path.c_str(), &out, 0, 63, nullptr), 0)
+            << p.page << " " << p.shift;
+        EXPECT_EQ(std::string(out.Number), slot(d.truth, "Number")) << p.page << " " << p.shift;
+        EXPECT_EQ(std::string(out.Address), slot(d.truth, "Address")) << p.page << " " << p.shift;
+        EXPECT_EQ(std::string(out.Name), slot(d.truth, "Name")) << p.page << " " << p.shift;
+    }
+    ocrelle::FreeGrayChineseLibrary(nullptr);
+}
+
 } // namespace
 
 namespace {

@@ -201,6 +201,27 @@ TEST(OcrelleDrivePermitLayout, PermitsOverTheEnvelope)
     EXPECT_EQ(hits, total) << "missed seeds:" << misses;
 }
 
+// In a thin face the number line's label leaves rows of hairlines the walk
+// stops at: the line is still the number's, not a guess between its
+// neighbours, straight and with the fields moved.
+TEST(OcrelleDrivePermitLayout, ThinFaceNumberLineIsFoundOnThePage)
+{
+    testsupport::TempDir dir;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        docgen::Options o = GridOptions(docgen::DocType::DrivePermit, seed);
+        o.face = docgen::Face::Ming;
+        o.layoutShift = seed > 4 ? 0.05 : 0;
+        const docgen::Document d = docgen::Generate(o);
+        auto l = LoadDocument(d, dir.file("permit.bmp").toStdString());
+        ASSERT_EQ(ocrelle::LayoutDrivePermit(l->image, l->layout), 0) << seed;
+        const auto line = OnPage(l->layout.TextLines[1], l->layout.CardRect);
+        const docgen::Box number = Role(d.truth, "number").box;
+        EXPECT_GE(line.Top, number.top - 8) << seed;
+        EXPECT_LE(line.Bottom, number.bottom + 8) << seed;
+        EXPECT_GE(Overlap(line, number), 0.9) << seed;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -156,6 +156,48 @@ TEST(OcrelleComponents, LabellingTable)
     EXPECT_TRUE(ocrelle::FindComponents(Bits({"##.##.###"}), {0, 0, 9, 1}).empty());
 }
 
+TEST(OcrelleComponents, SmallPiecesJoinedAtCorners)
+{
+    // A block with a hook of three small pieces meeting at corners (as a
+    // thin face's 6 falls apart), a speck, a diagonal hairline of 2-pixel
+    // pieces (12 pixels in all), and two blocks touching at a corner.
+    const LineBitmap b = Bits({
+        "..........##......##............####....",
+        ".......###..........##..........####....",
+        "....###...............##........####....",
+        "####....................##..........####",
+        "####......................##........####",
+        "####........................##......####",
+        "####....................................",
+        "####..........##........................",
+        "####..........##........................",
+    });
+    const CharBoxes dropped = ocrelle::FindComponents(b, {0, 0, b.width, b.height});
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(dropped[0].Top, 3);
+    EXPECT_EQ(dropped[0].Right, 4);
+
+    const CharBoxes joined = ocrelle::FindComponents(b, {0, 0, b.width, b.height}, ocrelle::SmallPieces::JoinedAtCorners);
+    ASSERT_EQ(joined.size(), 4u);
+    // The hook joins its block, pixels and all; the speck stays dropped.
+    EXPECT_EQ(joined[0].Left, 0);
+    EXPECT_EQ(joined[0].Top, 0);
+    EXPECT_EQ(joined[0].Right, 12);
+    EXPECT_EQ(joined[0].Bottom, 9);
+    EXPECT_TRUE(joined[0].ink(10, 0));
+    EXPECT_TRUE(joined[0].ink(0, 8));
+    EXPECT_FALSE(joined[0].ink(4, 3));
+    // The hairline is one box of its own.
+    EXPECT_EQ(joined[1].Left, 18);
+    EXPECT_EQ(joined[1].Right, 30);
+    EXPECT_EQ(joined[1].Bottom, 6);
+    // Larger components touching at a corner stay apart.
+    EXPECT_EQ(joined[2].Left, 32);
+    EXPECT_EQ(joined[2].Right, 36);
+    EXPECT_EQ(joined[3].Left, 36);
+    EXPECT_EQ(joined[3].Gap, 0);
+}
+
 TEST(OcrelleComponents, SameLeftOrderedByRightAndGaps)
 {
     // The wide bar comes first in scan order, the narrow block first in the list.
