@@ -43,6 +43,16 @@ std::optional<std::pair<QDate, QTime>> cellDate(const Cell& c)
     return parseStoredDate(c.bytes, qsizetype(c.size));
 }
 
+QDate dateOf(const DateParts& d)
+{
+    return QDate(d.year, d.month, d.day);
+}
+
+QTime timeOf(const DateParts& d)
+{
+    return QTime(d.hour, d.minute, d.second);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Field
@@ -86,6 +96,8 @@ QString Field::asString() const
                 // time would look up the time zone for every value.
                 return dates::dateTimeToText(QDateTime(value->first, value->second, Qt::UTC));
         return cellText(c);
+    case CellTag::Date:
+        return dates::dateTimeToText(QDateTime(dateOf(c.date), timeOf(c.date), Qt::UTC));
     case CellTag::Blob:
     case CellTag::DeferredBlob:
         break;
@@ -112,6 +124,10 @@ void Field::appendString(QString& out) const
 bool Field::storedDate(DateParts& parts) const
 {
     const Cell c = data_->cell(row_, column_);
+    if (c.tag == CellTag::Date) {
+        parts = c.date;
+        return true;
+    }
     if (c.tag != CellTag::Text || !isDate())
         return false;
     const auto value = parseStoredDateParts(c.bytes, qsizetype(c.size));
@@ -140,6 +156,7 @@ qint64 Field::asInteger() const
     }
     case CellTag::Blob:
     case CellTag::DeferredBlob:
+    case CellTag::Date:
         break;
     }
     conversionError(name(), "a whole number");
@@ -164,6 +181,7 @@ double Field::asFloat() const
     }
     case CellTag::Blob:
     case CellTag::DeferredBlob:
+    case CellTag::Date:
         break;
     }
     conversionError(name(), "a number");
@@ -187,6 +205,8 @@ QDateTime Field::asDateTime() const
     const Cell c = data_->cell(row_, column_);
     if (c.tag == CellTag::Null)
         return zeroDate();
+    if (c.tag == CellTag::Date)
+        return QDateTime(dateOf(c.date), timeOf(c.date));
     if (c.tag == CellTag::Text)
         if (const auto value = cellDate(c))
             return QDateTime(value->first, value->second);
@@ -201,6 +221,11 @@ QByteArray Field::asBytes() const
         return QByteArray();
     case CellTag::Text:
         return QByteArray(c.bytes, qsizetype(c.size));
+    case CellTag::Date: {
+        char text[detail::CanonicalDateLength];
+        detail::writeCanonicalDate(c.date, text);
+        return QByteArray(text, qsizetype(sizeof text));
+    }
     case CellTag::Blob:
     case CellTag::DeferredBlob:
         return data_->blob(row_, column_);
@@ -226,6 +251,8 @@ QVariant Field::value() const
             if (const auto value = cellDate(c))
                 return QVariant(QDateTime(value->first, value->second));
         return QVariant(cellText(c));
+    case CellTag::Date:
+        return QVariant(QDateTime(dateOf(c.date), timeOf(c.date)));
     case CellTag::Blob:
     case CellTag::DeferredBlob:
         break;

@@ -1,9 +1,11 @@
 #pragma once
 // The rows an open query holds: plain values packed row by row, BLOBs of a
 // table with an integer key left in the database and read by that key.
+#include "dateparts.h"
 #include "pool.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -27,7 +29,9 @@ struct Column {
     int keyColumn = -1;
 };
 
-enum class CellTag : std::uint8_t { Null, Integer, Float, Text, Blob, DeferredBlob };
+// Date: a date column's text in the canonical form "YYYY-MM-DD HH:MM:SS"
+// naming a valid date and time, kept as its numbers.
+enum class CellTag : std::uint8_t { Null, Integer, Float, Text, Blob, DeferredBlob, Date };
 
 struct Cell {
     CellTag tag = CellTag::Null;
@@ -35,7 +39,12 @@ struct Cell {
     double real = 0;
     const char* bytes = nullptr;
     std::uint32_t size = 0;
+    DateParts date{};
 };
+
+// The canonical text of a Date cell.
+constexpr int CanonicalDateLength = 19;
+void writeCanonicalDate(const DateParts& date, char (&out)[CanonicalDateLength]);
 
 class ResultData {
 public:
@@ -68,7 +77,7 @@ private:
     QHash<QString, int> byName_;
     std::vector<Block> blocks_;
     std::vector<RowPlace> rows_;
-    std::vector<int> types_; // of the row being appended
+    std::vector<char> row_; // the row being appended
 };
 
 } // namespace database::detail
