@@ -103,7 +103,7 @@ bool isLongTermEnd(const database::DateParts& value)
 
 } // namespace
 
-bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemData& row)
+bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemData& row, ListCellStore* store)
 {
     int docType = 0;
     if (scanned) {
@@ -111,13 +111,27 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
         if (docType < 1 || docType > 3)
             return false;
     }
-    // The cells in caption order, written straight into the row's packed text.
-    ListItemData::Packer packer(RecordCellCount);
+    ListCellStore::Ref own;
+    if (!store) {
+        own = ListCellStore::For(query);
+        store = own.get();
+    }
+    // The cells in caption order, written straight into the row's block; a
+    // stored text that is the cell's text is not copied.
+    ListItemData::Packer packer(RecordCellCount, store, query.recNo() - 1);
     QString& text = packer.Text();
-    appendDateTime(text, dateTimeOf(query.field(1)));
-    packer.EndCell();
-    query.field(2).appendString(text);
-    packer.EndCell();
+    if (const database::Field readTime = query.field(1); readTime.isCanonicalDate()) {
+        packer.StoredCell(1);
+    } else {
+        appendDateTime(text, dateTimeOf(readTime));
+        packer.EndCell();
+    }
+    if (const database::Field name = query.field(2); name.isPlainText()) {
+        packer.StoredCell(2);
+    } else {
+        name.appendString(text);
+        packer.EndCell();
+    }
     text.append(query.field(3).asInteger() == 0 ? u'女' : u'男');
     packer.EndCell();
     if (docType == 2 || docType == 3)
@@ -125,11 +139,21 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
     else
         text.append(nationName(int(query.field(4).asInteger())));
     packer.EndCell();
-    appendDate(text, dateTimeOf(query.field(5)), u'-', docType != 2);
-    packer.EndCell();
-    for (int column : {6, 7, 8}) {
-        appendTextOrBlank(text, query.field(column));
+    // yyyy-mm-dd, or yyyy-mm for a driving permit: the canonical text's beginning.
+    if (const database::Field birth = query.field(5); birth.isCanonicalDate()) {
+        packer.StoredCell(5, docType == 2 ? 7 : 10);
+    } else {
+        appendDate(text, dateTimeOf(birth), u'-', docType != 2);
         packer.EndCell();
+    }
+    for (int column : {6, 7, 8}) {
+        const database::Field field = query.field(column);
+        if (field.isPlainText()) {
+            packer.StoredCell(column);
+        } else {
+            appendTextOrBlank(text, field);
+            packer.EndCell();
+        }
     }
     if (docType == 2) {
         text.append(Blank);
