@@ -16,8 +16,9 @@ constexpr std::size_t FirstBlockSize = 4096;
 // A cell is one tag byte and what the tag needs: a whole number of -48 to
 // 191 (flags, codes, small counts) is the tag itself, a larger one takes the
 // fewest bytes that hold it, a text or BLOB its length in 7-bit groups before
-// its bytes, a canonical date its six numbers in seven bytes. A row of the
-// record tables takes about half of what fixed-size cells took.
+// its bytes, a canonical date its six numbers in seven bytes. A text that
+// takes fewer bytes in UTF-16 (Chinese) is kept so. A row of the record
+// tables takes about half of what fixed-size cells took.
 enum Tag : std::uint8_t {
     NullTag = 0,
     FloatTag = 1,
@@ -25,6 +26,7 @@ enum Tag : std::uint8_t {
     BlobTag = 3,
     DeferredBlobTag = 4,
     DateTag = 5,
+    WideTextTag = 6,
     IntegerTag = 7, // + the number of bytes, 1-8
     SmallZero = 64, // small numbers from 16 on
 };
@@ -93,6 +95,24 @@ std::uint32_t takeLength(const char*& p)
     }
 }
 
+// The UTF-16 code units of valid UTF-8 when they take fewer bytes than it
+// does; 0 otherwise, and for a text that begins with a byte-order mark,
+// which decoding would drop.
+std::size_t shorterInUtf16(const char* bytes, std::size_t size)
+{
+    if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
+        return 0;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto b = std::uint8_t(bytes[i]);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    if (2 * units >= size || !QByteArrayView(bytes, qsizetype(size)).isValidUtf8())
+        return 0;
+    return units;
+}
+
 } // namespace
 
 void writeCanonicalDate(const DateParts& date, char (&out)[CanonicalDateLength])
@@ -155,6 +175,17 @@ void ResultData::appendRow(sqlite3_stmt* statement)
                     continue;
                 }
             }
+            if (text && column.type == ColumnType::Plain) {
+                if (const std::size_t units = shorterInUtf16(bytes, length)) {
+                    putByte(row_, WideTextTag);
+                    putLength(row_, std::uint32_t(units));
+                    const std::size_t at = row_.size();
+                    row_.resize(at + 2 * units);
+                    const QString wide = QString::fromUtf8(bytes, qsizetype(length));
+                    std::memcpy(row_.data() + at, wide.constData(), 2 * units);
+                    continue;
+                }
+            }
             putByte(row_, text ? TextTag : BlobTag);
             putLength(row_, length);
             row_.insert(row_.end(), bytes, bytes + length);
@@ -203,6 +234,13 @@ Cell ResultData::cell(int row, int column) const
             cell.date.hour = takeByte(p);
             cell.date.minute = takeByte(p);
             cell.date.second = takeByte(p);
+            break;
+        case WideTextTag:
+            cell.tag = CellTag::Text;
+            cell.wide = true;
+            cell.size = takeLength(p);
+            cell.bytes = p;
+            p += 2 * std::size_t(cell.size);
             break;
         case TextTag:
         case BlobTag:

@@ -3,6 +3,7 @@
 // table with an integer key left in the database and read by that key.
 #include "dateparts.h"
 #include "pool.h"
+#include "query.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,8 +38,11 @@ struct Cell {
     CellTag tag = CellTag::Null;
     qint64 integer = 0;
     double real = 0;
+    // A text's UTF-8 bytes, or with wide its UTF-16 code units (unaligned),
+    // size counting those.
     const char* bytes = nullptr;
     std::uint32_t size = 0;
+    bool wide = false;
     DateParts date{};
 };
 
@@ -46,7 +50,7 @@ struct Cell {
 constexpr int CanonicalDateLength = 19;
 void writeCanonicalDate(const DateParts& date, char (&out)[CanonicalDateLength]);
 
-class ResultData {
+class ResultData : public StoredRows {
 public:
     ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns);
 

@@ -191,14 +191,17 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
                                          1LL << 40, -(1LL << 40), std::numeric_limits<qint64>::max(),
                                          std::numeric_limits<qint64>::min()};
     const std::vector<QString> texts = {QStringLiteral(""), QStringLiteral("a"), QString(127, u'x'), QString(128, u'x'),
-                                        QString(20000, u'中'), QStringLiteral("张a1 \t")};
+                                        QString(20000, u'中'), QStringLiteral("张a1 \t"),
+                                        QStringLiteral("北京市东城区"), QString::fromUcs4(U"中中中\U00020000")};
     QStringList select;
     for (qint64 n : numbers)
         select << (n == std::numeric_limits<qint64>::min() ? QStringLiteral("-9223372036854775807 - 1")
                                                             : QString::number(n));
     for (int i = 0; i < int(texts.size()); ++i)
         select << QStringLiteral(":t%1").arg(i);
-    select << QStringLiteral("NULL") << QStringLiteral("-0.25") << QStringLiteral("x'00ff'");
+    // Texts kept as their bytes whatever they hold: a byte-order mark, bytes that are no UTF-8.
+    select << QStringLiteral("NULL") << QStringLiteral("-0.25") << QStringLiteral("x'00ff'")
+           << QStringLiteral("x'efbbbfe4b8ade69687e4b8ade69687' || ''") << QStringLiteral("CAST(x'e4b8e4b8e4b8e4b8' AS TEXT)");
     Query q(kvo());
     q.setSql(QStringLiteral("SELECT ") + select.join(u','));
     for (int i = 0; i < int(texts.size()); ++i)
@@ -217,6 +220,8 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
     EXPECT_TRUE(q.field(f++).isNull());
     EXPECT_EQ(q.field(f++).asFloat(), -0.25);
     EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xef\xbb\xbf\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87"));
+    EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xe4\xb8\xe4\xb8\xe4\xb8\xe4\xb8"));
 
     // A stored date is given back as the very text stored.
     exec(kvo(), QStringLiteral("INSERT INTO KvoTable(读证时间,出生日期,姓名,性别) VALUES('9999-12-31 23:59:59','0001-01-01',"
