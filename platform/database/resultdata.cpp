@@ -1,7 +1,10 @@
 #include "resultdata.h"
 
 #include "jetdate.h"
+#include "error.h"
 #include "jetsql.h"
+
+#include <QStringDecoder>
 
 #include <cstring>
 
@@ -10,7 +13,10 @@ namespace {
 
 // Rows are packed into blocks of at most this size; a block is never moved, so
 // filling a large result never copies what it already holds.
-constexpr std::size_t BlockSize = 1 << 20;
+constexpr int OffsetBits = 20;
+constexpr std::size_t BlockSize = std::size_t(1) << OffsetBits;
+// A row's place keeps its block's number in the bits above its offset.
+constexpr std::size_t MostBlocks = std::size_t(1) << (32 - OffsetBits);
 constexpr std::size_t FirstBlockSize = 4096;
 
 // A cell is one tag byte and what the tag needs: a whole number of -48 to
@@ -34,19 +40,18 @@ constexpr qint64 SmallLeast = 16 - SmallZero;
 constexpr qint64 SmallMost = 255 - SmallZero;
 
 template <typename T>
-void put(std::vector<char>& out, const T& value)
+void put(char*& out, const T& value)
 {
-    const std::size_t at = out.size();
-    out.resize(at + sizeof(T));
-    std::memcpy(out.data() + at, &value, sizeof(T));
+    std::memcpy(out, &value, sizeof(T));
+    out += sizeof(T);
 }
 
-void putByte(std::vector<char>& out, unsigned value)
+void putByte(char*& out, unsigned value)
 {
-    out.push_back(char(std::uint8_t(value)));
+    *out++ = char(std::uint8_t(value));
 }
 
-void putLength(std::vector<char>& out, std::uint32_t length)
+void putLength(char*& out, std::uint32_t length)
 {
     while (length >= 0x80) {
         putByte(out, (length & 0x7F) | 0x80);
@@ -55,7 +60,7 @@ void putLength(std::vector<char>& out, std::uint32_t length)
     putByte(out, length);
 }
 
-void putInteger(std::vector<char>& out, qint64 value)
+void putInteger(char*& out, qint64 value)
 {
     if (value >= SmallLeast && value <= SmallMost) {
         putByte(out, unsigned(value + SmallZero));
@@ -95,22 +100,30 @@ std::uint32_t takeLength(const char*& p)
     }
 }
 
-// The UTF-16 code units of valid UTF-8 when they take fewer bytes than it
-// does; 0 otherwise, and for a text that begins with a byte-order mark,
-// which decoding would drop.
-std::size_t shorterInUtf16(const char* bytes, std::size_t size)
+// Past the cell that begins at p.
+const char* skipCell(const char* p)
 {
-    if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
-        return 0;
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto b = std::uint8_t(bytes[i]);
-        units += (b & 0xC0) != 0x80;
-        units += b >= 0xF0;
+    const std::uint8_t tag = takeByte(p);
+    switch (tag) {
+    case NullTag:
+    case DeferredBlobTag:
+        return p;
+    case FloatTag:
+        return p + 8;
+    case DateTag:
+        return p + 7;
+    case TextTag:
+    case BlobTag: {
+        const std::uint32_t size = takeLength(p);
+        return p + size;
     }
-    if (2 * units >= size || !QByteArrayView(bytes, qsizetype(size)).isValidUtf8())
-        return 0;
-    return units;
+    case WideTextTag: {
+        const std::uint32_t units = takeLength(p);
+        return p + 2 * std::size_t(units);
+    }
+    default:
+        return tag >= 16 ? p : p + (tag - IntegerTag);
+    }
 }
 
 } // namespace
@@ -145,63 +158,97 @@ ResultData::ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns)
 
 void ResultData::appendRow(sqlite3_stmt* statement)
 {
-    // The row is written here first, then copied into its block whole.
-    row_.clear();
+    // The values first, with a bound of the row's size; then the row is
+    // written straight into its block.
     const int count = int(columns_.size());
+    values_.resize(std::size_t(count));
+    std::size_t bound = 0;
     for (int c = 0; c < count; ++c) {
-        const Column& column = columns_[std::size_t(c)];
-        const int type = sqlite3_column_type(statement, c);
-        if (type == SQLITE_NULL) {
-            putByte(row_, NullTag);
-        } else if (column.keyColumn >= 0) {
-            // Read by key when asked for; the statement gave only its length.
-            putByte(row_, DeferredBlobTag);
-        } else if (type == SQLITE_INTEGER) {
-            putInteger(row_, sqlite3_column_int64(statement, c));
-        } else if (type == SQLITE_FLOAT) {
-            putByte(row_, FloatTag);
-            put(row_, sqlite3_column_double(statement, c));
-        } else {
-            const bool text = type == SQLITE_TEXT;
-            const char* bytes = text ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
-                                     : static_cast<const char*>(sqlite3_column_blob(statement, c));
-            const auto length = std::uint32_t(sqlite3_column_bytes(statement, c));
-            if (text && column.type == ColumnType::Date) {
-                if (const auto date = canonicalDateParts(bytes, qsizetype(length))) {
-                    putByte(row_, DateTag);
-                    put(row_, std::uint16_t(date->year));
-                    for (int part : {date->month, date->day, date->hour, date->minute, date->second})
-                        putByte(row_, unsigned(part));
-                    continue;
-                }
-            }
-            if (text && column.type == ColumnType::Plain) {
-                if (const std::size_t units = shorterInUtf16(bytes, length)) {
-                    putByte(row_, WideTextTag);
-                    putLength(row_, std::uint32_t(units));
-                    const std::size_t at = row_.size();
-                    row_.resize(at + 2 * units);
-                    const QString wide = QString::fromUtf8(bytes, qsizetype(length));
-                    std::memcpy(row_.data() + at, wide.constData(), 2 * units);
-                    continue;
-                }
-            }
-            putByte(row_, text ? TextTag : BlobTag);
-            putLength(row_, length);
-            row_.insert(row_.end(), bytes, bytes + length);
+        Value& v = values_[std::size_t(c)];
+        v.type = sqlite3_column_type(statement, c);
+        v.bytes = nullptr;
+        v.size = 0;
+        if (columns_[std::size_t(c)].keyColumn < 0 && (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB)) {
+            v.bytes = v.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
+                                            : static_cast<const char*>(sqlite3_column_blob(statement, c));
+            v.size = std::uint32_t(sqlite3_column_bytes(statement, c));
         }
+        bound += 16 + v.size;
     }
-    const std::size_t size = row_.size();
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bound) {
         // Small results stay small: the blocks grow from 4 KB to BlockSize.
         const std::size_t grown = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, BlockSize);
-        const std::size_t room = std::max(grown, size);
+        const std::size_t room = std::max(grown, bound);
+        if (blocks_.size() == MostBlocks)
+            throw Error(ErrorKind::Other, QStringLiteral("the result is too large to keep"));
         blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(room), room, 0});
     }
     Block& block = blocks_.back();
-    std::memcpy(block.bytes.get() + block.used, row_.data(), size);
-    rows_.push_back(RowPlace{std::uint32_t(blocks_.size() - 1), std::uint32_t(block.used)});
-    block.used += size;
+    char* const start = block.bytes.get() + block.used;
+    char* out = start;
+    for (int c = 0; c < count; ++c) {
+        const Column& column = columns_[std::size_t(c)];
+        const Value& v = values_[std::size_t(c)];
+        if (v.type == SQLITE_NULL) {
+            putByte(out, NullTag);
+        } else if (column.keyColumn >= 0) {
+            // Read by key when asked for; the statement gave only its length.
+            putByte(out, DeferredBlobTag);
+        } else if (v.type == SQLITE_INTEGER) {
+            putInteger(out, sqlite3_column_int64(statement, c));
+        } else if (v.type == SQLITE_FLOAT) {
+            putByte(out, FloatTag);
+            put(out, sqlite3_column_double(statement, c));
+        } else if (v.type == SQLITE_TEXT && column.type == ColumnType::Date && putDate(out, v)) {
+        } else if (v.type == SQLITE_TEXT && column.type == ColumnType::Plain && putWideText(out, v)) {
+        } else {
+            putByte(out, v.type == SQLITE_TEXT ? TextTag : BlobTag);
+            putLength(out, v.size);
+            if (v.size)
+                std::memcpy(out, v.bytes, v.size);
+            out += v.size;
+        }
+    }
+    // Past BlockSize a block holds one row, at its start.
+    rows_.push_back(std::uint32_t((blocks_.size() - 1) << OffsetBits | block.used));
+    block.used += std::size_t(out - start);
+}
+
+bool ResultData::putDate(char*& out, const Value& v)
+{
+    const auto date = canonicalDateParts(v.bytes, qsizetype(v.size));
+    if (!date)
+        return false;
+    putByte(out, DateTag);
+    put(out, std::uint16_t(date->year));
+    for (int part : {date->month, date->day, date->hour, date->minute, date->second})
+        putByte(out, unsigned(part));
+    return true;
+}
+
+bool ResultData::putWideText(char*& out, const Value& v)
+{
+    // Counted first: most texts that are not Chinese stay as they are.
+    std::size_t units = 0;
+    for (std::uint32_t i = 0; i < v.size; ++i) {
+        const auto b = std::uint8_t(v.bytes[i]);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    // A byte-order mark at the start would be lost in decoding.
+    if (2 * units >= v.size || (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    wide_.resize(qsizetype(v.size) + 1);
+    const QChar* end = utf8.appendToBuffer(wide_.data(), QByteArrayView(v.bytes, qsizetype(v.size)));
+    // Bytes that are no UTF-8 are kept as they are.
+    if (utf8.hasError() || std::size_t(end - wide_.constData()) != units)
+        return false;
+    putByte(out, WideTextTag);
+    putLength(out, std::uint32_t(units));
+    std::memcpy(out, wide_.constData(), 2 * units);
+    out += 2 * units;
+    return true;
 }
 
 int ResultData::columnIndex(const QString& name) const
@@ -211,62 +258,61 @@ int ResultData::columnIndex(const QString& name) const
 
 Cell ResultData::cell(int row, int column) const
 {
-    const RowPlace place = rows_[std::size_t(row)];
-    const char* p = blocks_[place.block].bytes.get() + place.offset;
-    for (int c = 0;; ++c) {
-        Cell cell;
-        const std::uint8_t tag = takeByte(p);
-        switch (tag) {
-        case NullTag:
-            break;
-        case FloatTag:
-            cell.tag = CellTag::Float;
-            cell.real = take<double>(p);
-            break;
-        case DeferredBlobTag:
-            cell.tag = CellTag::DeferredBlob;
-            break;
-        case DateTag:
-            cell.tag = CellTag::Date;
-            cell.date.year = take<std::uint16_t>(p);
-            cell.date.month = takeByte(p);
-            cell.date.day = takeByte(p);
-            cell.date.hour = takeByte(p);
-            cell.date.minute = takeByte(p);
-            cell.date.second = takeByte(p);
-            break;
-        case WideTextTag:
-            cell.tag = CellTag::Text;
-            cell.wide = true;
-            cell.size = takeLength(p);
-            cell.bytes = p;
-            p += 2 * std::size_t(cell.size);
-            break;
-        case TextTag:
-        case BlobTag:
-            cell.tag = tag == TextTag ? CellTag::Text : CellTag::Blob;
-            cell.size = takeLength(p);
-            cell.bytes = p;
-            p += cell.size;
-            break;
-        default:
-            cell.tag = CellTag::Integer;
-            if (tag >= 16) {
-                cell.integer = qint64(tag) - SmallZero;
-            } else {
-                const int bytes = tag - IntegerTag;
-                quint64 bits = 0;
-                for (int i = 0; i < bytes; ++i)
-                    bits |= quint64(takeByte(p)) << (8 * i);
-                // Sign-extended from its top byte.
-                const int unused = 64 - 8 * bytes;
-                cell.integer = unused ? qint64(bits << unused) >> unused : qint64(bits);
-            }
-            break;
+    const std::uint32_t place = rows_[std::size_t(row)];
+    const char* p = blocks_[place >> OffsetBits].bytes.get() + (place & (BlockSize - 1));
+    for (int c = 0; c < column; ++c)
+        p = skipCell(p);
+    Cell cell;
+    const std::uint8_t tag = takeByte(p);
+    switch (tag) {
+    case NullTag:
+        break;
+    case FloatTag:
+        cell.tag = CellTag::Float;
+        cell.real = take<double>(p);
+        break;
+    case DeferredBlobTag:
+        cell.tag = CellTag::DeferredBlob;
+        break;
+    case DateTag:
+        cell.tag = CellTag::Date;
+        cell.date.year = take<std::uint16_t>(p);
+        cell.date.month = takeByte(p);
+        cell.date.day = takeByte(p);
+        cell.date.hour = takeByte(p);
+        cell.date.minute = takeByte(p);
+        cell.date.second = takeByte(p);
+        break;
+    case WideTextTag:
+        cell.tag = CellTag::Text;
+        cell.wide = true;
+        cell.size = takeLength(p);
+        cell.bytes = p;
+        p += 2 * std::size_t(cell.size);
+        break;
+    case TextTag:
+    case BlobTag:
+        cell.tag = tag == TextTag ? CellTag::Text : CellTag::Blob;
+        cell.size = takeLength(p);
+        cell.bytes = p;
+        p += cell.size;
+        break;
+    default:
+        cell.tag = CellTag::Integer;
+        if (tag >= 16) {
+            cell.integer = qint64(tag) - SmallZero;
+        } else {
+            const int bytes = tag - IntegerTag;
+            quint64 bits = 0;
+            for (int i = 0; i < bytes; ++i)
+                bits |= quint64(takeByte(p)) << (8 * i);
+            // Sign-extended from its top byte.
+            const int unused = 64 - 8 * bytes;
+            cell.integer = unused ? qint64(bits << unused) >> unused : qint64(bits);
         }
-        if (c == column)
-            return cell;
+        break;
     }
+    return cell;
 }
 
 QByteArray ResultData::blob(int row, int column) const

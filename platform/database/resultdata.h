@@ -66,10 +66,6 @@ public:
     QByteArray blob(int row, int column) const;
 
 private:
-    struct RowPlace {
-        std::uint32_t block;
-        std::uint32_t offset;
-    };
     struct Block {
         std::unique_ptr<char[]> bytes;
         std::size_t size;
@@ -80,8 +76,18 @@ private:
     std::vector<Column> columns_;
     QHash<QString, int> byName_;
     std::vector<Block> blocks_;
-    std::vector<RowPlace> rows_;
-    std::vector<char> row_; // the row being appended
+    // Each row's block (high bits) and its offset in the block (low bits).
+    std::vector<std::uint32_t> rows_;
+    // The row being appended.
+    struct Value {
+        int type;
+        const char* bytes;
+        std::uint32_t size;
+    };
+    bool putDate(char*& out, const Value& v);
+    bool putWideText(char*& out, const Value& v);
+    std::vector<Value> values_;
+    QString wide_;
 };
 
 } // namespace database::detail

@@ -62,14 +62,15 @@ std::uint8_t* ListCellStore::Allocate(std::size_t size)
 
 namespace {
 
-enum Kind : std::uint8_t { OneByte = 0, TwoBytes = 1, StoredText = 2 };
+enum Kind : std::uint8_t { OneByte = 0, TwoBytes = 1, StoredText = 2, SharedText = 3 };
 // Flags: the width of the cell ends in bits 0-1 (1, 2 or 4 bytes), and
-// whether a source row follows.
+// whether a source row follows (else stored texts come from RecNo's row).
 constexpr std::uint8_t HasSourceRow = 4;
 
 struct Layout {
     int count = 0;
     int width = 1;
+    bool hasSourceRow = false;
     std::uint32_t sourceRow = 0;
     const std::uint8_t* kinds = nullptr;
     const std::uint8_t* ends = nullptr;
@@ -91,6 +92,7 @@ Layout layoutOf(const std::uint8_t* block)
     l.width = 1 << (flags & 3);
     const std::uint8_t* p = block + 3;
     if (flags & HasSourceRow) {
+        l.hasSourceRow = true;
         std::memcpy(&l.sourceRow, p, 4);
         p += 4;
     }
@@ -168,11 +170,13 @@ QString ListItemData::Cell(int index) const
     }
     case StoredText: {
         QString text;
-        store_->Rows().appendStoredText(int(l.sourceRow), p[0], text);
+        store_->Rows().appendStoredText(l.hasSourceRow ? int(l.sourceRow) : RecNo - 1, p[0], text);
         if (size > 1)
             text.truncate(p[1]);
         return text;
     }
+    case SharedText:
+        return SharedCellText(p[0]).toString();
     }
     return {};
 }
@@ -256,16 +260,22 @@ void ListItemData::Packer::EndCell()
         text_.truncate(start_);
         return;
     }
-    specs_.push_back(Spec{start_, end, false});
+    specs_.push_back(Spec{start_, end, OneByte});
     start_ = end;
 }
 
 void ListItemData::Packer::StoredCell(int column, int length)
 {
     text_.truncate(start_);
-    if (int(specs_.size()) >= count_)
-        return;
-    specs_.push_back(Spec{std::uint32_t(column), std::uint32_t(length), true});
+    if (int(specs_.size()) < count_)
+        specs_.push_back(Spec{std::uint32_t(column), std::uint32_t(length), StoredText});
+}
+
+void ListItemData::Packer::SharedCell(int index)
+{
+    text_.truncate(start_);
+    if (int(specs_.size()) < count_)
+        specs_.push_back(Spec{std::uint32_t(index), 0, SharedText});
 }
 
 void ListItemData::Packer::Finish(ListItemData& row)
@@ -277,24 +287,32 @@ void ListItemData::Packer::Finish(ListItemData& row)
     std::size_t dataSize = 0;
     bool stored = false;
     for (Spec& spec : specs_) {
-        if (spec.stored) {
+        switch (spec.kind) {
+        case StoredText:
             stored = true;
             dataSize += spec.last ? 2 : 1;
-        } else {
+            break;
+        case SharedText:
+            dataSize += 1;
+            break;
+        default: {
             const QStringView text = QStringView(text_).sliced(spec.first, spec.last - spec.first);
-            dataSize += oneByteEach(text) ? text.size() : 2 * std::size_t(text.size());
+            spec.kind = oneByteEach(text) ? OneByte : TwoBytes;
+            dataSize += spec.kind == OneByte ? text.size() : 2 * std::size_t(text.size());
+        }
         }
     }
+    const bool sourceRow = stored && sourceRow_ != row.RecNo - 1;
     const int widthCode = dataSize <= 0xFF ? 0 : dataSize <= 0xFFFF ? 1 : 2;
     const int width = 1 << widthCode;
-    const std::size_t size = 3 + (stored ? 4 : 0) + std::size_t(kindsSize(count)) + std::size_t(count) * std::size_t(width)
-                             + dataSize;
+    const std::size_t size = 3 + (sourceRow ? 4 : 0) + std::size_t(kindsSize(count))
+                             + std::size_t(count) * std::size_t(width) + dataSize;
     std::uint8_t* block = store_ ? store_->Allocate(size) : new std::uint8_t[size];
     const auto count16 = std::uint16_t(count);
     std::memcpy(block, &count16, 2);
-    block[2] = std::uint8_t(widthCode | (stored ? HasSourceRow : 0));
+    block[2] = std::uint8_t(widthCode | (sourceRow ? HasSourceRow : 0));
     std::uint8_t* p = block + 3;
-    if (stored) {
+    if (sourceRow) {
         const auto source = std::uint32_t(sourceRow_);
         std::memcpy(p, &source, 4);
         p += 4;
@@ -306,25 +324,24 @@ void ListItemData::Packer::Finish(ListItemData& row)
     std::uint32_t end = 0;
     for (int i = 0; i < count; ++i) {
         const Spec& spec = specs_[std::size_t(i)];
-        Kind kind;
-        if (spec.stored) {
-            kind = StoredText;
+        switch (spec.kind) {
+        case StoredText:
             data[end++] = std::uint8_t(spec.first);
             if (spec.last)
                 data[end++] = std::uint8_t(std::min<std::uint32_t>(spec.last, 0xFF));
-        } else {
-            const QStringView text = QStringView(text_).sliced(spec.first, spec.last - spec.first);
-            if (oneByteEach(text)) {
-                kind = OneByte;
-                for (QChar c : text)
-                    data[end++] = std::uint8_t(c.unicode());
-            } else {
-                kind = TwoBytes;
-                std::memcpy(data + end, text.data(), 2 * std::size_t(text.size()));
-                end += std::uint32_t(2 * text.size());
-            }
+            break;
+        case SharedText:
+            data[end++] = std::uint8_t(spec.first);
+            break;
+        case OneByte:
+            for (QChar c : QStringView(text_).sliced(spec.first, spec.last - spec.first))
+                data[end++] = std::uint8_t(c.unicode());
+            break;
+        default:
+            std::memcpy(data + end, text_.constData() + spec.first, 2 * std::size_t(spec.last - spec.first));
+            end += 2 * (spec.last - spec.first);
         }
-        kinds[i / 4] |= std::uint8_t(kind << (2 * (i % 4)));
+        kinds[i / 4] |= std::uint8_t(spec.kind << (2 * (i % 4)));
         putEnd(ends + std::size_t(i) * std::size_t(width), width, end);
     }
     row.Release();

@@ -96,13 +96,15 @@ public:
         // The current cell is the stored text of a column of the source row,
         // or its first length characters. Only with a store.
         void StoredCell(int column, int length = 0);
+        // The current cell is SharedCellText(index).
+        void SharedCell(int index);
         void Finish(ListItemData& row);
 
     private:
         struct Spec {
-            std::uint32_t first; // a text's start in text_; a stored text's column
+            std::uint32_t first; // a text's start in text_; a stored text's column; a shared text's index
             std::uint32_t last;  // a text's end; a stored text's length kept, 0 for all
-            bool stored;
+            std::uint8_t kind;
         };
         // The thread's buffers, reused from row to row.
         QString& text_;
@@ -116,13 +118,19 @@ public:
 private:
     void Release();
 
-    // [cell count: 2][flags: 1][source row: 4, when stored texts][kinds: 2 bits
-    // a cell][end of each cell in the data: 1, 2 or 4][data]
+    // [cell count: 2][flags: 1][source row: 4, when stored texts come from
+    // another row than RecNo's][kinds: 2 bits a cell][end of each cell in
+    // the data: 1, 2 or 4][data]
     const std::uint8_t* cells_ = nullptr;
     // Holds cells_ and the rows that stored-text cells read; none when the
     // row owns cells_.
     ListCellStore* store_ = nullptr;
 };
+
+// The texts that cells of many rows share, kept in a cell by their number:
+// the nations, the sexes and the document types (defined with the cell
+// formats). Empty past the last.
+QStringView SharedCellText(int index);
 
 // The record modes' cells: the ten caption indexes and the number.
 inline constexpr int RecordCellCount = 11;
