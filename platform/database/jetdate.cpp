@@ -50,15 +50,26 @@ std::optional<DateParts> canonicalParts(const char* bytes, qsizetype size)
     return DateParts{n(0, 4), n(5, 2), n(8, 2), n(11, 2), n(14, 2), n(17, 2)};
 }
 
+bool isValid(const DateParts& p)
+{
+    return QDate::isValid(p.year, p.month, p.day) && QTime::isValid(p.hour, p.minute, p.second);
+}
+
 } // namespace
+
+std::optional<DateParts> canonicalDateParts(const char* bytes, qsizetype size)
+{
+    const auto p = canonicalParts(bytes, size);
+    if (p && isValid(*p))
+        return p;
+    return std::nullopt;
+}
 
 std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizetype size)
 {
     if (const auto p = canonicalParts(bytes, size)) {
-        const QDate date(p->year, p->month, p->day);
-        const QTime time(p->hour, p->minute, p->second);
-        if (date.isValid() && time.isValid())
-            return std::make_pair(date, time);
+        if (isValid(*p))
+            return std::make_pair(QDate(p->year, p->month, p->day), QTime(p->hour, p->minute, p->second));
         return std::nullopt;
     }
     if (const auto value = parseDateText(QString::fromUtf8(bytes, size)))
@@ -69,7 +80,7 @@ std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizet
 std::optional<DateParts> parseStoredDateParts(const char* bytes, qsizetype size)
 {
     if (const auto p = canonicalParts(bytes, size)) {
-        if (QDate::isValid(p->year, p->month, p->day) && QTime::isValid(p->hour, p->minute, p->second))
+        if (isValid(*p))
             return p;
         return std::nullopt;
     }

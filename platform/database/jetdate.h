@@ -21,6 +21,10 @@ std::optional<QDateTime> parseDateText(const QString& text);
 // a time, else what parseDateText makes of the text.
 std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizetype size);
 
+// The numbers of a text in the canonical form naming a valid date and
+// time; nothing for any other text.
+std::optional<DateParts> canonicalDateParts(const char* bytes, qsizetype size);
+
 // The numbers of a stored date, read as parseStoredDate reads it.
 std::optional<DateParts> parseStoredDateParts(const char* bytes, qsizetype size);
 

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace database {
@@ -35,15 +36,70 @@ const QDateTime& zeroDate()
 
 QString cellText(const Cell& c)
 {
+    if (c.wide) {
+        QString text(qsizetype(c.size), Qt::Uninitialized);
+        std::memcpy(text.data(), c.bytes, 2 * std::size_t(c.size));
+        return text;
+    }
     return QString::fromUtf8(c.bytes, qsizetype(c.size));
+}
+
+// A text's stored UTF-8 bytes.
+QByteArray cellUtf8(const Cell& c)
+{
+    return c.wide ? cellText(c).toUtf8() : QByteArray(c.bytes, qsizetype(c.size));
 }
 
 std::optional<std::pair<QDate, QTime>> cellDate(const Cell& c)
 {
-    return parseStoredDate(c.bytes, qsizetype(c.size));
+    if (!c.wide)
+        return parseStoredDate(c.bytes, qsizetype(c.size));
+    const QByteArray bytes = cellUtf8(c);
+    return parseStoredDate(bytes.constData(), bytes.size());
+}
+
+// Decoded straight behind the text already there.
+void appendText(QString& out, const Cell& c)
+{
+    if (c.wide) {
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(c.size));
+        std::memcpy(out.data() + at, c.bytes, 2 * std::size_t(c.size));
+        return;
+    }
+    const QByteArrayView bytes(c.bytes, qsizetype(c.size));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    const qsizetype at = out.size();
+    out.resize(at + utf8.requiredSpace(bytes.size()));
+    QChar* end = utf8.appendToBuffer(out.data() + at, bytes);
+    out.resize(end - out.constData());
+}
+
+QDate dateOf(const DateParts& d)
+{
+    return QDate(d.year, d.month, d.day);
+}
+
+QTime timeOf(const DateParts& d)
+{
+    return QTime(d.hour, d.minute, d.second);
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- StoredRows
+
+void StoredRows::appendStoredText(int row, int column, QString& out) const
+{
+    const Cell c = static_cast<const detail::ResultData*>(this)->cell(row, column);
+    if (c.tag == CellTag::Date) {
+        char text[detail::CanonicalDateLength];
+        detail::writeCanonicalDate(c.date, text);
+        out.append(QLatin1StringView(text, qsizetype(sizeof text)));
+    } else if (c.tag == CellTag::Text) {
+        appendText(out, c);
+    }
+}
 
 // ---------------------------------------------------------------- Field
 
@@ -86,6 +142,8 @@ QString Field::asString() const
                 // time would look up the time zone for every value.
                 return dates::dateTimeToText(QDateTime(value->first, value->second, Qt::UTC));
         return cellText(c);
+    case CellTag::Date:
+        return dates::dateTimeToText(QDateTime(dateOf(c.date), timeOf(c.date), Qt::UTC));
     case CellTag::Blob:
     case CellTag::DeferredBlob:
         break;
@@ -100,25 +158,34 @@ void Field::appendString(QString& out) const
         out.append(asString());
         return;
     }
-    // Decoded straight behind the text already there.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    const QByteArrayView bytes(c.bytes, qsizetype(c.size));
-    const qsizetype at = out.size();
-    out.resize(at + utf8.requiredSpace(bytes.size()));
-    QChar* end = utf8.appendToBuffer(out.data() + at, bytes);
-    out.resize(end - out.constData());
+    appendText(out, c);
 }
 
 bool Field::storedDate(DateParts& parts) const
 {
     const Cell c = data_->cell(row_, column_);
+    if (c.tag == CellTag::Date) {
+        parts = c.date;
+        return true;
+    }
     if (c.tag != CellTag::Text || !isDate())
         return false;
-    const auto value = parseStoredDateParts(c.bytes, qsizetype(c.size));
+    const QByteArray bytes = c.wide ? cellUtf8(c) : QByteArray::fromRawData(c.bytes, qsizetype(c.size));
+    const auto value = parseStoredDateParts(bytes.constData(), bytes.size());
     if (!value)
         return false;
     parts = *value;
     return true;
+}
+
+bool Field::isPlainText() const
+{
+    return data_->cell(row_, column_).tag == CellTag::Text && !isDate();
+}
+
+bool Field::isCanonicalDate() const
+{
+    return data_->cell(row_, column_).tag == CellTag::Date;
 }
 
 qint64 Field::asInteger() const
@@ -140,6 +207,7 @@ qint64 Field::asInteger() const
     }
     case CellTag::Blob:
     case CellTag::DeferredBlob:
+    case CellTag::Date:
         break;
     }
     conversionError(name(), "a whole number");
@@ -164,6 +232,7 @@ double Field::asFloat() const
     }
     case CellTag::Blob:
     case CellTag::DeferredBlob:
+    case CellTag::Date:
         break;
     }
     conversionError(name(), "a number");
@@ -187,6 +256,8 @@ QDateTime Field::asDateTime() const
     const Cell c = data_->cell(row_, column_);
     if (c.tag == CellTag::Null)
         return zeroDate();
+    if (c.tag == CellTag::Date)
+        return QDateTime(dateOf(c.date), timeOf(c.date));
     if (c.tag == CellTag::Text)
         if (const auto value = cellDate(c))
             return QDateTime(value->first, value->second);
@@ -200,7 +271,12 @@ QByteArray Field::asBytes() const
     case CellTag::Null:
         return QByteArray();
     case CellTag::Text:
-        return QByteArray(c.bytes, qsizetype(c.size));
+        return cellUtf8(c);
+    case CellTag::Date: {
+        char text[detail::CanonicalDateLength];
+        detail::writeCanonicalDate(c.date, text);
+        return QByteArray(text, qsizetype(sizeof text));
+    }
     case CellTag::Blob:
     case CellTag::DeferredBlob:
         return data_->blob(row_, column_);
@@ -226,6 +302,8 @@ QVariant Field::value() const
             if (const auto value = cellDate(c))
                 return QVariant(QDateTime(value->first, value->second));
         return QVariant(cellText(c));
+    case CellTag::Date:
+        return QVariant(QDateTime(dateOf(c.date), timeOf(c.date)));
     case CellTag::Blob:
     case CellTag::DeferredBlob:
         break;
@@ -346,6 +424,11 @@ Field Dataset::field(const QString& name) const
     if (index < 0)
         throw Error(ErrorKind::Other, QStringLiteral("there is no field %1").arg(name));
     return field(index);
+}
+
+std::shared_ptr<const StoredRows> Dataset::storedRows() const
+{
+    return data_;
 }
 
 void Dataset::attach(std::shared_ptr<const detail::ResultData> data)

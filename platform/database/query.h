@@ -19,8 +19,22 @@
 namespace database {
 
 namespace detail {
-struct ResultData;
+class ResultData;
 }
+
+// The rows of an open query as they were read. A holder of texts taken
+// from them keeps them by this, past the query's current row or its life.
+class StoredRows {
+public:
+    // Appends the stored text of a cell: a text as it is, a date in its
+    // canonical form "YYYY-MM-DD HH:MM:SS", nothing for any other value.
+    // row is 0-based.
+    void appendStoredText(int row, int column, QString& out) const;
+
+protected:
+    StoredRows() = default;
+    ~StoredRows() = default;
+};
 
 // One value of the current row. It stays valid while its query is open.
 class Field {
@@ -38,6 +52,11 @@ public:
     // The numbers of a date column's stored date, without making its text
     // or a date: false for NULL, another column or a text that is no date.
     bool storedDate(DateParts& parts) const;
+    // What StoredRows::appendStoredText gives of this value: a text of a
+    // column that is no date column (asString gives it unchanged), or a date
+    // stored in the canonical form.
+    bool isPlainText() const;
+    bool isCanonicalDate() const;
     // 0 for NULL; a text that is no number throws Error (Other).
     qint64 asInteger() const;
     double asFloat() const;
@@ -92,6 +111,8 @@ public:
     // Throw Error (Other) when there is no current row or no such field.
     Field field(int index) const;
     Field field(const QString& name) const;
+    // The rows, for texts kept past the current row; none when not open.
+    std::shared_ptr<const StoredRows> storedRows() const;
 
 protected:
     void attach(std::shared_ptr<const detail::ResultData> data);

@@ -1,6 +1,10 @@
 #include "resultdata.h"
 
+#include "jetdate.h"
+#include "error.h"
 #include "jetsql.h"
+
+#include <QStringDecoder>
 
 #include <cstring>
 
@@ -9,14 +13,66 @@ namespace {
 
 // Rows are packed into blocks of at most this size; a block is never moved, so
 // filling a large result never copies what it already holds.
-constexpr std::size_t BlockSize = 1 << 20;
+constexpr int OffsetBits = 20;
+constexpr std::size_t BlockSize = std::size_t(1) << OffsetBits;
+// A row's place keeps its block's number in the bits above its offset.
+constexpr std::size_t MostBlocks = std::size_t(1) << (32 - OffsetBits);
 constexpr std::size_t FirstBlockSize = 4096;
+
+// A cell is one tag byte and what the tag needs: a whole number of -48 to
+// 191 (flags, codes, small counts) is the tag itself, a larger one takes the
+// fewest bytes that hold it, a text or BLOB its length in 7-bit groups before
+// its bytes, a canonical date its six numbers in seven bytes. A text that
+// takes fewer bytes in UTF-16 (Chinese) is kept so. A row of the record
+// tables takes about half of what fixed-size cells took.
+enum Tag : std::uint8_t {
+    NullTag = 0,
+    FloatTag = 1,
+    TextTag = 2,
+    BlobTag = 3,
+    DeferredBlobTag = 4,
+    DateTag = 5,
+    WideTextTag = 6,
+    IntegerTag = 7, // + the number of bytes, 1-8
+    SmallZero = 64, // small numbers from 16 on
+};
+constexpr qint64 SmallLeast = 16 - SmallZero;
+constexpr qint64 SmallMost = 255 - SmallZero;
 
 template <typename T>
 void put(char*& out, const T& value)
 {
     std::memcpy(out, &value, sizeof(T));
     out += sizeof(T);
+}
+
+void putByte(char*& out, unsigned value)
+{
+    *out++ = char(std::uint8_t(value));
+}
+
+void putLength(char*& out, std::uint32_t length)
+{
+    while (length >= 0x80) {
+        putByte(out, (length & 0x7F) | 0x80);
+        length >>= 7;
+    }
+    putByte(out, length);
+}
+
+void putInteger(char*& out, qint64 value)
+{
+    if (value >= SmallLeast && value <= SmallMost) {
+        putByte(out, unsigned(value + SmallZero));
+        return;
+    }
+    int bytes = 1;
+    while (bytes < 8 && (value < -(qint64(1) << (8 * bytes - 1)) || value >= (qint64(1) << (8 * bytes - 1))))
+        ++bytes;
+    putByte(out, unsigned(IntegerTag + bytes));
+    const auto bits = quint64(value);
+    for (int i = 0; i < bytes; ++i)
+        putByte(out, unsigned(bits >> (8 * i)) & 0xFF);
 }
 
 template <typename T>
@@ -28,7 +84,68 @@ T take(const char*& p)
     return value;
 }
 
+std::uint8_t takeByte(const char*& p)
+{
+    return std::uint8_t(*p++);
+}
+
+std::uint32_t takeLength(const char*& p)
+{
+    std::uint32_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = takeByte(p);
+        length |= std::uint32_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return length;
+    }
+}
+
+// Past the cell that begins at p.
+const char* skipCell(const char* p)
+{
+    const std::uint8_t tag = takeByte(p);
+    switch (tag) {
+    case NullTag:
+    case DeferredBlobTag:
+        return p;
+    case FloatTag:
+        return p + 8;
+    case DateTag:
+        return p + 7;
+    case TextTag:
+    case BlobTag: {
+        const std::uint32_t size = takeLength(p);
+        return p + size;
+    }
+    case WideTextTag: {
+        const std::uint32_t units = takeLength(p);
+        return p + 2 * std::size_t(units);
+    }
+    default:
+        return tag >= 16 ? p : p + (tag - IntegerTag);
+    }
+}
+
 } // namespace
+
+void writeCanonicalDate(const DateParts& date, char (&out)[CanonicalDateLength])
+{
+    auto digits = [&](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char('0' + value % 10);
+    };
+    digits(0, date.year, 4);
+    out[4] = '-';
+    digits(5, date.month, 2);
+    out[7] = '-';
+    digits(8, date.day, 2);
+    out[10] = ' ';
+    digits(11, date.hour, 2);
+    out[13] = ':';
+    digits(14, date.minute, 2);
+    out[16] = ':';
+    digits(17, date.second, 2);
+}
 
 ResultData::ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns)
     : pool_(std::move(pool))
@@ -41,62 +158,97 @@ ResultData::ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns)
 
 void ResultData::appendRow(sqlite3_stmt* statement)
 {
-    // The row's size first, then its cells straight into their block.
+    // The values first, with a bound of the row's size; then the row is
+    // written straight into its block.
     const int count = int(columns_.size());
-    types_.resize(std::size_t(count));
-    std::size_t size = 0;
+    values_.resize(std::size_t(count));
+    std::size_t bound = 0;
     for (int c = 0; c < count; ++c) {
-        const int type = sqlite3_column_type(statement, c);
-        types_[std::size_t(c)] = type;
-        size += sizeof(CellTag);
-        if (type == SQLITE_NULL)
-            continue;
-        if (columns_[std::size_t(c)].keyColumn >= 0)
-            size += sizeof(std::uint32_t);
-        else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            size += 8;
-        else {
-            // The text's UTF-8 bytes: asked for as text before its length.
-            if (type == SQLITE_TEXT)
-                sqlite3_column_text(statement, c);
-            size += sizeof(std::uint32_t) + std::size_t(sqlite3_column_bytes(statement, c));
+        Value& v = values_[std::size_t(c)];
+        v.type = sqlite3_column_type(statement, c);
+        v.bytes = nullptr;
+        v.size = 0;
+        if (columns_[std::size_t(c)].keyColumn < 0 && (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB)) {
+            v.bytes = v.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
+                                            : static_cast<const char*>(sqlite3_column_blob(statement, c));
+            v.size = std::uint32_t(sqlite3_column_bytes(statement, c));
         }
+        bound += 16 + v.size;
     }
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < size) {
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bound) {
         // Small results stay small: the blocks grow from 4 KB to BlockSize.
         const std::size_t grown = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, BlockSize);
-        const std::size_t room = std::max(grown, size);
+        const std::size_t room = std::max(grown, bound);
+        if (blocks_.size() == MostBlocks)
+            throw Error(ErrorKind::Other, QStringLiteral("the result is too large to keep"));
         blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(room), room, 0});
     }
     Block& block = blocks_.back();
-    char* out = block.bytes.get() + block.used;
+    char* const start = block.bytes.get() + block.used;
+    char* out = start;
     for (int c = 0; c < count; ++c) {
-        const int type = types_[std::size_t(c)];
-        if (type == SQLITE_NULL) {
-            put(out, CellTag::Null);
-        } else if (columns_[std::size_t(c)].keyColumn >= 0) {
-            put(out, CellTag::DeferredBlob);
-            put(out, std::uint32_t(sqlite3_column_int64(statement, c)));
-        } else if (type == SQLITE_INTEGER) {
-            put(out, CellTag::Integer);
-            put(out, qint64(sqlite3_column_int64(statement, c)));
-        } else if (type == SQLITE_FLOAT) {
-            put(out, CellTag::Float);
+        const Column& column = columns_[std::size_t(c)];
+        const Value& v = values_[std::size_t(c)];
+        if (v.type == SQLITE_NULL) {
+            putByte(out, NullTag);
+        } else if (column.keyColumn >= 0) {
+            // Read by key when asked for; the statement gave only its length.
+            putByte(out, DeferredBlobTag);
+        } else if (v.type == SQLITE_INTEGER) {
+            putInteger(out, sqlite3_column_int64(statement, c));
+        } else if (v.type == SQLITE_FLOAT) {
+            putByte(out, FloatTag);
             put(out, sqlite3_column_double(statement, c));
+        } else if (v.type == SQLITE_TEXT && column.type == ColumnType::Date && putDate(out, v)) {
+        } else if (v.type == SQLITE_TEXT && column.type == ColumnType::Plain && putWideText(out, v)) {
         } else {
-            const bool text = type == SQLITE_TEXT;
-            const char* bytes = text ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
-                                     : static_cast<const char*>(sqlite3_column_blob(statement, c));
-            const auto length = std::uint32_t(sqlite3_column_bytes(statement, c));
-            put(out, text ? CellTag::Text : CellTag::Blob);
-            put(out, length);
-            if (length)
-                std::memcpy(out, bytes, length);
-            out += length;
+            putByte(out, v.type == SQLITE_TEXT ? TextTag : BlobTag);
+            putLength(out, v.size);
+            if (v.size)
+                std::memcpy(out, v.bytes, v.size);
+            out += v.size;
         }
     }
-    rows_.push_back(RowPlace{std::uint32_t(blocks_.size() - 1), std::uint32_t(block.used)});
-    block.used += size;
+    // Past BlockSize a block holds one row, at its start.
+    rows_.push_back(std::uint32_t((blocks_.size() - 1) << OffsetBits | block.used));
+    block.used += std::size_t(out - start);
+}
+
+bool ResultData::putDate(char*& out, const Value& v)
+{
+    const auto date = canonicalDateParts(v.bytes, qsizetype(v.size));
+    if (!date)
+        return false;
+    putByte(out, DateTag);
+    put(out, std::uint16_t(date->year));
+    for (int part : {date->month, date->day, date->hour, date->minute, date->second})
+        putByte(out, unsigned(part));
+    return true;
+}
+
+bool ResultData::putWideText(char*& out, const Value& v)
+{
+    // Counted first: most texts that are not Chinese stay as they are.
+    std::size_t units = 0;
+    for (std::uint32_t i = 0; i < v.size; ++i) {
+        const auto b = std::uint8_t(v.bytes[i]);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    // A byte-order mark at the start would be lost in decoding.
+    if (2 * units >= v.size || (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    wide_.resize(qsizetype(v.size) + 1);
+    const QChar* end = utf8.appendToBuffer(wide_.data(), QByteArrayView(v.bytes, qsizetype(v.size)));
+    // Bytes that are no UTF-8 are kept as they are.
+    if (utf8.hasError() || std::size_t(end - wide_.constData()) != units)
+        return false;
+    putByte(out, WideTextTag);
+    putLength(out, std::uint32_t(units));
+    std::memcpy(out, wide_.constData(), 2 * units);
+    out += 2 * units;
+    return true;
 }
 
 int ResultData::columnIndex(const QString& name) const
@@ -106,33 +258,61 @@ int ResultData::columnIndex(const QString& name) const
 
 Cell ResultData::cell(int row, int column) const
 {
-    const RowPlace place = rows_[std::size_t(row)];
-    const char* p = blocks_[place.block].bytes.get() + place.offset;
-    for (int c = 0;; ++c) {
-        Cell cell;
-        cell.tag = take<CellTag>(p);
-        switch (cell.tag) {
-        case CellTag::Null:
-            break;
-        case CellTag::Integer:
-            cell.integer = take<qint64>(p);
-            break;
-        case CellTag::Float:
-            cell.real = take<double>(p);
-            break;
-        case CellTag::DeferredBlob:
-            cell.size = take<std::uint32_t>(p);
-            break;
-        case CellTag::Text:
-        case CellTag::Blob:
-            cell.size = take<std::uint32_t>(p);
-            cell.bytes = p;
-            p += cell.size;
-            break;
+    const std::uint32_t place = rows_[std::size_t(row)];
+    const char* p = blocks_[place >> OffsetBits].bytes.get() + (place & (BlockSize - 1));
+    for (int c = 0; c < column; ++c)
+        p = skipCell(p);
+    Cell cell;
+    const std::uint8_t tag = takeByte(p);
+    switch (tag) {
+    case NullTag:
+        break;
+    case FloatTag:
+        cell.tag = CellTag::Float;
+        cell.real = take<double>(p);
+        break;
+    case DeferredBlobTag:
+        cell.tag = CellTag::DeferredBlob;
+        break;
+    case DateTag:
+        cell.tag = CellTag::Date;
+        cell.date.year = take<std::uint16_t>(p);
+        cell.date.month = takeByte(p);
+        cell.date.day = takeByte(p);
+        cell.date.hour = takeByte(p);
+        cell.date.minute = takeByte(p);
+        cell.date.second = takeByte(p);
+        break;
+    case WideTextTag:
+        cell.tag = CellTag::Text;
+        cell.wide = true;
+        cell.size = takeLength(p);
+        cell.bytes = p;
+        p += 2 * std::size_t(cell.size);
+        break;
+    case TextTag:
+    case BlobTag:
+        cell.tag = tag == TextTag ? CellTag::Text : CellTag::Blob;
+        cell.size = takeLength(p);
+        cell.bytes = p;
+        p += cell.size;
+        break;
+    default:
+        cell.tag = CellTag::Integer;
+        if (tag >= 16) {
+            cell.integer = qint64(tag) - SmallZero;
+        } else {
+            const int bytes = tag - IntegerTag;
+            quint64 bits = 0;
+            for (int i = 0; i < bytes; ++i)
+                bits |= quint64(takeByte(p)) << (8 * i);
+            // Sign-extended from its top byte.
+            const int unused = 64 - 8 * bytes;
+            cell.integer = unused ? qint64(bits << unused) >> unused : qint64(bits);
         }
-        if (c == column)
-            return cell;
+        break;
     }
+    return cell;
 }
 
 QByteArray ResultData::blob(int row, int column) const

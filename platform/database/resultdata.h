@@ -1,9 +1,12 @@
 #pragma once
 // The rows an open query holds: plain values packed row by row, BLOBs of a
 // table with an integer key left in the database and read by that key.
+#include "dateparts.h"
 #include "pool.h"
+#include "query.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -27,17 +30,27 @@ struct Column {
     int keyColumn = -1;
 };
 
-enum class CellTag : std::uint8_t { Null, Integer, Float, Text, Blob, DeferredBlob };
+// Date: a date column's text in the canonical form "YYYY-MM-DD HH:MM:SS"
+// naming a valid date and time, kept as its numbers.
+enum class CellTag : std::uint8_t { Null, Integer, Float, Text, Blob, DeferredBlob, Date };
 
 struct Cell {
     CellTag tag = CellTag::Null;
     qint64 integer = 0;
     double real = 0;
+    // A text's UTF-8 bytes, or with wide its UTF-16 code units (unaligned),
+    // size counting those.
     const char* bytes = nullptr;
     std::uint32_t size = 0;
+    bool wide = false;
+    DateParts date{};
 };
 
-class ResultData {
+// The canonical text of a Date cell.
+constexpr int CanonicalDateLength = 19;
+void writeCanonicalDate(const DateParts& date, char (&out)[CanonicalDateLength]);
+
+class ResultData : public StoredRows {
 public:
     ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns);
 
@@ -53,10 +66,6 @@ public:
     QByteArray blob(int row, int column) const;
 
 private:
-    struct RowPlace {
-        std::uint32_t block;
-        std::uint32_t offset;
-    };
     struct Block {
         std::unique_ptr<char[]> bytes;
         std::size_t size;
@@ -67,8 +76,18 @@ private:
     std::vector<Column> columns_;
     QHash<QString, int> byName_;
     std::vector<Block> blocks_;
-    std::vector<RowPlace> rows_;
-    std::vector<int> types_; // of the row being appended
+    // Each row's block (high bits) and its offset in the block (low bits).
+    std::vector<std::uint32_t> rows_;
+    // The row being appended.
+    struct Value {
+        int type;
+        const char* bytes;
+        std::uint32_t size;
+    };
+    bool putDate(char*& out, const Value& v);
+    bool putWideText(char*& out, const Value& v);
+    std::vector<Value> values_;
+    QString wide_;
 };
 
 } // namespace database::detail

@@ -8,17 +8,15 @@ const std::array<QStringView, 4> DocumentTypeNames = {u"二代身份证", u"一�
 
 namespace {
 
-const QString Blank = QStringLiteral(" ");
+// SharedCellText's table: the nation names, then these, then the document types.
+constexpr int FemaleText = int(NationNames.size());
+constexpr int MaleText = FemaleText + 1;
+constexpr int BlankText = FemaleText + 2;
+constexpr int FirstDocumentType = FemaleText + 3;
+constexpr int SharedTextCount = FirstDocumentType + int(DocumentTypeNames.size());
+
 const QString SerialColumn = QStringLiteral("序号");
 const QString PhotoColumn = QStringLiteral("照片");
-
-void appendTextOrBlank(QString& out, const database::Field& field)
-{
-    if (field.isNull())
-        out.append(Blank);
-    else
-        field.appendString(out);
-}
 
 // A stored date as its numbers, read from the layer's text of it: a date
 // value in local time would look the time zone up for every cell.
@@ -103,7 +101,19 @@ bool isLongTermEnd(const database::DateParts& value)
 
 } // namespace
 
-bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemData& row)
+QStringView SharedCellText(int index)
+{
+    if (index < 0 || index >= SharedTextCount)
+        return {};
+    if (index < FemaleText)
+        return NationNames[std::size_t(index)];
+    if (index >= FirstDocumentType)
+        return DocumentTypeNames[std::size_t(index - FirstDocumentType)];
+    static constexpr std::array<QStringView, 3> others = {u"女", u"男", u" "};
+    return others[std::size_t(index - FemaleText)];
+}
+
+bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemData& row, ListCellStore* store)
 {
     int docType = 0;
     if (scanned) {
@@ -111,30 +121,56 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
         if (docType < 1 || docType > 3)
             return false;
     }
-    // The cells in caption order, written straight into the row's packed text.
-    ListItemData::Packer packer(RecordCellCount);
+    ListCellStore::Ref own;
+    if (!store) {
+        own = ListCellStore::For(query);
+        store = own.get();
+    }
+    // The cells in caption order, written straight into the row's block; a
+    // stored text that is the cell's text is not copied.
+    ListItemData::Packer packer(RecordCellCount, store, query.recNo() - 1);
     QString& text = packer.Text();
-    appendDateTime(text, dateTimeOf(query.field(1)));
-    packer.EndCell();
-    query.field(2).appendString(text);
-    packer.EndCell();
-    text.append(query.field(3).asInteger() == 0 ? u'女' : u'男');
-    packer.EndCell();
-    if (docType == 2 || docType == 3)
-        text.append(Blank);
-    else
-        text.append(nationName(int(query.field(4).asInteger())));
-    packer.EndCell();
-    appendDate(text, dateTimeOf(query.field(5)), u'-', docType != 2);
-    packer.EndCell();
-    for (int column : {6, 7, 8}) {
-        appendTextOrBlank(text, query.field(column));
+    if (const database::Field readTime = query.field(1); readTime.isCanonicalDate()) {
+        packer.StoredCell(1);
+    } else {
+        appendDateTime(text, dateTimeOf(readTime));
         packer.EndCell();
     }
+    if (const database::Field name = query.field(2); name.isPlainText()) {
+        packer.StoredCell(2);
+    } else {
+        name.appendString(text);
+        packer.EndCell();
+    }
+    packer.SharedCell(query.field(3).asInteger() == 0 ? FemaleText : MaleText);
+    if (docType == 2 || docType == 3)
+        packer.SharedCell(BlankText);
+    else
+        // Any code without a name reads as the last name, 其他族.
+        packer.SharedCell(nationIndexOf(int(query.field(4).asInteger())).value_or(FemaleText - 1));
+    // yyyy-mm-dd, or yyyy-mm for a driving permit: the canonical text's beginning.
+    if (const database::Field birth = query.field(5); birth.isCanonicalDate()) {
+        packer.StoredCell(5, docType == 2 ? 7 : 10);
+    } else {
+        appendDate(text, dateTimeOf(birth), u'-', docType != 2);
+        packer.EndCell();
+    }
+    for (int column : {6, 7, 8}) {
+        const database::Field field = query.field(column);
+        if (field.isPlainText()) {
+            packer.StoredCell(column);
+        } else if (field.isNull()) {
+            packer.SharedCell(BlankText);
+        } else {
+            field.appendString(text);
+            packer.EndCell();
+        }
+    }
     if (docType == 2) {
-        text.append(Blank);
+        packer.SharedCell(BlankText);
     } else if (docType == 3) {
         appendValidityDate(text, dateTimeOf(query.field(10)));
+        packer.EndCell();
     } else {
         const database::DateParts begin = dateTimeOf(query.field(9));
         const database::DateParts end = dateTimeOf(query.field(10));
@@ -145,10 +181,9 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
             text.append(u'-');
             appendValidityDate(text, end);
         }
+        packer.EndCell();
     }
-    packer.EndCell();
-    text.append(DocumentTypeNames[std::size_t(docType)]);
-    packer.EndCell();
+    packer.SharedCell(FirstDocumentType + docType);
     query.field(0).appendString(text);
     packer.EndCell();
     packer.Finish(row);

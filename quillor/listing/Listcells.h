@@ -23,8 +23,11 @@ inline const QDate LongTermEnd{2100, 2, 8};
 // record tables' columns in their stored order; scanned records also have
 // 证件类型). False for a scanned record of another type than 1-3: its
 // cells stay empty. Throws database::Error for a value that does not convert
-// or a missing field.
-bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemData& row);
+// or a missing field. Cells that are a stored text unchanged refer to it in
+// the store, which must be one for this query's rows (without one, the row
+// gets a store of its own).
+bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemData& row,
+                       ListCellStore* store = nullptr);
 
 // The shown fields of a watch-list query: every field but 序号, in order.
 QStringList WatchListColumns(const database::Dataset& query);

@@ -4,47 +4,133 @@
 #include <QStringView>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace database {
+class Dataset;
+class StoredRows;
+} // namespace database
+
+// The cells of the rows of one fill, side by side in large chunks, and the
+// query rows that cells holding a stored text read it from. The rows that
+// have cells here hold the store; the last one to go frees it.
+class ListCellStore {
+public:
+    // Holds a store.
+    class Ref {
+    public:
+        Ref() = default;
+        explicit Ref(ListCellStore* store);
+        Ref(const Ref& other) : Ref(other.store_) {}
+        Ref(Ref&& other) noexcept : store_(other.store_) { other.store_ = nullptr; }
+        Ref& operator=(Ref other) noexcept
+        {
+            std::swap(store_, other.store_);
+            return *this;
+        }
+        ~Ref();
+        ListCellStore* get() const { return store_; }
+        explicit operator bool() const { return store_ != nullptr; }
+
+    private:
+        ListCellStore* store_ = nullptr;
+    };
+
+    // A store for cells of the query's rows.
+    static Ref For(const database::Dataset& query);
+
+    const database::StoredRows& Rows() const { return *rows_; }
+    // Room for one row's cells. Only the one thread that fills the rows
+    // calls this, before the rows are handed on.
+    std::uint8_t* Allocate(std::size_t size);
+
+private:
+    friend class ListItemData;
+    explicit ListCellStore(std::shared_ptr<const database::StoredRows> rows);
+    void Retain();
+    void Release();
+
+    std::atomic<int> refs_{0};
+    std::shared_ptr<const database::StoredRows> rows_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::size_t chunkSize_ = 0;
+    std::size_t used_ = 0;
+};
 
 // One history-list row. The record modes use eleven cells (cell i holds the
 // column of caption index i, cell 10 the record's number); a watch list one
-// cell per shown column of its table. The cells are kept packed in one text,
-// so that 200000 rows cost one allocation each.
+// cell per shown column of its table. A row's cells are kept in one block:
+// a cell whose characters all lie below 256 (times, dates, numbers) at one
+// byte a character, any other at two, and a cell that is a stored text of
+// the query unchanged (names, addresses, numbers, dates) as the place of
+// that text in the query's rows, decoded when the cell is read.
 class ListItemData {
 public:
     int RecNo = 0; // 1-based position in the bound query
     bool Loaded = false;
 
+    ListItemData() = default;
+    ListItemData(const ListItemData&) = delete;
+    ListItemData& operator=(const ListItemData&) = delete;
+    ~ListItemData();
+
     // Empty for a cell the row does not have.
     QString Cell(int index) const;
-    int CellCount() const { return packed_.isEmpty() ? 0 : packed_.at(0).unicode(); }
+    int CellCount() const;
     std::vector<QString> Cells() const;
-    // At most 65535 characters are kept of a row; cells past them are empty.
     void SetCells(const std::vector<QString>& cells);
 
-    // Writes a row's cells one after the other straight into their packed
-    // text, with the same limit as SetCells.
+    // Writes a row's cells one after the other and gives the row all of them
+    // in one block.
     class Packer {
     public:
-        explicit Packer(int count);
+        // Stored-text cells read row sourceRow (0-based) of the store's rows;
+        // without a store the row owns its block and has no such cells.
+        explicit Packer(int count, ListCellStore* store = nullptr, int sourceRow = 0);
         // The current cell's text is appended here.
-        QString& Text() { return packed_; }
+        QString& Text() { return text_; }
         void EndCell();
-        // The row gets the cells in an allocation of their size.
+        // The current cell is the stored text of a column of the source row,
+        // or its first length characters. Only with a store.
+        void StoredCell(int column, int length = 0);
+        // The current cell is SharedCellText(index).
+        void SharedCell(int index);
         void Finish(ListItemData& row);
 
     private:
-        // The thread's buffer, reused from row to row.
-        QString& packed_;
+        struct Spec {
+            std::uint32_t first; // a text's start in text_; a stored text's column; a shared text's index
+            std::uint32_t last;  // a text's end; a stored text's length kept, 0 for all
+            std::uint8_t kind;
+        };
+        // The thread's buffers, reused from row to row.
+        QString& text_;
+        std::vector<Spec>& specs_;
+        ListCellStore* store_;
+        int sourceRow_;
         int count_;
-        int done_ = 0;
+        std::uint32_t start_ = 0; // of the current cell's text in text_
     };
 
 private:
-    // [cell count][end of each cell][the cells' texts]
-    QString packed_;
+    void Release();
+
+    // [cell count: 2][flags: 1][source row: 4, when stored texts come from
+    // another row than RecNo's][kinds: 2 bits a cell][end of each cell in
+    // the data: 1, 2 or 4][data]
+    const std::uint8_t* cells_ = nullptr;
+    // Holds cells_ and the rows that stored-text cells read; none when the
+    // row owns cells_.
+    ListCellStore* store_ = nullptr;
 };
+
+// The texts that cells of many rows share, kept in a cell by their number:
+// the nations, the sexes and the document types (defined with the cell
+// formats). Empty past the last.
+QStringView SharedCellText(int index);
 
 // The record modes' cells: the ten caption indexes and the number.
 inline constexpr int RecordCellCount = 11;

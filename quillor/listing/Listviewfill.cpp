@@ -185,6 +185,12 @@ int THistoryForm::LoadItemRange(int from, int to)
             SetListItemCount(std::min(ListItemCount() + (to - from + 1), rows));
             itemCount = ListItemCount();
         });
+    ListCellStore::Ref cells = fill ? fill->Cells : ListCellStore::Ref();
+    if (!cells && !watchList) {
+        cells = ListCellStore::For(*ListQuery);
+        if (fill)
+            fill->Cells = cells;
+    }
     for (int i = from; i <= to; ++i) {
         ListItemData& item = *ItemList[std::size_t(i)];
         if (item.Loaded)
@@ -192,7 +198,7 @@ int THistoryForm::LoadItemRange(int from, int to)
         ListQuery->moveBy(item.RecNo - ListQuery->recNo());
         if (watchList)
             FormatWatchListCells(*ListQuery, item);
-        else if (!FormatRecordCells(*ListQuery, scanned, item))
+        else if (!FormatRecordCells(*ListQuery, scanned, item, cells.get()))
             continue;
         item.Loaded = true;
     }

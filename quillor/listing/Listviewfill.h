@@ -2,6 +2,8 @@
 // The fill thread of the history list: it formats the bound query's rows
 // into their row records in batches of 1000. Every change it makes to the
 // window is handed to the main thread, and the thread waits until it is done.
+#include "Listitem.h"
+
 #include <QThread>
 
 #include <condition_variable>
@@ -30,6 +32,8 @@ public:
     int CountedAhead = -1;
     // A value that did not convert ended the fill.
     bool Failed = false;
+    // The cells of this fill's rows; made with its first batch.
+    ListCellStore::Ref Cells;
 
     // Main thread: the hourglass and the list hidden, then the body started.
     void Begin();

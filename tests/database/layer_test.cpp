@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <limits>
+#include <vector>
+
 using database::Error;
 using database::ErrorKind;
 using database::Query;
@@ -176,6 +179,66 @@ TEST_F(Layer, ReadingADateColumnGivesADate)
     EXPECT_EQ(q.field(2).asDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     EXPECT_EQ(q.field(2).asString(), QString());
     EXPECT_THROW(q.field(3).asDateTime(), Error) << "a name is no date";
+}
+
+TEST_F(Layer, EveryValueReadsBackAsItWasStored)
+{
+    // Numbers around every width the result packs them in, texts around
+    // every length width, all in one row so that each cell is found past
+    // the cells before it.
+    const std::vector<qint64> numbers = {0, 1, -1, -48, -49, 191, 192, 127, 128, -128, -129, 255, 256,
+                                         32767, 32768, -32768, -32769, 2147483647, -2147483648LL,
+                                         1LL << 40, -(1LL << 40), std::numeric_limits<qint64>::max(),
+                                         std::numeric_limits<qint64>::min()};
+    const std::vector<QString> texts = {QStringLiteral(""), QStringLiteral("a"), QString(127, u'x'), QString(128, u'x'),
+                                        QString(20000, u'中'), QStringLiteral("张a1 \t"),
+                                        QStringLiteral("北京市东城区"), QString::fromUcs4(U"中中中\U00020000")};
+    QStringList select;
+    for (qint64 n : numbers)
+        select << (n == std::numeric_limits<qint64>::min() ? QStringLiteral("-9223372036854775807 - 1")
+                                                            : QString::number(n));
+    for (int i = 0; i < int(texts.size()); ++i)
+        select << QStringLiteral(":t%1").arg(i);
+    // Texts kept as their bytes whatever they hold: a byte-order mark, bytes that are no UTF-8.
+    select << QStringLiteral("NULL") << QStringLiteral("-0.25") << QStringLiteral("x'00ff'")
+           << QStringLiteral("x'efbbbfe4b8ade69687e4b8ade69687' || ''") << QStringLiteral("CAST(x'e4b8e4b8e4b8e4b8' AS TEXT)");
+    Query q(kvo());
+    q.setSql(QStringLiteral("SELECT ") + select.join(u','));
+    for (int i = 0; i < int(texts.size()); ++i)
+        q.setParam(QStringLiteral("t%1").arg(i), texts[std::size_t(i)]);
+    q.open();
+    int f = 0;
+    for (qint64 n : numbers) {
+        EXPECT_EQ(q.field(f).asInteger(), n) << f;
+        EXPECT_EQ(q.field(f++).asString(), QString::number(n));
+    }
+    for (const QString& t : texts) {
+        EXPECT_FALSE(q.field(f).isNull()) << f;
+        EXPECT_EQ(q.field(f).asBytes(), t.toUtf8()) << f;
+        EXPECT_EQ(q.field(f++).asString(), t);
+    }
+    EXPECT_TRUE(q.field(f++).isNull());
+    EXPECT_EQ(q.field(f++).asFloat(), -0.25);
+    EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xef\xbb\xbf\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87"));
+    EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xe4\xb8\xe4\xb8\xe4\xb8\xe4\xb8"));
+
+    // A stored date is given back as the very text stored.
+    exec(kvo(), QStringLiteral("INSERT INTO KvoTable(读证时间,出生日期,姓名,性别) VALUES('9999-12-31 23:59:59','0001-01-01',"
+                               "'2024-01-05 09:03:07',1)"));
+    q.setSql(QStringLiteral("SELECT 读证时间, 出生日期, 姓名, 性别 FROM KvoTable"));
+    q.open();
+    EXPECT_EQ(q.field(0).asBytes(), QByteArray("9999-12-31 23:59:59"));
+    EXPECT_EQ(q.field(1).asBytes(), QByteArray("0001-01-01 00:00:00"));
+    EXPECT_EQ(q.field(0).asDateTime(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+    database::DateParts parts{};
+    ASSERT_TRUE(q.field(1).storedDate(parts));
+    EXPECT_EQ((std::vector<int>{parts.year, parts.month, parts.day, parts.hour}), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_THROW(q.field(0).asInteger(), Error) << "a date is no number";
+    // The same text in a column that is no date column stays a text.
+    EXPECT_FALSE(q.field(2).storedDate(parts));
+    EXPECT_EQ(q.field(2).asString(), QStringLiteral("2024-01-05 09:03:07"));
+    EXPECT_EQ(q.field(3).asInteger(), 1);
 }
 
 TEST_F(Layer, AWrongDateFailsTheStatementAndWritesNothing)

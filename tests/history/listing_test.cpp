@@ -68,20 +68,32 @@ TEST(ColumnMapTest, CaptionsByModeAndWatchListWidthsByCaption)
     }
 }
 
-TEST(ListItemTest, CellsArePackedAndReadBack)
+TEST(ListItemTest, CellsComeBackExactlyFromTheirBlock)
 {
     ListItemData row;
     EXPECT_EQ(row.CellCount(), 0);
     EXPECT_EQ(row.Cell(0), QString());
-    row.SetCells({QStringLiteral("甲"), QString(), QStringLiteral("2024-05-06 08:00:01"), QStringLiteral(" ")});
-    EXPECT_EQ(row.Cells(), (std::vector<QString>{"甲", "", "2024-05-06 08:00:01", " "}));
-    EXPECT_EQ(row.Cell(4), QString());
-    EXPECT_EQ(row.Cell(-1), QString());
-    // A row longer than the packed text can hold keeps its first 65535 characters.
-    row.SetCells({QString(70000, u'a'), QStringLiteral("b")});
-    EXPECT_EQ(row.CellCount(), 2);
-    EXPECT_EQ(row.Cell(0).size(), 65535);
-    EXPECT_EQ(row.Cell(1), QString());
+    // One byte a character up to U+00FF, two from U+0100; a surrogate pair;
+    // rows long enough for every width of the cell ends; more than 255 cells.
+    std::vector<QString> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(i % 3 ? QString::number(i) : QStringLiteral("第%1").arg(i));
+    const std::vector<std::vector<QString>> rows = {
+        {QStringLiteral("甲"), QString(), QStringLiteral("2024-05-06 08:00:01"), QStringLiteral(" ")},
+        {QStringLiteral("北京市东城区1号"), QStringLiteral("Zoë ÿ"), QString(QChar(0x100)), QStringLiteral("2010.05.12-长期"),
+         QString::fromUcs4(U"\U00020000x")},
+        {QString(), QString()},
+        {QString(70000, u'a'), QStringLiteral("b")},
+        {QString(40000, u'中'), QStringLiteral("c"), QString(300, u'd')},
+        many,
+    };
+    for (const std::vector<QString>& cells : rows) {
+        row.SetCells(cells);
+        EXPECT_EQ(row.CellCount(), int(cells.size()));
+        EXPECT_EQ(row.Cells(), cells) << cells.front().left(20).toStdString();
+        EXPECT_EQ(row.Cell(int(cells.size())), QString());
+        EXPECT_EQ(row.Cell(-1), QString());
+    }
 }
 
 TEST(ListSortTest, GbkBytesWithAsciiLettersFolded)
@@ -135,6 +147,18 @@ TEST_F(CellTextTest, RecordCellsOfEveryDocumentType)
     EXPECT_EQ(row.Cells(), (std::vector<QString>{"2012-03-05 14:07:09", "张三", "男", "革家人", "1980-05-07", " ",
                                                "11010119800507001X", "北京市公安局东城分局", "2010.05.12-长期",
                                                "二代身份证", "1"}));
+    {
+        // A row's cells outlive the query they came from.
+        database::Query gone(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        gone.setSql(QStringLiteral("SELECT * FROM KvoTable ORDER BY 读证时间 DESC"));
+        gone.open();
+        ListItemData kept;
+        ASSERT_TRUE(FormatRecordCells(gone, false, kept));
+        gone.close();
+        EXPECT_EQ(kept.Cells(), (std::vector<QString>{"2012-03-05 14:07:10", "张三", "女", "其他族", "1980-05-07",
+                                                    "北京市东城区某某路1号", "11010119800507001X", "北京市公安局东城分局",
+                                                    "2010.05.12-2030.05.12", "二代身份证", "2"}));
+    }
     q.next();
     ASSERT_TRUE(FormatRecordCells(q, false, row));
     EXPECT_EQ(row.Cell(2), QStringLiteral("女"));
