@@ -633,11 +633,19 @@ uint32_t IndexHash(const char* word, int length)
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// Words are short: a loop beats the library call.
-bool SameLetters(const uint8_t* a, const char* b, int length)
+// Words are short: loads of 8 or 4 bytes beat the library call. Two loads
+// that overlap cover 4 to 8 bytes; every read stays inside the letters.
+bool SameLetters(const uint8_t* a, const char* word, int length)
 {
+    const auto* b = reinterpret_cast<const unsigned char*>(word);
+    if (length >= 8) {
+        for (int i = 0; i + 8 <= length; i += 8)
+            if (Load64(a + i) != Load64(b + i)) return false;
+        return Load64(a + length - 8) == Load64(b + length - 8);
+    }
+    if (length >= 4) return Load32(a) == Load32(b) && Load32(a + length - 4) == Load32(b + length - 4);
     for (int i = 0; i < length; ++i)
-        if (a[i] != static_cast<uint8_t>(b[i])) return false;
+        if (a[i] != b[i]) return false;
     return true;
 }
 
