@@ -49,6 +49,7 @@ int Offer(Session& s, const char* text)
 // as the search does at less cost, so with it the cache stands aside.
 bool HashPath(const SpellRequestBlock& block, Session& s, int length)
 {
+    if (s.index.state == WordIndex::Built) return false;
     return block.HashMemory && length < 18 && (!block.AuxSwitch || !s.lexicon.CompoundTableSize) && !WordIndexReady(s);
 }
 
@@ -167,11 +168,8 @@ constexpr uint64_t EntryBits = 0x0000000100000001ull;
 constexpr int EntryKindsShift = 8;
 constexpr int EntryLoweredShift = 24;
 
-void PrepareLetterKinds(Session& s, CharClassTable table, char ignore, int language, bool plainDiaeresis)
+void MakeLetterTable(Session& s, CharClassTable table, char ignore, int language, bool plainDiaeresis)
 {
-    if (s.letterKindsOf == table && s.letterKindsIgnore == ignore && s.letterKindsLanguage == language &&
-        s.letterKindsPlainDiaeresis == plainDiaeresis)
-        return;
     for (int b = 0; b < 256; ++b) {
         const uint32_t c = ClassOf(table, static_cast<char>(b));
         const bool upper = c & ClsUpper;
@@ -197,6 +195,13 @@ void PrepareLetterKinds(Session& s, CharClassTable table, char ignore, int langu
     s.letterKindsPlainDiaeresis = plainDiaeresis;
 }
 
+inline void PrepareLetterKinds(Session& s, CharClassTable table, char ignore, int language, bool plainDiaeresis)
+{
+    if (s.letterKindsOf != table || s.letterKindsIgnore != ignore || s.letterKindsLanguage != language ||
+        s.letterKindsPlainDiaeresis != plainDiaeresis)
+        MakeLetterTable(s, table, ignore, language, plainDiaeresis);
+}
+
 struct LetterPass {
     uint64_t capitalBits = 0;  // position 0 in bit length - 1
     uint64_t letterBits = 0;
@@ -205,7 +210,7 @@ struct LetterPass {
 
 // The tokeniser's pass over n bytes, lowering them into word (which may be
 // from itself). Kept apart so that its sums stay in registers.
-LetterPass KindPass(const char* from, int n, char* word, const Session& s)
+[[gnu::always_inline]] inline LetterPass KindPass(const char* from, int n, char* word, const Session& s)
 {
     uint64_t seen = 0;
     const uint64_t* t = s.letterTable;
@@ -259,7 +264,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     int16_t start = 0, end = static_cast<int16_t>(n - 1);
     if (block.SplitSwitch) {
         uint16_t flags = 0;
-        if (TrimPunctuation(tok, n, start, end, flags, table) == 8) {
+        if (!NothingToTrim(tok, n, table) && TrimPunctuation(tok, n, start, end, flags, table) == 8) {
             const char c = n ? tok[start] : '\0';
             if (start == end && language == 17 && (c == 'N' || c == 'T') && (flags & TrimApostropheBefore)) {
                 block.Word[0] = c;

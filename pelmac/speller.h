@@ -11,7 +11,10 @@ namespace pelmac {
 int OpenSpeller(spell::SpellRequestBlock& block);
 int CloseSpeller(spell::SpellRequestBlock& block);
 // The session of a block, or nullptr when it carries none that Pelmac made.
-Session* SessionOf(const spell::SpellRequestBlock& block);
+inline Session* SessionOf(const spell::SpellRequestBlock& block)
+{
+    return spell::IsSession(block.Session) ? static_cast<Session*>(block.Session) : nullptr;
+}
 
 int NormaliseInput(const char* word, spell::SpellRequestBlock& block, Session& s, bool& done);
 // The same for a word whose length (at most MaxWord) is known.

@@ -294,22 +294,26 @@ private:
 };
 
 
+// Without compounds and elisions the decoding depends on the form index
+// alone: every form index decoded once, through the slot at.
+[[gnu::noinline]] void DecodePlainForms(Session& s, int at)
+{
+    const size_t formClasses = static_cast<size_t>(s.lexicon.FormClassesSize / FormClassSize);
+    s.plainForms.resize(formClasses);
+    for (size_t i = 0; i < formClasses; ++i) {
+        DecodeFormClass(s, 0, at, static_cast<uint16_t>(i + 1), false);
+        s.plainForms[i] = s.forms[at];
+    }
+}
+
 // Adds the form of a record that matches the word, when there is room and it meets the subsets.
-void TakeForm(Session& s, int mark, uint16_t form, const uint32_t mask[2], int length)
+inline void TakeForm(Session& s, int mark, uint16_t form, const uint32_t mask[2], int length)
 {
     if (s.check.FormCount >= MaxForms) return;
     const int at = s.check.FormCount;
     FoundForm& f = s.forms[at];
     if (!s.lexicon.CompoundTableSize && !s.affix.TableSize) {
-        // Without compounds and elisions the decoding depends on the form index alone.
-        if (s.plainForms.empty()) {
-            const size_t formClasses = static_cast<size_t>(s.lexicon.FormClassesSize / FormClassSize);
-            s.plainForms.resize(formClasses);
-            for (size_t i = 0; i < formClasses; ++i) {
-                DecodeFormClass(s, 0, at, static_cast<uint16_t>(i + 1), false);
-                s.plainForms[i] = f;
-            }
-        }
+        if (s.plainForms.empty()) DecodePlainForms(s, at);
         f = s.plainForms[form - 1u];
     } else {
         DecodeFormClass(s, mark, at, form, false);
@@ -614,7 +618,7 @@ uint64_t Mix(uint64_t a, uint64_t b)
 
 // The index lives only in memory, so its hash is free to read the word a
 // word at a time; every read stays inside the letters.
-uint32_t IndexHash(const char* word, int length)
+inline uint32_t IndexHash(const char* word, int length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(word);
     const int n = std::max(length, 0);
@@ -655,7 +659,7 @@ const uint8_t* LettersOf(const WordIndex& x, const WordIndex::Slot& slot)
 }
 
 // The slot of the word in the index: its own, or the empty one where it would go.
-WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
+inline WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
 {
     WordIndex& x = s.index;
     const uint32_t hash = IndexHash(word, length);
