@@ -304,7 +304,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
 
     // Ignore characters.
     const char ignore = block.IgnoreChar;
-    if (ignore) {
+    if (ignore && start <= end && (tok[start] == ignore || tok[end] == ignore)) {
         const int before = start;
         while (start <= end && tok[start] == ignore) ++start;
         if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
