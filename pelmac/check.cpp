@@ -302,33 +302,25 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     }
     if (block.WordFlags[4] && language != 6 && language != 11 && language != 15 && language != 16) block.WordFlags[4] = 0;
 
-    // Ignore characters.
-    const char ignore = block.IgnoreChar;
-    if (ignore && start <= end && (tok[start] == ignore || tok[end] == ignore)) {
-        const int before = start;
-        while (start <= end && tok[start] == ignore) ++start;
-        if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
-        while (end >= start && tok[end] == ignore) --end;
-    }
-    if (start) std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
-    block.LeadPunct[start] = '\0';
-    const int trail = n - 1 - end;
-    if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
-    block.TrailPunct[std::max(trail, 0)] = '\0';
-
     // One pass: the case code (as ComputeCaseCode finds it), the letter and
     // wildcard counts, and whether any separator needs marking, from one
     // table look-up per byte, lowering each byte into word as it goes.
     // Capital positions become bits, position 0 the top one, as MaskSet has
     // them; a capital is always a letter. An ignore character met on the way
-    // (seldom) is taken out first and the pass made again. The word is made
-    // in block.Word; a refusal below leaves it empty.
+    // (seldom) is trimmed from the ends or taken out inside, and the pass
+    // made again. The word is made in block.Word; a refusal below leaves it
+    // empty.
+    const char ignore = block.IgnoreChar;
     char* const word = block.Word;
     int length = std::max(end - start + 1, 0);
     PrepareLetterKinds(s, table, ignore, language, language == 8 && (block.Options & 0x40));
     auto pass = [&](const char* from) { return KindPass(from, length, word, s); };
     LetterPass p = pass(tok + start);
     if (p.seenKinds & KindIgnore) {
+        const int before = start;
+        while (start <= end && tok[start] == ignore) ++start;
+        if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
+        while (end >= start && tok[end] == ignore) --end;
         length = 0;
         for (int i = start; i <= end; ++i) {
             if (tok[i] == ignore) {
@@ -339,6 +331,11 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         }
         p = pass(word);
     }
+    if (start) std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
+    block.LeadPunct[start] = '\0';
+    const int trail = n - 1 - end;
+    if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
+    block.TrailPunct[std::max(trail, 0)] = '\0';
     // Position 0 to the top bit.
     const uint64_t capitalBits = length ? p.capitalBits << (64 - length) : 0;
     const uint64_t letterBits = length ? p.letterBits << (64 - length) : 0;
@@ -352,14 +349,16 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     const bool wild = seenKinds & KindWildcard;
     const bool separators = seenKinds & KindSeparator;
     const bool small = seenKinds & KindSmallLetter;
-    // The first letter decides whether the word begins with a capital.
-    const bool initial = letterBits && (capitalBits & (uint64_t{1} << (63 - __builtin_clzll(letterBits))));
     check.CaseMask[0] = static_cast<uint32_t>(capitalBits >> 32);
     check.CaseMask[1] = static_cast<uint32_t>(capitalBits);
     if (seenKinds & KindApostrophe) check.Flags |= CheckApostrophe;
-    check.CaseCode = initial && oneCapital ? CaseInitial
-                     : small                ? (capitalBits ? CaseMixed : CaseLower)
-                                            : (capitalBits ? CaseAllUpper : CaseLower);
+    if (!capitalBits) {
+        check.CaseCode = CaseLower;  // most words
+    } else {
+        // The first letter decides whether the word begins with a capital.
+        const bool initial = capitalBits & (uint64_t{1} << (63 - __builtin_clzll(letterBits)));
+        check.CaseCode = initial && oneCapital ? CaseInitial : small ? CaseMixed : CaseAllUpper;
+    }
     if (language == 3) {
         for (int i = 1; i + 1 < length; ++i)
             if (word[i - 1] == 'l' && word[i + 1] == 'l' &&
