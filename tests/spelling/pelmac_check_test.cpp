@@ -180,6 +180,26 @@ TEST(PelmacCheck, EnglishVerdicts)
     EXPECT_EQ(sp.block().Flags & 0x08, 0x08);
 }
 
+// A token that lies in the block itself (its Word field, or named by an
+// empty token) is read before the check writes the block.
+TEST(PelmacCheck, ATokenInsideTheBlockIsCheckedAsAnyOther)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(), 16), ResultOk);
+    SpellRequestBlock& b = sp.block();
+    for (const char* token : {"(Hello).", "hEllo", "o''clock", "'tis", "hel=lo", "helo"}) {
+        const int expected = sp.Check(token);
+        const std::string word = b.Word, lead = b.LeadPunct, trail = b.TrailPunct;
+        for (const bool named : {true, false}) {
+            std::strcpy(b.Word, token);
+            EXPECT_EQ(Lxspl(named ? b.Word : "", &b), expected) << token;
+            EXPECT_EQ(b.Word, word) << token;
+            EXPECT_EQ(b.LeadPunct, lead) << token;
+            EXPECT_EQ(b.TrailPunct, trail) << token;
+        }
+    }
+}
+
 // The tokeniser gathers the case code and capital positions on its pass over
 // the word; they must be what ComputeCaseCode finds from the word as typed,
 // for every length from 2 to 64 (past 32 the pass takes another road; a
