@@ -49,6 +49,7 @@ int Offer(Session& s, const char* text)
 // as the search does at less cost, so with it the cache stands aside.
 bool HashPath(const SpellRequestBlock& block, Session& s, int length)
 {
+    if (s.index.state == WordIndex::Built) return false;
     return block.HashMemory && length < 18 && (!block.AuxSwitch || !s.lexicon.CompoundTableSize) && !WordIndexReady(s);
 }
 
@@ -150,20 +151,25 @@ namespace {
 
 // What the tokeniser's pass asks of a byte; the separator is that of the
 // byte once lowered.
-constexpr uint8_t KindCapital = 0x01;
-constexpr uint8_t KindLetter = 0x02;
-constexpr uint8_t KindWildcard = 0x04;
-constexpr uint8_t KindApostrophe = 0x08;
-constexpr uint8_t KindSeparator = 0x10;
-constexpr uint8_t KindAccentedCapital = 0x20;
-constexpr uint8_t KindDiaeresis = 0x40;
-constexpr uint8_t KindSmallLetter = 0x80;  // a letter that is no capital
-
+constexpr uint16_t KindCapital = 0x01;
+constexpr uint16_t KindLetter = 0x02;
+constexpr uint16_t KindWildcard = 0x04;
+constexpr uint16_t KindApostrophe = 0x08;
+constexpr uint16_t KindSeparator = 0x10;
+constexpr uint16_t KindAccentedCapital = 0x20;  // one that the language and options refuse
+constexpr uint16_t KindMark = 0x40;             // a mark that the balance of marks weighs
+constexpr uint16_t KindSmallLetter = 0x80;      // a letter that is no capital
 constexpr uint16_t KindIgnore = 0x100;  // the block's ignore character; never 0, which ends the token
 
-void PrepareLetterKinds(Session& s, CharClassTable table, char ignore)
+// A byte's entry in the tokeniser's table: its capital bit at bit 0 and its
+// letter bit at bit 32, so that one shift gathers both position masks of a
+// token of up to 32 bytes; its kinds at bits 8-23, the byte lowered at 24-31.
+constexpr uint64_t EntryBits = 0x0000000100000001ull;
+constexpr int EntryKindsShift = 8;
+constexpr int EntryLoweredShift = 24;
+
+void MakeLetterTable(Session& s, CharClassTable table, char ignore, int language, bool plainDiaeresis)
 {
-    if (s.letterKindsOf == table && s.letterKindsIgnore == ignore) return;
     for (int b = 0; b < 256; ++b) {
         const uint32_t c = ClassOf(table, static_cast<char>(b));
         const bool upper = c & ClsUpper;
@@ -175,46 +181,74 @@ void PrepareLetterKinds(Session& s, CharClassTable table, char ignore)
         if (b == '?' || b == '*') k |= KindWildcard;
         if (b == '\'') k |= KindApostrophe;
         if (lowered == '-' || lowered == '.' || lowered == '/' || lowered == 0x97) k |= KindSeparator;
-        if (upper && (c & 0x4064000u) && (c & ClsVowel)) k |= KindAccentedCapital;
-        if (c & ClsDiaeresis) k |= KindDiaeresis;
+        // Language 8 under option 0x40 lets an accented capital with a diaeresis pass.
+        if (upper && (c & 0x4064000u) && (c & ClsVowel) && (!plainDiaeresis || !(c & ClsDiaeresis)))
+            k |= KindAccentedCapital;
+        if (IsBalanceMark(static_cast<unsigned char>(b), language, table)) k |= KindMark;
         if ((c & OtherLetters) && !upper) k |= KindSmallLetter;
-        s.letterKinds[b] = k;
-        s.loweredBytes[b] = lowered;
+        s.letterTable[b] = (upper ? 1u : 0u) | ((c & OtherLetters) ? uint64_t{1} << 32 : 0) |
+                           static_cast<uint64_t>(k) << EntryKindsShift | static_cast<uint64_t>(lowered) << EntryLoweredShift;
     }
     s.letterKindsOf = table;
     s.letterKindsIgnore = ignore;
+    s.letterKindsLanguage = static_cast<int16_t>(language);
+    s.letterKindsPlainDiaeresis = plainDiaeresis;
+}
+
+inline void PrepareLetterKinds(Session& s, CharClassTable table, char ignore, int language, bool plainDiaeresis)
+{
+    if (s.letterKindsOf != table || s.letterKindsIgnore != ignore || s.letterKindsLanguage != language ||
+        s.letterKindsPlainDiaeresis != plainDiaeresis)
+        MakeLetterTable(s, table, ignore, language, plainDiaeresis);
 }
 
 struct LetterPass {
     uint64_t capitalBits = 0;  // position 0 in bit length - 1
     uint64_t letterBits = 0;
     unsigned seenKinds = 0;
-    bool accentedCapital = false;
 };
 
-// The tokeniser's pass over n bytes, lowering them into word. Kept apart so
-// that its sums stay in registers (word's stores may alias anything else).
-LetterPass KindPass(const char* from, int n, char* word, const Session& s, bool plainDiaeresis)
+// The tokeniser's pass over n bytes, lowering them into word (which may be
+// from itself). Kept apart so that its sums stay in registers.
+[[gnu::always_inline]] inline LetterPass KindPass(const char* from, int n, char* word, const Session& s)
 {
-    static_assert(KindCapital == 1 && KindLetter == 2);
-    uint64_t capitalBits = 0, letterBits = 0;
-    unsigned seenKinds = 0;
-    bool accentedCapital = false;
-    for (int i = 0; i < n; ++i) {
-        const unsigned char w = static_cast<unsigned char>(from[i]);
-        const unsigned k = s.letterKinds[w];
-        capitalBits = capitalBits << 1 | (k & KindCapital);
-        letterBits = letterBits << 1 | (k >> 1 & 1);
-        seenKinds |= k;
-        // Language 8 under option 0x40 lets an accented capital with a diaeresis pass.
-        if ((k & KindAccentedCapital) && (!plainDiaeresis || !(k & KindDiaeresis))) accentedCapital = true;
-        word[i] = static_cast<char>(s.loweredBytes[w]);
+    uint64_t seen = 0;
+    const uint64_t* t = s.letterTable;
+    if (n <= 32) {
+        uint64_t bits = 0;  // capitals in the low half, letters in the high half
+        for (int i = 0; i < n; ++i) {
+            const uint64_t e = t[static_cast<unsigned char>(from[i])];
+            bits = bits << 1 | (e & EntryBits);
+            seen |= e;
+            word[i] = static_cast<char>(e >> EntryLoweredShift);
+        }
+        return {bits & 0xFFFFFFFFu, bits >> 32, static_cast<unsigned>(seen >> EntryKindsShift) & 0xFFFFu};
     }
-    return {capitalBits, letterBits, seenKinds, accentedCapital};
+    uint64_t capitalBits = 0, letterBits = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t e = t[static_cast<unsigned char>(from[i])];
+        capitalBits = capitalBits << 1 | (e & 1);
+        letterBits = letterBits << 1 | (e >> 32 & 1);
+        seen |= e;
+        word[i] = static_cast<char>(e >> EntryLoweredShift);
+    }
+    return {capitalBits, letterBits, static_cast<unsigned>(seen >> EntryKindsShift) & 0xFFFFu};
 }
 
-// The tokeniser over a copy of the token: tok holds its n bytes, zeros after,
-// in WordTextSize bytes.
+// Whether the word holds a mark that the balance of marks weighs, by the
+// table of the last tokenisation (made again if the word's language differs).
+bool WordHasMarks(const SpellRequestBlock& block, Session& s)
+{
+    PrepareLetterKinds(s, s.lexicon.ClassTable, block.IgnoreChar, block.Language,
+                       block.Language == 8 && (block.Options & 0x40));
+    const uint64_t mark = static_cast<uint64_t>(KindMark) << EntryKindsShift;
+    for (const char* p = block.Word; p < block.Word + MaxWord && *p; ++p)
+        if (s.letterTable[static_cast<unsigned char>(*p)] & mark) return true;
+    return false;
+}
+
+// The tokeniser over the token's n bytes and the NUL after them, which lie
+// outside the block.
 int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session& s)
 {
     const CharClassTable table = s.lexicon.ClassTable;
@@ -230,7 +264,7 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     int16_t start = 0, end = static_cast<int16_t>(n - 1);
     if (block.SplitSwitch) {
         uint16_t flags = 0;
-        if (TrimPunctuation(tok, n, start, end, flags, table) == 8) {
+        if (!NothingToTrim(tok, n, table) && TrimPunctuation(tok, n, start, end, flags, table) == 8) {
             const char c = n ? tok[start] : '\0';
             if (start == end && language == 17 && (c == 'N' || c == 'T') && (flags & TrimApostropheBefore)) {
                 block.Word[0] = c;
@@ -268,34 +302,25 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     }
     if (block.WordFlags[4] && language != 6 && language != 11 && language != 15 && language != 16) block.WordFlags[4] = 0;
 
-    // Ignore characters.
-    const char ignore = block.IgnoreChar;
-    if (ignore) {
-        const int before = start;
-        while (start <= end && tok[start] == ignore) ++start;
-        if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
-        while (end >= start && tok[end] == ignore) --end;
-    }
-    if (start) std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
-    block.LeadPunct[start] = '\0';
-    const int trail = n - 1 - end;
-    if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
-    block.TrailPunct[std::max(trail, 0)] = '\0';
-
     // One pass: the case code (as ComputeCaseCode finds it), the letter and
     // wildcard counts, and whether any separator needs marking, from one
     // table look-up per byte, lowering each byte into word as it goes.
     // Capital positions become bits, position 0 the top one, as MaskSet has
     // them; a capital is always a letter. An ignore character met on the way
-    // (seldom) is taken out first and the pass made again.
-    char word[WordTextSize] = {};
+    // (seldom) is trimmed from the ends or taken out inside, and the pass
+    // made again. The word is made in block.Word; a refusal below leaves it
+    // empty.
+    const char ignore = block.IgnoreChar;
+    char* const word = block.Word;
     int length = std::max(end - start + 1, 0);
-    PrepareLetterKinds(s, table, ignore);
-    const bool plainDiaeresis = language == 8 && (block.Options & 0x40);
-    auto pass = [&](const char* from) { return KindPass(from, length, word, s, plainDiaeresis); };
+    PrepareLetterKinds(s, table, ignore, language, language == 8 && (block.Options & 0x40));
+    auto pass = [&](const char* from) { return KindPass(from, length, word, s); };
     LetterPass p = pass(tok + start);
     if (p.seenKinds & KindIgnore) {
-        std::memset(word, 0, sizeof word);
+        const int before = start;
+        while (start <= end && tok[start] == ignore) ++start;
+        if (start != before && block.AuxSwitch) block.Detail |= DetailIgnoreMarks;
+        while (end >= start && tok[end] == ignore) --end;
         length = 0;
         for (int i = start; i <= end; ++i) {
             if (tok[i] == ignore) {
@@ -306,11 +331,16 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         }
         p = pass(word);
     }
+    if (start) std::memcpy(block.LeadPunct, tok, static_cast<size_t>(start));
+    block.LeadPunct[start] = '\0';
+    const int trail = n - 1 - end;
+    if (trail > 0) std::memcpy(block.TrailPunct, tok + end + 1, static_cast<size_t>(trail));
+    block.TrailPunct[std::max(trail, 0)] = '\0';
     // Position 0 to the top bit.
     const uint64_t capitalBits = length ? p.capitalBits << (64 - length) : 0;
     const uint64_t letterBits = length ? p.letterBits << (64 - length) : 0;
     const unsigned seenKinds = p.seenKinds;
-    const bool accentedCapital = p.accentedCapital;
+    const bool accentedCapital = p.seenKinds & KindAccentedCapital;
     s.WordStart = start;
     s.WordEnd = static_cast<int16_t>(start + length - 1);
     // Whether a mask holds at most one position.
@@ -319,20 +349,23 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     const bool wild = seenKinds & KindWildcard;
     const bool separators = seenKinds & KindSeparator;
     const bool small = seenKinds & KindSmallLetter;
-    // The first letter decides whether the word begins with a capital.
-    const bool initial = letterBits && (capitalBits & (uint64_t{1} << (63 - __builtin_clzll(letterBits))));
     check.CaseMask[0] = static_cast<uint32_t>(capitalBits >> 32);
     check.CaseMask[1] = static_cast<uint32_t>(capitalBits);
     if (seenKinds & KindApostrophe) check.Flags |= CheckApostrophe;
-    check.CaseCode = initial && oneCapital ? CaseInitial
-                     : small                ? (capitalBits ? CaseMixed : CaseLower)
-                                            : (capitalBits ? CaseAllUpper : CaseLower);
+    if (!capitalBits) {
+        check.CaseCode = CaseLower;  // most words
+    } else {
+        // The first letter decides whether the word begins with a capital.
+        const bool initial = capitalBits & (uint64_t{1} << (63 - __builtin_clzll(letterBits)));
+        check.CaseCode = initial && oneCapital ? CaseInitial : small ? CaseMixed : CaseAllUpper;
+    }
     if (language == 3) {
         for (int i = 1; i + 1 < length; ++i)
             if (word[i - 1] == 'l' && word[i + 1] == 'l' &&
                 ((word[i] == '.' && (block.Options & 0x80)) ||
                  (static_cast<unsigned char>(word[i]) == 0xB7 && (block.Options & 0x40)))) {
                 block.Detail |= DetailVariant;
+                word[0] = '\0';
                 return ResultNotFound;
             }
     }
@@ -340,7 +373,10 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
         // 0xFD is the letter "ij"; written out it may not outgrow the longest word.
         for (int i = 0; i < length; ++i) {
             if (static_cast<unsigned char>(word[i]) != 0xFD) continue;
-            if (length + 1 > s.lexicon.MaxWordLength) return ResultNotFound;
+            if (length + 1 > s.lexicon.MaxWordLength) {
+                word[0] = '\0';
+                return ResultNotFound;
+            }
             std::memmove(word + i + 2, word + i + 1, static_cast<size_t>(length - i - 1));
             word[i] = 'i';
             word[i + 1] = 'j';
@@ -356,10 +392,10 @@ int TokeniseCopy(const char* tok, const int n, SpellRequestBlock& block, Session
     if (accentedCapital && (((language == 8 || language == 5) && (block.Options & 0x40)) ||
                             (language == 15 && (capsOnly || ((block.Options & 0x40) && check.CaseCode != CaseLower))))) {
         block.Detail |= DetailVariant;
+        word[0] = '\0';
         return ResultNotFound;
     }
-    std::memcpy(block.Word, word, static_cast<size_t>(length));
-    block.Word[length] = '\0';
+    word[length] = '\0';
     block.WordLength = static_cast<int16_t>(length);
     FlagDoubledPunctuation(block, table);
     if (separators) {
@@ -404,8 +440,17 @@ int NormaliseInput(const char* word, int copied, SpellRequestBlock& block, Sessi
 {
     CheckState& check = s.check;
     done = true;
-    char copy[WordTextSize] = {};
-    std::memcpy(copy, word, static_cast<size_t>(copied));
+    // The tokeniser writes the block, so a word inside it (its Word field,
+    // say) is copied first.
+    char own[WordTextSize];
+    const char* copy = word;
+    const auto at = reinterpret_cast<uintptr_t>(word);
+    const auto blockAt = reinterpret_cast<uintptr_t>(&block);
+    if (at + static_cast<uintptr_t>(copied) >= blockAt && at < blockAt + sizeof block) {
+        std::memcpy(own, word, static_cast<size_t>(copied));
+        own[copied] = '\0';
+        copy = own;
+    }
     ResetList(check.List);
     // The tokeniser clears the forms itself.
     if (!copy[0]) ClearForms(s);
@@ -649,9 +694,12 @@ int CheckCapitals(char* text, SpellRequestBlock& block, Session& s)
 {
     CheckState& check = s.check;
     if (check.Flags & CheckOrdinal) return ResultFound;
+    const uint8_t code = check.CaseCode;
+    // Small letters fit a form of small letters as they stand (most words).
+    if (code == CaseLower && check.FormCount && (s.forms[0].CaseClass == CaseLower || s.forms[0].CaseClass == 4))
+        return ResultFound;
     const CharClassTable table = s.lexicon.ClassTable;
     const int16_t length = static_cast<int16_t>(std::strlen(text));
-    const uint8_t code = check.CaseCode;
     for (int i = 0; i < check.FormCount; ++i) {
         const FoundForm& f = s.forms[i];
         const uint8_t cls = f.CaseClass == 4 ? 0 : f.CaseClass;
@@ -994,7 +1042,8 @@ int CheckWord(SpellRequestBlock& block, Session& s)
         if (s.lexicon.CompoundTableSize) ClearForms(s);
     }
     check.List.MaxCount = MaxSuggestions;
-    int length = static_cast<int>(std::strlen(block.Word));
+    // The tokeniser leaves the length of the word it made in WordLength.
+    int length = block.Word[0] ? block.WordLength : 0;
     if (block.Language == 1) {
         block.SplitPrefix[0] = block.SplitSuffix[0] = '\0';
         if (length > 3 && std::strcmp(block.Word + length - 3, "-li") == 0) {
@@ -1106,7 +1155,7 @@ int CheckWord(SpellRequestBlock& block, Session& s)
     // Quotation marks and brackets inside the word.
     if (block.Detail & (DetailElisionRefused | DetailSuffixRefused)) return ResultNotFound;
     // Without marks the bare word is the word itself.
-    if (!WordHasMarks(block, s.lexicon.ClassTable)) return ResultNotFound;
+    if (!WordHasMarks(block, s)) return ResultNotFound;
     char bare[WordTextSize + 1], corrected[WordTextSize + 1];
     if (CheckMarkBalance(bare, corrected, block, s.lexicon.ClassTable) != 0 || std::strcmp(bare, block.Word) == 0)
         return ResultNotFound;

@@ -21,7 +21,7 @@ bool OptionsRefused(int language, int options, uint32_t allowed)
     return (options & (options - 1)) != 0;
 }
 
-void CopyResultsToBlock(SpellRequestBlock& block, Session& s)
+inline void CopyResultsToBlock(SpellRequestBlock& block, Session& s)
 {
     if (block.Command == CmdOpen || block.Command == CmdClose) return;
     block.Command = s.check.Command;

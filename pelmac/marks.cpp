@@ -75,13 +75,15 @@ public:
         return (!openers_.empty() || !closers_.empty() || odd) ? DetailMarksSetRight : 0;
     }
 
-    // Whether a character of the word takes part in the balance.
+    // Whether a character takes part in the balance.
+    static bool IsMark(unsigned char c, int language, CharClassTable table)
+    {
+        return SymmetricIn(language, c) || KindIn(table, c) != Kind::None;
+    }
     static bool AnyMark(const char* w, size_t n, int language, CharClassTable table)
     {
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char c = static_cast<unsigned char>(w[i]);
-            if (SymmetricIn(language, c) || KindIn(table, c) != Kind::None) return true;
-        }
+        for (size_t i = 0; i < n; ++i)
+            if (IsMark(static_cast<unsigned char>(w[i]), language, table)) return true;
         return false;
     }
 
@@ -306,9 +308,9 @@ private:
 
 }  // namespace
 
-bool WordHasMarks(const SpellRequestBlock& block, CharClassTable table)
+bool IsBalanceMark(unsigned char c, int language, CharClassTable table)
 {
-    return Balance::AnyMark(block.Word, strnlen(block.Word, MaxWord), block.Language, table);
+    return Balance::IsMark(c, language, table);
 }
 
 uint32_t CheckMarkBalance(char* bare, char* corrected, const SpellRequestBlock& block, CharClassTable table)

@@ -103,11 +103,6 @@ uint32_t AllowedOptionsFor(int language)
 
 }  // namespace
 
-Session* SessionOf(const SpellRequestBlock& block)
-{
-    return IsSession(block.Session) ? static_cast<Session*>(block.Session) : nullptr;
-}
-
 int OpenSpeller(SpellRequestBlock& block)
 {
     if (!HashMemoryIsValid(block.HashMemory)) {

@@ -11,7 +11,10 @@ namespace pelmac {
 int OpenSpeller(spell::SpellRequestBlock& block);
 int CloseSpeller(spell::SpellRequestBlock& block);
 // The session of a block, or nullptr when it carries none that Pelmac made.
-Session* SessionOf(const spell::SpellRequestBlock& block);
+inline Session* SessionOf(const spell::SpellRequestBlock& block)
+{
+    return spell::IsSession(block.Session) ? static_cast<Session*>(block.Session) : nullptr;
+}
 
 int NormaliseInput(const char* word, spell::SpellRequestBlock& block, Session& s, bool& done);
 // The same for a word whose length (at most MaxWord) is known.
@@ -28,8 +31,8 @@ int ComputeCaseCode(const char* text, int first, int last, uint32_t mask[2], spe
 int ElisionTableLookup(const char* text, int first, int last, uint16_t& check, int& slot, uint16_t tableSize,
                        const uint8_t* table);
 
-// Whether the word holds a quotation mark or bracket that the balance weighs.
-bool WordHasMarks(const spell::SpellRequestBlock& block, spell::CharClassTable table);
+// Whether a byte is a quotation mark or bracket that the balance weighs.
+bool IsBalanceMark(unsigned char c, int language, spell::CharClassTable table);
 // 0 when the marks inside the word are balanced, else 0x20000000; writes the
 // bare and the corrected form (65 bytes each).
 uint32_t CheckMarkBalance(char* bare, char* corrected, const spell::SpellRequestBlock& block,

@@ -86,12 +86,13 @@ struct Session : spell::SpellContext {
     std::vector<uint32_t> keyValues;    // each block key as a big-endian number of KeyLength bytes
     WordIndex index;
     std::vector<spell::FoundForm> plainForms;  // per form index - 1: its decoding (search.cpp)
-    // Per byte, for the class table and ignore character below: what the
-    // tokeniser asks of it, and the byte lowered (check.cpp).
+    // Per byte, for the class table, ignore character, language and option
+    // below: what the tokeniser asks of it and the byte lowered (check.cpp).
     const uint32_t* letterKindsOf = nullptr;
     char letterKindsIgnore = 0;
-    uint16_t letterKinds[256] = {};
-    uint8_t loweredBytes[256] = {};
+    int16_t letterKindsLanguage = -1;
+    bool letterKindsPlainDiaeresis = false;
+    uint64_t letterTable[256] = {};
     uint16_t blockNumber = lexicon::NoBlock;
     uint16_t headerBlocks = 0;
     uint16_t tailSkip = 0;

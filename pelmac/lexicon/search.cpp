@@ -294,22 +294,26 @@ private:
 };
 
 
+// Without compounds and elisions the decoding depends on the form index
+// alone: every form index decoded once, through the slot at.
+[[gnu::noinline]] void DecodePlainForms(Session& s, int at)
+{
+    const size_t formClasses = static_cast<size_t>(s.lexicon.FormClassesSize / FormClassSize);
+    s.plainForms.resize(formClasses);
+    for (size_t i = 0; i < formClasses; ++i) {
+        DecodeFormClass(s, 0, at, static_cast<uint16_t>(i + 1), false);
+        s.plainForms[i] = s.forms[at];
+    }
+}
+
 // Adds the form of a record that matches the word, when there is room and it meets the subsets.
-void TakeForm(Session& s, int mark, uint16_t form, const uint32_t mask[2], int length)
+inline void TakeForm(Session& s, int mark, uint16_t form, const uint32_t mask[2], int length)
 {
     if (s.check.FormCount >= MaxForms) return;
     const int at = s.check.FormCount;
     FoundForm& f = s.forms[at];
     if (!s.lexicon.CompoundTableSize && !s.affix.TableSize) {
-        // Without compounds and elisions the decoding depends on the form index alone.
-        if (s.plainForms.empty()) {
-            const size_t formClasses = static_cast<size_t>(s.lexicon.FormClassesSize / FormClassSize);
-            s.plainForms.resize(formClasses);
-            for (size_t i = 0; i < formClasses; ++i) {
-                DecodeFormClass(s, 0, at, static_cast<uint16_t>(i + 1), false);
-                s.plainForms[i] = f;
-            }
-        }
+        if (s.plainForms.empty()) DecodePlainForms(s, at);
         f = s.plainForms[form - 1u];
     } else {
         DecodeFormClass(s, mark, at, form, false);
@@ -614,7 +618,7 @@ uint64_t Mix(uint64_t a, uint64_t b)
 
 // The index lives only in memory, so its hash is free to read the word a
 // word at a time; every read stays inside the letters.
-uint32_t IndexHash(const char* word, int length)
+inline uint32_t IndexHash(const char* word, int length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(word);
     const int n = std::max(length, 0);
@@ -633,11 +637,19 @@ uint32_t IndexHash(const char* word, int length)
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-// Words are short: a loop beats the library call.
-bool SameLetters(const uint8_t* a, const char* b, int length)
+// Words are short: loads of 8 or 4 bytes beat the library call. Two loads
+// that overlap cover 4 to 8 bytes; every read stays inside the letters.
+bool SameLetters(const uint8_t* a, const char* word, int length)
 {
+    const auto* b = reinterpret_cast<const unsigned char*>(word);
+    if (length >= 8) {
+        for (int i = 0; i + 8 <= length; i += 8)
+            if (Load64(a + i) != Load64(b + i)) return false;
+        return Load64(a + length - 8) == Load64(b + length - 8);
+    }
+    if (length >= 4) return Load32(a) == Load32(b) && Load32(a + length - 4) == Load32(b + length - 4);
     for (int i = 0; i < length; ++i)
-        if (a[i] != static_cast<uint8_t>(b[i])) return false;
+        if (a[i] != b[i]) return false;
     return true;
 }
 
@@ -647,7 +659,7 @@ const uint8_t* LettersOf(const WordIndex& x, const WordIndex::Slot& slot)
 }
 
 // The slot of the word in the index: its own, or the empty one where it would go.
-WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
+inline WordIndex::Slot& IndexSlot(Session& s, const char* word, int length)
 {
     WordIndex& x = s.index;
     const uint32_t hash = IndexHash(word, length);

@@ -88,6 +88,13 @@ void MarkSeparators(const char* word, int16_t start, int16_t end, uint32_t singl
 int TrimPunctuation(const char* word, int16_t& start, int16_t& end, uint16_t& flags, CharClassTable table);
 // The same for a word of known length (its strlen).
 int TrimPunctuation(const char* word, int length, int16_t& start, int16_t& end, uint16_t& flags, CharClassTable table);
+// Most tokens: neither end is trimmed; TrimPunctuation gives 0 with the whole
+// word and no flags.
+inline bool NothingToTrim(const char* word, int length, CharClassTable table)
+{
+    const uint32_t strip = ClsDelimiter | ClsPunct;
+    return length >= 2 && !(ClassOf(table, word[0]) & strip) && !(ClassOf(table, word[length - 1]) & strip);
+}
 // correction must hold WordTextSize bytes.
 int CheckOrdinalSuffix(const char* word, char* correction, int16_t start, int16_t end, CharClassTable table);
 int AllDigits(const char* text, CharClassTable table);
@@ -118,6 +125,11 @@ int AddSuggestion(const char* text, int16_t length, int16_t& count, int16_t& byt
 inline constexpr uint8_t DuplicatesAny = 1;
 inline constexpr uint8_t DuplicatesLast = 2;
 int AddListEntry(const char* text, int16_t length, SuggestionList& list, uint8_t mode);
-void ResetList(SuggestionList& list);
+inline void ResetList(SuggestionList& list)
+{
+    list.Count = 0;
+    list.Bytes = 0;
+    if (list.Buffer && list.Capacity > 0) list.Buffer[0] = '\0';
+}
 
 }  // namespace spell

@@ -48,11 +48,4 @@ int AddListEntry(const char* text, int16_t n, SuggestionList& list, uint8_t mode
     return Append(text, n, list.Count, list.Bytes, list.Buffer, list.Offsets);
 }
 
-void ResetList(SuggestionList& list)
-{
-    list.Count = 0;
-    list.Bytes = 0;
-    if (list.Buffer && list.Capacity > 0) list.Buffer[0] = '\0';
-}
-
 }  // namespace spell

@@ -62,8 +62,7 @@ int TrimPunctuation(const char* word, int length, int16_t& start, int16_t& end, 
     start = 0;
     end = static_cast<int16_t>(length - 1);
     if (length == 0) return 8;
-    // Most tokens have nothing to trim.
-    if (length >= 2 && !(ClassOf(table, word[0]) & strip) && !(ClassOf(table, word[length - 1]) & strip)) return 0;
+    if (NothingToTrim(word, length, table)) return 0;
 
     const int16_t lastEnd = end;
     while (end > 0 && (ClassOf(table, word[end]) & strip)) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
+#include "speller.h"  // before Qt's headers, whose slots macro it would meet
 #include "spellfixture.h"
 #include "spellsession.h"
 
@@ -176,6 +178,55 @@ TEST(PelmacCheck, EnglishVerdicts)
     EXPECT_EQ(sp.block().WordFlags[0], 1);
     EXPECT_EQ(sp.Check("hel=lo"), 10);  // the ignore character is dropped
     EXPECT_EQ(sp.block().Flags & 0x08, 0x08);
+}
+
+// A token that lies in the block itself (its Word field, or named by an
+// empty token) is read before the check writes the block.
+TEST(PelmacCheck, ATokenInsideTheBlockIsCheckedAsAnyOther)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(), 16), ResultOk);
+    SpellRequestBlock& b = sp.block();
+    for (const char* token : {"(Hello).", "hEllo", "o''clock", "'tis", "hel=lo", "helo"}) {
+        const int expected = sp.Check(token);
+        const std::string word = b.Word, lead = b.LeadPunct, trail = b.TrailPunct;
+        for (const bool named : {true, false}) {
+            std::strcpy(b.Word, token);
+            EXPECT_EQ(Lxspl(named ? b.Word : "", &b), expected) << token;
+            EXPECT_EQ(b.Word, word) << token;
+            EXPECT_EQ(b.LeadPunct, lead) << token;
+            EXPECT_EQ(b.TrailPunct, trail) << token;
+        }
+    }
+}
+
+// The tokeniser gathers the case code and capital positions on its pass over
+// the word; they must be what ComputeCaseCode finds from the word as typed,
+// for every length from 2 to 64 (past 32 the pass takes another road; a
+// single letter is no word and never reaches the pass).
+TEST(PelmacCheck, TheTokenisersCaseCodeIsComputeCaseCodes)
+{
+    Speller sp;
+    ASSERT_EQ(sp.Open(English(), 16), ResultOk);
+    const CheckState& check = *sp.block().Session->Check;
+    const CharClassTable table = sp.block().Session->Lexicon->ClassTable;
+    std::mt19937 random(36);
+    const char middle[] = "aZq0Ez9";  // small and capital letters, digits
+    for (int length = 2; length <= 64; ++length)
+        for (int round = 0; round < 12; ++round) {
+            std::string token;
+            // Letters at both ends, so that nothing is trimmed; the first
+            // rounds give words of one case.
+            for (int i = 0; i < length; ++i)
+                token += round == 0 ? 'q' : round == 1 ? 'Q' : (i == 0 || i == length - 1) ? "aZ"[random() % 2]
+                                                                                        : middle[random() % 7];
+            sp.Check(token);
+            uint32_t mask[2];
+            const int code = pelmac::ComputeCaseCode(token.c_str(), 0, length - 1, mask, table);
+            EXPECT_EQ(check.CaseCode, code) << token;
+            EXPECT_EQ(check.CaseMask[0], mask[0]) << token;
+            EXPECT_EQ(check.CaseMask[1], mask[1]) << token;
+        }
 }
 
 TEST(PelmacCheck, TheSameVerdictsWithEveryHashTableSize)
