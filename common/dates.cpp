@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-namespace dates {
-namespace {
+#include <charconv>
 
-// Parses 1 to max decimal digits, nothing else.
-std::optional<int> number(const QString& part, int maxDigits)
+namespace dates {
+
+std::optional<int> decimalNumber(QStringView part, int maxDigits)
 {
     if (part.isEmpty() || part.size() > maxDigits)
         return std::nullopt;
@@ -19,14 +19,16 @@ std::optional<int> number(const QString& part, int maxDigits)
     return v;
 }
 
+namespace {
+
 std::optional<QTime> textToTime(const QString& text)
 {
     const QStringList parts = text.split(u':');
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
-    const auto h = number(parts[0], 2);
-    const auto m = number(parts[1], 2);
-    const auto s = parts.size() == 3 ? number(parts[2], 2) : std::optional<int>(0);
+    const auto h = decimalNumber(parts[0], 2);
+    const auto m = decimalNumber(parts[1], 2);
+    const auto s = parts.size() == 3 ? decimalNumber(parts[2], 2) : std::optional<int>(0);
     if (!h || !m || !s)
         return std::nullopt;
     const QTime t(*h, *m, *s);
@@ -39,7 +41,16 @@ std::optional<QTime> textToTime(const QString& text)
 
 QString dateToText(const QDate& date)
 {
-    return QStringLiteral("%1%2%3%2%4").arg(date.year()).arg(DateSeparator).arg(date.month()).arg(date.day());
+    // Put together by hand: a format string would be parsed four times.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    char text[40];
+    char* out = std::to_chars(text, text + 12, year).ptr;
+    *out++ = char(DateSeparator.unicode());
+    out = std::to_chars(out, out + 12, month).ptr;
+    *out++ = char(DateSeparator.unicode());
+    out = std::to_chars(out, out + 12, day).ptr;
+    return QString::fromLatin1(text, out - text);
 }
 
 QString timeToText(const QTime& time)
@@ -60,9 +71,9 @@ std::optional<QDate> textToDate(const QString& text)
     const QStringList parts = text.trimmed().split(DateSeparator);
     if (parts.size() != 3)
         return std::nullopt;
-    const auto y = number(parts[0], 4);
-    const auto m = number(parts[1], 2);
-    const auto d = number(parts[2], 2);
+    const auto y = decimalNumber(parts[0], 4);
+    const auto m = decimalNumber(parts[1], 2);
+    const auto d = decimalNumber(parts[2], 2);
     if (!y || !m || !d)
         return std::nullopt;
     const QDate date(*y, *m, *d);

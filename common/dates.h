@@ -29,4 +29,7 @@ std::optional<QDate> textToDate(const QString& text);
 // A date, optionally followed by a blank and H:m or H:m:s.
 std::optional<QDateTime> textToDateTime(const QString& text);
 
+// 1 to maxDigits decimal digits and nothing else: a number of a date text.
+std::optional<int> decimalNumber(QStringView part, int maxDigits);
+
 } // namespace dates

@@ -119,7 +119,13 @@ Transaction::Transaction(const QString& connectionString, const QList<QPair<QStr
                 throw Error(ErrorKind::Open, QStringLiteral("%1: the file is not a database or the password is wrong")
                                                  .arg(QFileInfo(path).fileName()));
         }
-        handle_->run("BEGIN IMMEDIATE");
+        if (attached_.isEmpty()) {
+            if (const int rc = handle_->runControl(detail::Handle::Control::BeginImmediate); rc != SQLITE_OK)
+                handle_->fail(rc, ErrorKind::Other);
+        } else {
+            // Compiled afresh, so that it covers the files just attached.
+            handle_->run("BEGIN IMMEDIATE");
+        }
     } catch (...) {
         for (const QString& schema : attached_)
             sqlite3_exec(handle_->db(), ("DETACH DATABASE " + jetsql::quoteIdentifier(schema)).toUtf8().constData(),
@@ -156,7 +162,7 @@ void Transaction::finish(bool commit)
                          nullptr, nullptr);
     } else {
         if (commit)
-            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            rc = handle_->runControl(detail::Handle::Control::Commit);
         QString failure;
         if (rc != SQLITE_OK)
             failure = QString::fromUtf8(sqlite3_errmsg(db));

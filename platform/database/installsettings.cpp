@@ -16,6 +16,9 @@ namespace database {
 
 QString installSettingsFile(const QString& folder)
 {
+    // The program folder ends in "/" (every save asks for the file).
+    if (folder.endsWith(u'/'))
+        return folder + QLatin1String(InstallSettingsFileName);
     return QDir(folder).filePath(QLatin1String(InstallSettingsFileName));
 }
 

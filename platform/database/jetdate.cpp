@@ -2,30 +2,106 @@
 
 #include "dates.h"
 
-#include <QStringList>
+#include <algorithm>
 
 namespace database {
 
+namespace {
+
+void appendDigits(char*& out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out += digits;
+}
+
+// The text split at each separator into exactly count parts, numbers of at
+// most the given digits.
+bool numbers(QStringView text, const QChar* separators, qsizetype separatorCount, const int* maxDigits, int count,
+             int* values)
+{
+    int n = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        if (!end && std::find(separators, separators + separatorCount, text[i]) == separators + separatorCount)
+            continue;
+        if (n == count)
+            return false;
+        const auto v = dates::decimalNumber(text.sliced(from, i - from), maxDigits[n]);
+        if (!v)
+            return false;
+        values[n++] = *v;
+        from = i + 1;
+    }
+    return n == count;
+}
+
+constexpr QChar DateSeparators[] = {dates::DateSeparator, u'/'};
+constexpr int DateDigits[] = {4, 2, 2};
+constexpr QChar TimeSeparator[] = {u':'};
+constexpr int TimeDigits[] = {2, 2, 2};
+
+} // namespace
+
+QString canonicalDateTime(const DateParts& p)
+{
+    const auto within = [](int v, int max) { return v >= 0 && v <= max; };
+    if (!within(p.year, 9999) || !within(p.month, 99) || !within(p.day, 99) || !within(p.hour, 99)
+        || !within(p.minute, 99) || !within(p.second, 99))
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+    char text[19];
+    char* out = text;
+    appendDigits(out, p.year, 4);
+    *out++ = '-';
+    appendDigits(out, p.month, 2);
+    *out++ = '-';
+    appendDigits(out, p.day, 2);
+    *out++ = ' ';
+    appendDigits(out, p.hour, 2);
+    *out++ = ':';
+    appendDigits(out, p.minute, 2);
+    *out++ = ':';
+    appendDigits(out, p.second, 2);
+    return QString::fromLatin1(text, sizeof text);
+}
+
 QString canonicalDateTime(const QDateTime& value)
 {
-    const QDate d = value.date();
+    int year = 0, month = 0, day = 0;
+    value.date().getDate(&year, &month, &day);
     const QTime t = value.time();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                             t.minute(), t.second());
+    return canonicalDateTime(DateParts{year, month, day, t.hour(), t.minute(), t.second()});
+}
+
+std::optional<DateParts> dateTextParts(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const qsizetype blank = t.indexOf(u' ');
+    int d[3] = {};
+    if (numbers(blank < 0 ? t : t.first(blank).trimmed(), DateSeparators, 2, DateDigits, 3, d)
+        && QDate::isValid(d[0], d[1], d[2])) {
+        int h[3] = {};
+        if (blank < 0)
+            return DateParts{d[0], d[1], d[2], 0, 0, 0};
+        const QStringView time = t.sliced(blank + 1).trimmed();
+        if ((numbers(time, TimeSeparator, 1, TimeDigits, 3, h) || numbers(time, TimeSeparator, 1, TimeDigits, 2, h))
+            && QTime::isValid(h[0], h[1], h[2]))
+            return DateParts{d[0], d[1], d[2], h[0], h[1], h[2]};
+        return std::nullopt;
+    }
+    // Year and month alone: Jet takes the first of the month.
+    if (numbers(t, DateSeparators, 2, DateDigits, 2, d) && QDate::isValid(d[0], d[1], 1))
+        return DateParts{d[0], d[1], 1, 0, 0, 0};
+    return std::nullopt;
 }
 
 std::optional<QDateTime> parseDateText(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u'/', dates::DateSeparator);
-    if (const auto full = dates::textToDateTime(t))
-        return full;
-    // Year and month alone: Jet takes the first of the month.
-    const QStringList parts = t.split(dates::DateSeparator);
-    if (parts.size() != 2)
-        return std::nullopt;
-    if (const auto first = dates::textToDate(parts[0] + dates::DateSeparator + parts[1] + dates::DateSeparator + u'1'))
-        return QDateTime(*first, QTime(0, 0));
+    if (const auto p = dateTextParts(text))
+        return QDateTime(QDate(p->year, p->month, p->day), QTime(p->hour, p->minute, p->second));
     return std::nullopt;
 }
 
@@ -72,8 +148,8 @@ std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizet
             return std::make_pair(QDate(p->year, p->month, p->day), QTime(p->hour, p->minute, p->second));
         return std::nullopt;
     }
-    if (const auto value = parseDateText(QString::fromUtf8(bytes, size)))
-        return std::make_pair(value->date(), value->time());
+    if (const auto p = dateTextParts(QString::fromUtf8(bytes, size)))
+        return std::make_pair(QDate(p->year, p->month, p->day), QTime(p->hour, p->minute, p->second));
     return std::nullopt;
 }
 
@@ -95,8 +171,8 @@ std::optional<DateParts> parseStoredDateParts(const char* bytes, qsizetype size)
 
 std::optional<QString> canonicalDateText(const QString& text)
 {
-    if (const auto value = parseDateText(text))
-        return canonicalDateTime(*value);
+    if (const auto parts = dateTextParts(text))
+        return canonicalDateTime(*parts);
     return std::nullopt;
 }
 

@@ -11,11 +11,16 @@
 namespace database {
 
 QString canonicalDateTime(const QDateTime& value);
+// The canonical form of numbers taken to be a valid date and time.
+QString canonicalDateTime(const DateParts& parts);
 
 // A date text as Jet reads one: year-month-day (joined by "-" or "/"),
 // optionally followed by H:m or H:m:s; a year and month alone ("1980-5")
 // is the first day of that month. Nothing for any other text.
 std::optional<QDateTime> parseDateText(const QString& text);
+// The numbers of such a text, read without the time zone: the date and time
+// as written, also where a clock change skips them locally.
+std::optional<DateParts> dateTextParts(QStringView text);
 
 // A stored value read fast: the canonical form (UTF-8 bytes) as a date and
 // a time, else what parseDateText makes of the text.

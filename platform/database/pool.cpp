@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 namespace database::detail {
 namespace {
 
@@ -39,12 +41,13 @@ void dateValue(sqlite3_context* context, int, sqlite3_value** argv)
         return;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const auto value = parseDateText(QString::fromUtf8(text));
+    auto value = dateTextParts(QString::fromUtf8(text));
     if (!value) {
         sqlite3_result_null(context);
         return;
     }
-    const QByteArray canonical = canonicalDateTime(QDateTime(value->date(), QTime(0, 0))).toUtf8();
+    value->hour = value->minute = value->second = 0;
+    const QByteArray canonical = canonicalDateTime(*value).toLatin1();
     sqlite3_result_text(context, canonical.constData(), int(canonical.size()), SQLITE_TRANSIENT);
 }
 
@@ -66,24 +69,26 @@ Handle::Handle(sqlite3* db, QString fileName)
 
 Handle::~Handle()
 {
-    for (auto& entry : cache_)
-        sqlite3_finalize(entry.second);
+    for (const auto* statements : {&cache_, &lent_})
+        for (const CachedStatement& entry : *statements)
+            sqlite3_finalize(entry.statement);
     sqlite3_finalize(schemaVersionStatement_);
     sqlite3_finalize(tempVersionStatement_);
     sqlite3_finalize(schemaRefreshStatement_);
+    sqlite3_finalize(beginStatement_);
+    sqlite3_finalize(commitStatement_);
     sqlite3_close_v2(db_);
 }
 
 sqlite3_stmt* Handle::prepare(const QString& nativeSql)
 {
-    const QByteArray sql = nativeSql.toUtf8();
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->first == sql) {
-            sqlite3_stmt* statement = it->second;
-            cache_.erase(it);
-            return statement;
+        if (it->sql == nativeSql) {
+            lent_.splice(lent_.begin(), cache_, it);
+            return it->statement;
         }
     }
+    const QByteArray sql = nativeSql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     const int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &statement, nullptr);
     if (rc != SQLITE_OK) {
@@ -92,6 +97,7 @@ sqlite3_stmt* Handle::prepare(const QString& nativeSql)
     }
     if (!statement)
         throw Error(ErrorKind::Command, QStringLiteral("the statement is empty"));
+    lent_.push_front(CachedStatement{nativeSql, statement, std::nullopt});
     return statement;
 }
 
@@ -99,11 +105,35 @@ void Handle::release(sqlite3_stmt* statement)
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    cache_.emplace_front(QByteArray(sqlite3_sql(statement)), statement);
+    auto it = std::find_if(lent_.begin(), lent_.end(), [statement](const CachedStatement& c) { return c.statement == statement; });
+    if (it == lent_.end())
+        it = lent_.insert(lent_.begin(), CachedStatement{QString::fromUtf8(sqlite3_sql(statement)), statement, std::nullopt});
+    cache_.splice(cache_.begin(), lent_, it);
     if (cache_.size() > CachedStatements) {
-        sqlite3_finalize(cache_.back().second);
+        sqlite3_finalize(cache_.back().statement);
         cache_.pop_back();
     }
+}
+
+const std::vector<QString>& Handle::parameterNames(sqlite3_stmt* statement)
+{
+    const auto names = [statement] {
+        std::vector<QString> names(std::size_t(sqlite3_bind_parameter_count(statement)));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const char* name = sqlite3_bind_parameter_name(statement, int(i + 1));
+            if (name && name[0] != '?')
+                names[i] = QString::fromUtf8(name + 1).toLower();
+        }
+        return names;
+    };
+    const auto it = std::find_if(lent_.begin(), lent_.end(), [statement](const CachedStatement& c) { return c.statement == statement; });
+    if (it == lent_.end()) {
+        uncachedNames_ = names();
+        return uncachedNames_;
+    }
+    if (!it->parameterNames)
+        it->parameterNames = names();
+    return *it->parameterNames;
 }
 
 void Handle::run(const char* nativeSql)
@@ -111,6 +141,24 @@ void Handle::run(const char* nativeSql)
     const int rc = sqlite3_exec(db_, nativeSql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc, ErrorKind::Other);
+}
+
+int Handle::runControl(Control which)
+{
+    sqlite3_stmt*& statement = which == Control::BeginImmediate ? beginStatement_ : commitStatement_;
+    if (!statement) {
+        const char* sql = which == Control::BeginImmediate ? "BEGIN IMMEDIATE" : "COMMIT";
+        const int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            return rc;
+        }
+    }
+    // The reset keeps the step's error for sqlite3_errmsg.
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 namespace {

@@ -37,9 +37,17 @@ public:
     // it was prepared before. Give it back with release().
     sqlite3_stmt* prepare(const QString& nativeSql);
     void release(sqlite3_stmt* statement);
+    // The lower-case names of a prepared statement's parameters without
+    // their ":" (empty for "?" and "?NNN"), worked out once per statement.
+    const std::vector<QString>& parameterNames(sqlite3_stmt* statement);
 
     // Runs native SQL that returns nothing the caller needs.
     void run(const char* nativeSql);
+
+    // The statements that open and end every transaction, prepared once per
+    // handle: SQLite's result code, SQLITE_OK when done.
+    enum class Control { BeginImmediate, Commit };
+    int runControl(Control which);
 
     // The translation of a Jet statement kept from an earlier run, if the
     // schema it was made against still stands; nullopt else. Nothing is
@@ -71,11 +79,21 @@ private:
 
     sqlite3* db_;
     QString fileName_;
-    std::list<std::pair<QByteArray, sqlite3_stmt*>> cache_;
+    struct CachedStatement {
+        QString sql;
+        sqlite3_stmt* statement;
+        std::optional<std::vector<QString>> parameterNames;
+    };
+    // Idle statements, the last used first, and those in use.
+    std::list<CachedStatement> cache_;
+    std::list<CachedStatement> lent_;
+    std::vector<QString> uncachedNames_;
     std::list<KeptTranslation> translations_;
     sqlite3_stmt* schemaVersionStatement_ = nullptr;
     sqlite3_stmt* tempVersionStatement_ = nullptr;
     sqlite3_stmt* schemaRefreshStatement_ = nullptr;
+    sqlite3_stmt* beginStatement_ = nullptr;
+    sqlite3_stmt* commitStatement_ = nullptr;
     int attached_ = 0;
 };
 

@@ -469,7 +469,16 @@ void Query::setSql(const QString& sql)
 
 void Query::setParam(const QString& name, const QVariant& value)
 {
-    named_.insert((name.startsWith(u':') ? name.mid(1) : name).toLower(), value);
+    QString key = (name.startsWith(u':') ? name.mid(1) : name).toLower();
+    for (auto& [known, known_value] : named_) {
+        if (known == key) {
+            known_value = value;
+            return;
+        }
+    }
+    if (named_.empty())
+        named_.reserve(16);
+    named_.emplace_back(std::move(key), value);
 }
 
 void Query::setParam(int position, const QVariant& value)

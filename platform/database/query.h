@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace database {
 
@@ -153,7 +155,9 @@ public:
 private:
     QString connectionString_;
     QString sql_;
-    QHash<QString, QVariant> named_;
+    // Lower-case names in the order set: a statement has a few, and a list
+    // is cheaper to fill and search than a hash.
+    std::vector<std::pair<QString, QVariant>> named_;
     QMap<int, QVariant> positional_;
 };
 

@@ -5,6 +5,10 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
 namespace database::detail {
 namespace {
 
@@ -31,10 +35,27 @@ QString upper(const char* text)
     return QString::fromUtf8(text ? text : "").toUpper();
 }
 
+// Whether the declared type holds one of the words (upper case ASCII),
+// without regard to case.
+bool typeHolds(const char* declaredType, std::initializer_list<const char*> words)
+{
+    if (!declaredType)
+        return false;
+    std::string ascii;
+    for (const char* c = declaredType; *c; ++c) {
+        if (uchar(*c) >= 0x80) {
+            // Upper-cased as Unicode, as the type was read before.
+            const QString t = upper(declaredType);
+            return std::any_of(words.begin(), words.end(), [&t](const char* w) { return t.contains(QLatin1String(w)); });
+        }
+        ascii += *c >= 'a' && *c <= 'z' ? char(*c - 'a' + 'A') : *c;
+    }
+    return std::any_of(words.begin(), words.end(), [&ascii](const char* w) { return ascii.find(w) != std::string::npos; });
+}
+
 bool isBlobType(const char* declaredType)
 {
-    const QString t = upper(declaredType);
-    return t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t.contains(QLatin1String("BINARY"));
+    return typeHolds(declaredType, {"BLOB", "IMAGE", "BINARY"});
 }
 
 void bindText(sqlite3_stmt* statement, int index, const QString& text)
@@ -53,23 +74,31 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
     case QMetaType::QDateTime:
         bindText(statement, index, canonicalDateTime(value.toDateTime()));
         return;
-    case QMetaType::QDate:
-        bindText(statement, index, canonicalDateTime(QDateTime(value.toDate(), QTime(0, 0))));
+    case QMetaType::QDate: {
+        int year = 0, month = 0, day = 0;
+        value.toDate().getDate(&year, &month, &day);
+        bindText(statement, index, canonicalDateTime(DateParts{year, month, day, 0, 0, 0}));
         return;
+    }
     case QMetaType::Bool:
         // Jet writes true as -1.
         sqlite3_bind_int64(statement, index, value.toBool() ? -1 : 0);
+        return;
+    case QMetaType::Int:
+        // Read as held: Qt's conversion machinery costs more than the bind.
+        sqlite3_bind_int64(statement, index, *static_cast<const int*>(value.constData()));
+        return;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, *static_cast<const qlonglong*>(value.constData()));
         return;
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
-    case QMetaType::LongLong:
     case QMetaType::ULongLong:
         sqlite3_bind_int64(statement, index, value.toLongLong());
         return;
@@ -109,8 +138,7 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
 
 bool isDateType(const char* declaredType)
 {
-    const QString t = upper(declaredType);
-    return t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"));
+    return typeHolds(declaredType, {"DATE", "TIME"});
 }
 
 jetsql::Translation translateFor(Handle& handle, const QString& jetSql)
@@ -128,17 +156,24 @@ jetsql::Translation translateFor(Handle& handle, const QString& jetSql)
     return handle.translateAndKeep(jetSql, [&] { return jetsql::translate(jetSql, isDate); });
 }
 
-void bindParameters(sqlite3_stmt* statement, const Parameters& parameters)
+void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters)
 {
-    const int count = sqlite3_bind_parameter_count(statement);
-    for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(statement, i);
-        QVariant value;
-        if (name && name[0] != '?')
-            value = parameters.named.value(QString::fromUtf8(name + 1).toLower());
-        else
-            value = parameters.positional.value(i);
-        bindValue(statement, i, value, parameters.dates.contains(i), name);
+    static const QVariant none;
+    const std::vector<QString>& names = handle.parameterNames(statement);
+    for (int i = 1; i <= int(names.size()); ++i) {
+        const QString& name = names[std::size_t(i - 1)];
+        const QVariant* value = &none;
+        if (!name.isEmpty()) {
+            const auto it = std::find_if(parameters.named.begin(), parameters.named.end(),
+                                         [&name](const auto& named) { return named.first == name; });
+            if (it != parameters.named.end())
+                value = &it->second;
+        } else {
+            const auto it = parameters.positional.constFind(i);
+            if (it != parameters.positional.constEnd())
+                value = &*it;
+        }
+        bindValue(statement, i, *value, parameters.dates.contains(i), sqlite3_bind_parameter_name(statement, i));
     }
 }
 
@@ -152,8 +187,6 @@ std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSq
         throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
 
     std::vector<Column> columns(static_cast<std::size_t>(count));
-    QSet<QString> names;
-    bool unique = true;
     for (int i = 0; i < count; ++i) {
         Column& c = columns[std::size_t(i)];
         c.name = QString::fromUtf8(sqlite3_column_name(statement, i));
@@ -162,8 +195,6 @@ std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSq
         c.schema = QString::fromUtf8(sqlite3_column_database_name(statement, i));
         c.table = QString::fromUtf8(sqlite3_column_table_name(statement, i));
         c.origin = QString::fromUtf8(sqlite3_column_origin_name(statement, i));
-        unique = unique && !names.contains(c.name.toLower());
-        names.insert(c.name.toLower());
     }
 
     // A BLOB of a table whose integer key is in the result stays in the
@@ -190,7 +221,18 @@ std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSq
             }
         }
     }
-    if (deferred && unique) {
+    // The outer select names the columns: each name must be unique.
+    const auto unique = [&columns] {
+        QSet<QString> names;
+        for (const Column& c : columns) {
+            const QString name = c.name.toLower();
+            if (names.contains(name))
+                return false;
+            names.insert(name);
+        }
+        return true;
+    };
+    if (deferred && unique()) {
         // Read the statement's rows through an outer select that asks only
         // for the BLOBs' lengths: SQLite then leaves their pages unread.
         QStringList select;
@@ -212,7 +254,7 @@ std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSq
             c.keyColumn = -1;
 
     auto data = std::make_shared<ResultData>(lease.pool(), std::move(columns));
-    bindParameters(statement, parameters);
+    bindParameters(handle, statement, parameters);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         data->appendRow(statement);
@@ -231,7 +273,7 @@ int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters
         for (qsizetype i = 0; i < nativeSql.size(); ++i) {
             Prepared statement(handle, nativeSql[i]);
             if (i == 0)
-                bindParameters(statement, parameters);
+                bindParameters(handle, statement, parameters);
             const int before = sqlite3_total_changes(handle.db());
             int rc;
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

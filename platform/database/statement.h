@@ -10,10 +10,13 @@
 #include <QSet>
 #include <QVariant>
 
+#include <utility>
+#include <vector>
+
 namespace database::detail {
 
 struct Parameters {
-    const QHash<QString, QVariant>& named; // lower-case names
+    const std::vector<std::pair<QString, QVariant>>& named; // lower-case names
     const QMap<int, QVariant>& positional;
     const QSet<int>& dates;                // parameters that feed date columns
 };
@@ -28,7 +31,7 @@ std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSq
 // several); the number of rows they changed.
 int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters);
 
-void bindParameters(sqlite3_stmt* statement, const Parameters& parameters);
+void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters);
 
 bool isDateType(const char* declaredType);
 

@@ -314,7 +314,20 @@ bool sameName(const Document& doc, const Line& line, const QString& name)
 }
 
 // Names are looked up as Windows does, with blanks at both ends ignored.
-QString lookupName(const QString& name) { return gbk::decode(trimmed(gbk::encode(name))); }
+QString lookupName(const QString& name)
+{
+    // ASCII is the same in GBK: no conversion needed to trim it.
+    qsizetype b = 0;
+    qsizetype e = name.size();
+    for (QChar c : name)
+        if (c.unicode() >= 0x80)
+            return gbk::decode(trimmed(gbk::encode(name)));
+    while (b < e && isBlank(char(name[b].unicode())))
+        ++b;
+    while (e > b && isBlank(char(name[e - 1].unicode())))
+        --e;
+    return b == 0 && e == name.size() ? name : name.mid(b, e - b);
+}
 
 // The line index of the first section of that name, or -1.
 qsizetype findSection(const Document& doc, const QString& name)

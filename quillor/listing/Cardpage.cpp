@@ -30,7 +30,7 @@ void LayoutCardForms(double scale)
 
 void FillCardFormsWith(const CardFieldTexts& texts, const QImage& picture, double scale)
 {
-    LayoutCardForms(scale);
+    // The texts before the layout, which then measures every label once.
     CardForm->Lname->setText(texts.Name);
     CardForm->Lsex->setText(texts.Sex);
     CardForm->Lnationality->setText(texts.Nationality);
@@ -42,10 +42,9 @@ void FillCardFormsWith(const CardFieldTexts& texts, const QImage& picture, doubl
     CardForm->Lidcode->setText(gbk::decode(gbk::encode(texts.IdCode)));
     CardBackForm->Lagency->setText(texts.Agency);
     CardBackForm->Lexpire->setText(gbk::decode(gbk::encode(texts.Expire)));
+    LayoutCardForms(scale);
     CardForm->Image2->clear();
     CardForm->Image2->setPicture(picture);
-    CardForm->FitLabels();
-    CardBackForm->FitLabels();
 }
 
 int FacePanelHeight()

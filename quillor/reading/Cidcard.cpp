@@ -8,6 +8,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -174,13 +178,24 @@ int DecodePhotoFile(std::int64_t length, const std::uint8_t* photo, const QStrin
     if (length < 0 || length > std::int64_t(CardPhotoBlockSize) || (length > 0 && !photo))
         return 0;
     const QString path = FileInFolder(folder, QStringLiteral("photo.wlt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray name = QFile::encodeName(path);
+    // Written over the old block and then cut to length: emptying the file
+    // first makes the file system free and allocate its blocks again, the
+    // dearest step of a read on a busy disk. The file ends up the same.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return 0;
-    if ((length > 0 && file.write(reinterpret_cast<const char*>(photo), length) != length) || !file.flush()) {
-        file.close();
-        return 0;
+    std::int64_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(fd, photo + written, std::size_t(length - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
     }
-    file.close();
-    return dewlt(QFile::encodeName(path).constData());
+    const bool whole = written == length && ::ftruncate(fd, off_t(length)) == 0;
+    if (::close(fd) != 0 || !whole)
+        return 0;
+    return dewlt(name.constData());
 }

@@ -15,7 +15,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <initializer_list>
+#include <ctime>
 #include <functional>
 #include <climits>
 #include <dirent.h>
@@ -27,10 +31,55 @@
 
 QString ReadTimeText;
 
+namespace {
+
+// The numbers in decimal as "%d", each but the last followed by its
+// separator: what the saves write with printf formats, without parsing one.
+QString numbersText(std::initializer_list<int> numbers, const char* separators)
+{
+    char text[128];
+    char* out = text;
+    for (const int n : numbers) {
+        out = std::to_chars(out, text + sizeof text - 1, n).ptr;
+        if (*separators)
+            *out++ = *separators++;
+    }
+    return QString::fromLatin1(text, out - text);
+}
+
+// "%d-%d-%d %d:%d:%d"
+QString saveTimeText(const QDate& date, const QTime& time)
+{
+    return numbersText({date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()}, "-- ::");
+}
+
+struct LocalTime {
+    QDate date;
+    QTime time;
+};
+
+// The local date and time to the second, without a QDateTime's time zone
+// work (the same system rules QDateTime follows).
+LocalTime localNow()
+{
+    tzset();
+    // Not time(): it reads a clock that may still be in the second before.
+    timespec clock {};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    const std::time_t now = clock.tv_sec;
+    std::tm t {};
+    if (!localtime_r(&now, &t)) {
+        const QDateTime fallback = QDateTime::currentDateTime();
+        return {fallback.date(), fallback.time()};
+    }
+    return {QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, std::min(t.tm_sec, 59))};
+}
+
+} // namespace
+
 QString SaveTimeText(const QDateTime& t)
 {
-    return QString::asprintf("%d-%d-%d %d:%d:%d", t.date().year(), t.date().month(), t.date().day(),
-                             t.time().hour(), t.time().minute(), t.time().second());
+    return saveTimeText(t.date(), t.time());
 }
 
 namespace {
@@ -60,11 +109,13 @@ QString trimmedIdCode(const CiDCard& card)
     return TrimBlanksAndControls(card.IdCodeText());
 }
 
+// The card's own bytes, not a copy: the query lives only while the card
+// is being saved.
 QByteArray photoBytes(const CiDCard& card)
 {
     if (card.PhotoSize <= 0 || !card.PhotoData)
         return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(card.PhotoData.get()), card.PhotoSize);
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(card.PhotoData.get()), card.PhotoSize);
 }
 
 void setCommonParams(database::Query& q, const CiDCard& card, const QString& saveTime, const QString& birthday)
@@ -85,7 +136,7 @@ void setCommonParams(database::Query& q, const CiDCard& card, const QString& sav
 void setCardParams(database::Query& q, const CiDCard& card, const QString& saveTime)
 {
     setCommonParams(q, card, saveTime,
-                    QString::asprintf("%d-%d-%d", card.BirthYear, card.BirthMonth, card.BirthDay));
+                    numbersText({card.BirthYear, card.BirthMonth, card.BirthDay}, "--"));
     q.setParam(QStringLiteral("nationality"), int(card.Nationality));
     q.setParam(QStringLiteral("expirebegin"), validityText(card.ExpireBegin));
     // Absent addresses get no value and stay empty.
@@ -96,12 +147,13 @@ void setCardParams(database::Query& q, const CiDCard& card, const QString& saveT
 // The day's row of the day table, unless it has one.
 void addDayRow(const QString& connection, const QString& dayTable, const QDate& day)
 {
+    const QString dayText = dates::dateToText(day);
     database::Query q(connection);
-    q.setSql(QStringLiteral("SELECT RDate FROM %1 WHERE RDate = #%2#").arg(dayTable, dates::dateToText(day)));
+    q.setSql(QStringLiteral("SELECT RDate FROM %1 WHERE RDate = #%2#").arg(dayTable, dayText));
     q.open();
     if (q.recordCount() > 0)
         return;
-    q.setSql(QStringLiteral("INSERT INTO %1(RDate) VALUES(#%2#)").arg(dayTable, dates::dateToText(day)));
+    q.setSql(QStringLiteral("INSERT INTO %1(RDate) VALUES(#%2#)").arg(dayTable, dayText));
     q.execSql();
 }
 
@@ -197,7 +249,8 @@ bool removeEntry(int parent, const char* name)
 
 QString DatabaseConnectionString(const QString& fileName)
 {
-    return database::jetConnectionString(systemlayer::programFolder() + fileName, database::databasePassword());
+    const QString folder = systemlayer::programFolder();
+    return database::jetConnectionString(folder + fileName, database::databasePassword(folder));
 }
 
 TKVODB::TKVODB()
@@ -209,10 +262,10 @@ TKVODB::~TKVODB() = default;
 
 bool TKVODB::AddCardRecord(const CiDCard& card)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString saveTime = SaveTimeText(now);
+    const LocalTime now = localNow();
+    const QString saveTime = saveTimeText(now.date, now.time);
     ReadTimeText = saveTime;
-    return insertRecord(ConnectionString, QStringLiteral("ReadingDate"), now.date(), [&](database::Query& q) {
+    return insertRecord(ConnectionString, QStringLiteral("ReadingDate"), now.date, [&](database::Query& q) {
         q.setSql(QStringLiteral(
             "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
             "Photo,追加地址1,追加地址2,追加地址3,追加地址4,是否黑名单)\n"
@@ -224,9 +277,9 @@ bool TKVODB::AddCardRecord(const CiDCard& card)
 
 bool TKVODB::AddScanRecord(const CiDCard& card, int docType)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString saveTime = SaveTimeText(now);
-    return insertRecord(ConnectionString, QStringLiteral("ReadingODate"), now.date(), [&](database::Query& q) {
+    const LocalTime now = localNow();
+    const QString saveTime = saveTimeText(now.date, now.time);
+    return insertRecord(ConnectionString, QStringLiteral("ReadingODate"), now.date, [&](database::Query& q) {
         if (docType == 1) {
             q.setSql(QStringLiteral(
                 "INSERT INTO KvoOTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,"
@@ -239,14 +292,14 @@ bool TKVODB::AddScanRecord(const CiDCard& card, int docType)
             q.setSql(QStringLiteral(
                 "INSERT INTO KvoOTable(读证时间,姓名,性别,出生日期,住址,公民身份号码,签发机关,Photo,是否黑名单,证件类型)\n"
                 "VALUES(:savetime,:name,:sex,:birthday,:address,:idcode,:agency,:photo,:blyon,:readtype)"));
-            setCommonParams(q, card, saveTime, QString::asprintf("%d-%d", card.BirthYear, card.BirthMonth));
+            setCommonParams(q, card, saveTime, numbersText({card.BirthYear, card.BirthMonth}, "-"));
         } else {
             q.setSql(QStringLiteral(
                 "INSERT INTO KvoOTable(读证时间,姓名,性别,出生日期,住址,公民身份号码,签发机关,有效结束日期,Photo,"
                 "是否黑名单,证件类型)\n"
                 "VALUES(:savetime,:name,:sex,:birthday,:address,:idcode,:agency,:expireend,:photo,:blyon,:readtype)"));
             setCommonParams(q, card, saveTime,
-                            QString::asprintf("%d-%d-%d", card.BirthYear, card.BirthMonth, card.BirthDay));
+                            numbersText({card.BirthYear, card.BirthMonth, card.BirthDay}, "--"));
         }
         q.setParam(QStringLiteral("readtype"), docType);
     });

@@ -36,6 +36,20 @@ protected:
             values.append(q.field(0).asString());
         return values;
     }
+    // Runs SQL in the sqlcipher shell, as another program would; its last
+    // line of output.
+    QString otherProgram(const QString& sql, const char* file = "Kvo.mdb")
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStandardPaths::findExecutable(QStringLiteral("sqlcipher")),
+                {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral("PRAGMA key='%1';").arg(TestPassword),
+                 path(file), sql});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        const QString output = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+        return output.trimmed().split(u'\n').last().trimmed();
+    }
 };
 
 TEST_F(Layer, OnlyTheRightPasswordOpensAndNoErrorTextShowsIt)
@@ -107,6 +121,8 @@ TEST_F(Layer, DatesAreStoredInOneFormWhateverIsWritten)
         {"INSERT INTO KvoTable(出生日期) VALUES(:d)", QVariant(QStringLiteral("1980-5-7")), "1980-05-07 00:00:00"},
         {"INSERT INTO KvoTable(有效结束日期) VALUES(:d)", QVariant(QStringLiteral("2100-02-08")), "2100-02-08 00:00:00"},
         {"UPDATE KvoTable SET 有效开始日期=:d", QVariant(QStringLiteral("2005/3/7")), "2005-03-07 00:00:00"},
+        {"UPDATE KvoTable SET 读证时间=:d", QVariant(QStringLiteral(" 2024/1/5  9:3 ")), "2024-01-05 09:03:00"},
+        {"UPDATE KvoTable SET 读证时间=:d", QVariant(QStringLiteral("2024-02-29 23:59:59")), "2024-02-29 23:59:59"},
     };
     for (const Case& c : cases) {
         exec(kvo(), QStringLiteral("DELETE FROM KvoTable"));
@@ -136,15 +152,6 @@ TEST_F(Layer, TheSameStatementFollowsAChangedSchema)
         q.setParam(QStringLiteral("d"), d);
         q.execSql();
         return column(kvo(), QStringLiteral("SELECT a || '' FROM T"));
-    };
-    auto otherProgram = [&](const QString& sql) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStandardPaths::findExecutable(QStringLiteral("sqlcipher")),
-                {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral("PRAGMA key='%1';").arg(TestPassword),
-                 path("Kvo.mdb"), sql});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
     };
     const QVariant day(QStringLiteral("2024-1-5"));
     const QStringList asText{QStringLiteral("2024-1-5")};
@@ -243,15 +250,18 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
 
 TEST_F(Layer, AWrongDateFailsTheStatementAndWritesNothing)
 {
-    Query q(kvo());
-    q.setSql(QStringLiteral("INSERT INTO KvoTable(姓名,出生日期) VALUES(:n,:d)"));
-    q.setParam(QStringLiteral("n"), QStringLiteral("x"));
-    q.setParam(QStringLiteral("d"), QStringLiteral("1980-13-40"));
-    try {
-        q.execSql();
-        FAIL() << "stored";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Other);
+    for (const char* wrong : {"1980-13-40", "2023-2-29", "2024-1-5 24:00", "2024-1-5 9:3:7:1", "2024-1-5 9", "1980-5-",
+                              "12345-1-1", "1980-5-7-1", "1980 5 7"}) {
+        Query q(kvo());
+        q.setSql(QStringLiteral("INSERT INTO KvoTable(姓名,出生日期) VALUES(:n,:d)"));
+        q.setParam(QStringLiteral("n"), QStringLiteral("x"));
+        q.setParam(QStringLiteral("d"), QString::fromLatin1(wrong));
+        try {
+            q.execSql();
+            ADD_FAILURE() << "stored " << wrong;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Other);
+        }
     }
     EXPECT_EQ(column(kvo(), QStringLiteral("SELECT COUNT(*) FROM KvoTable")), QStringList{QStringLiteral("0")});
 }
@@ -408,6 +418,40 @@ TEST_F(Layer, ATransactionKeepsItsWritesOnlyWhenCommitted)
         t.commit();
     }
     EXPECT_EQ(column(kvo(), count), QStringList{QStringLiteral("1")}) << "the inner one rolled back alone";
+}
+
+// What opens and ends a transaction is prepared once per connection: it
+// still commits after another program changed the schema and after a
+// transaction over both files, as another program reading the file sees.
+TEST_F(Layer, ATransactionCommitsAfterSchemaChangesAndAttachedFiles)
+{
+    const QString insert = QStringLiteral("INSERT INTO UserTable(UName) VALUES('u')");
+    auto write = [&](const QString& connection, bool commit) {
+        database::Transaction t(connection);
+        exec(connection, connection == kvo() ? insert : QStringLiteral("INSERT INTO T(x) VALUES(1)"));
+        if (commit)
+            t.commit();
+    };
+    exec(kvodl(), QStringLiteral("CREATE TABLE T (x int)"));
+    for (const QString& connection : {kvo(), kvodl()}) {
+        write(connection, true);
+        write(connection, false);
+    }
+    otherProgram(QStringLiteral("CREATE TABLE Other (x int);"));
+    write(kvo(), false);
+    write(kvo(), true);
+    {
+        database::Transaction t(kvodl(), {{QStringLiteral("kvo"), kvo()}});
+        exec(kvodl(), QStringLiteral("INSERT INTO kvo.UserTable(UName) VALUES('u')"));
+        exec(kvodl(), QStringLiteral("INSERT INTO T(x) VALUES(1)"));
+        t.commit();
+    }
+    for (const QString& connection : {kvo(), kvodl()}) {
+        write(connection, false);
+        write(connection, true);
+    }
+    EXPECT_EQ(otherProgram(QStringLiteral("SELECT COUNT(*) FROM UserTable;")), QStringLiteral("4"));
+    EXPECT_EQ(otherProgram(QStringLiteral("SELECT COUNT(*) FROM T;"), "KvoDL.mdb"), QStringLiteral("3"));
 }
 
 TEST_F(Layer, ATransactionOverBothFilesIsOneChange)

@@ -249,11 +249,13 @@ TEST(DecodePhotoFile, WritesPhotoWltAndDecodesIt)
     SimReader reader;
     const ChipRead r = readLaid(reader, cardText());
     const QString folder = reader.cardsFolder();
+    // A longer block of an earlier read leaves nothing behind.
+    reader.writeCardFile(s("photo.wlt"), QByteArray(CardPhotoBlockSize, 'j'));
     EXPECT_EQ(DecodePhotoFile(r.photoLength, r.photo.data(), folder), 1);
     EXPECT_EQ(QImage(folder + s("photo.bmp")).size(), QSize(102, 126));
     QFile wlt(folder + s("photo.wlt"));
     ASSERT_TRUE(wlt.open(QIODevice::ReadOnly));
-    EXPECT_EQ(wlt.size(), qint64(r.photoLength));
+    EXPECT_EQ(wlt.readAll(), QByteArray(reinterpret_cast<const char*>(r.photo.data()), qsizetype(r.photoLength)));
 }
 
 TEST(DecodePhotoFile, RefusesWhatItCannotWriteWithoutCallingTheDecoder)

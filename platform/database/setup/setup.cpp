@@ -48,7 +48,7 @@ void createDatabase(const QString& path, const QString& password, const QString&
         // its first name.
         handle->run("PRAGMA journal_mode=DELETE");
         handle->run("BEGIN");
-        const QHash<QString, QVariant> named;
+        const std::vector<std::pair<QString, QVariant>> named;
         const QMap<int, QVariant> positional;
         for (const QString& statement : statementsOf(script)) {
             const jetsql::Translation translation = detail::translateFor(*handle, statement);
