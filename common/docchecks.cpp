@@ -103,6 +103,14 @@ int MrzCheckDigit(std::string_view field)
     return sum % 10;
 }
 
+bool IdNumberSexDisagrees(std::string_view n, bool male)
+{
+    if (!IdNumberShape(n))
+        return false;
+    const int order = n[n.size() == 15 ? 14 : 16] - '0';
+    return (order % 2 == 1) != male;
+}
+
 bool MrzZoneDisproved(std::string_view line1, std::string_view line2)
 {
     return line1.size() != 44 || MrzLine2Disproved(line2);

@@ -23,6 +23,10 @@ bool IdRegionExists(std::string_view number);
 // place is not the check character, or the birth date it holds names no
 // day. Texts of any other shape are not judged here.
 bool IdNumberDisproved(std::string_view number);
+// True when a number of an identity number's shape names the other sex
+// than the one printed beside it: its order code (the 15th place of 15, the
+// 17th of 18) is odd for a man and even for a woman.
+bool IdNumberSexDisagrees(std::string_view number, bool male);
 
 // The ICAO 7-3-1 check digit of a zone field (digits, A-Z, '<' as 0).
 int MrzCheckDigit(std::string_view field);

@@ -194,6 +194,18 @@ bool birthDisproved(std::string_view text)
     return found == 3 && parts[1] > 0 && parts[2] > 0 && !docchecks::DayExists(parts[0], parts[1], parts[2]);
 }
 
+// The sex printed on the page and the number's order code must agree; a
+// sex that was not read from the page was taken from the number and does.
+bool sexDisagrees(const FieldTexts& t)
+{
+    const int both = OCRELLE_FIELD_NUMBER | OCRELLE_FIELD_SEX_NATION;
+    if ((t.mask & both) != both)
+        return false;
+    const std::string_view sex(t.sex);
+    const bool male = sex.starts_with(text(u"男")), female = sex.starts_with(text(u"女"));
+    return male != female && docchecks::IdNumberSexDisagrees(t.number, male);
+}
+
 } // namespace
 
 bool DisprovedByDocument(const FieldTexts& t)
@@ -202,7 +214,8 @@ bool DisprovedByDocument(const FieldTexts& t)
     // any other shape lost or gained characters.
     return ((t.mask & OCRELLE_FIELD_NUMBER)
             && (!docchecks::IdNumberShape(t.number) || docchecks::IdNumberDisproved(t.number)))
-           || ((t.mask & OCRELLE_FIELD_BIRTH) && birthDisproved(t.birth));
+           || ((t.mask & OCRELLE_FIELD_BIRTH) && birthDisproved(t.birth))
+           || sexDisagrees(t);
 }
 
 void CopySlot(char* slot, std::size_t size, std::string_view t)

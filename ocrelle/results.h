@@ -35,7 +35,8 @@ struct FieldTexts {
 FieldTexts ReadFieldTexts(const RecognitionState& s, DocKind kind);
 // True when the card itself disproves the reading: a number not of an
 // identity number's shape, or whose province, check character or birth
-// date fails, or a birth date that names no day. Such a
+// date fails, a sex the number's order code contradicts, or a birth date
+// that names no day. Such a
 // reading is given as unreliable (3), never as a clean read.
 bool DisprovedByDocument(const FieldTexts& texts);
 

@@ -48,6 +48,18 @@ TEST(DocChecks, IdentityNumbers)
         EXPECT_TRUE(IdNumberShape(shaped)) << shaped;
     for (const char* misshapen : {"", "12345", "1101051949123100A2", "11010519491231002Y", "1101054912310021", "11010549123100X"})
         EXPECT_FALSE(IdNumberShape(misshapen)) << misshapen;
+    // The order code's parity is the holder's sex: 17th place of 18, 15th of 15.
+    const struct {
+        const char* number;
+        bool male, disagrees;
+    } sexes[] = {
+        {"330102195602160966", false, false}, {"330102195602160966", true, true},
+        {"11010519491231002X", false, false}, {"11010519491231001X", false, true},
+        {"110105491231003", true, false},     {"110105491231003", false, true},
+        {"419831200820000", true, true},      {"12345", true, false},
+    };
+    for (const auto& c : sexes)
+        EXPECT_EQ(IdNumberSexDisagrees(c.number, c.male), c.disagrees) << c.number << ' ' << c.male;
     EXPECT_EQ(IdCheckCharacter("33010219560216096"), '6');
     EXPECT_EQ(IdCheckCharacter("11010519491231002"), 'X');
     EXPECT_EQ(IdCheckCharacter("1101051949123100"), 0);

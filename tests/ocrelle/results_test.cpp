@@ -163,6 +163,32 @@ TEST(OcrelleRecord, NumbersTheDocumentDisproves)
     }
 }
 
+// The sex read from the page and the number's order code are two
+// printings of one fact: when they disagree one of them was misread.
+TEST(OcrelleRecord, ASexTheNumberContradictsIsNoCleanRead)
+{
+    const struct {
+        const char16_t* sex;
+        const char* number;
+        int mask;
+        bool disproved;
+    } cases[] = {
+        {u"女", "330102195602160966", OCRELLE_FIELD_ALL, false},
+        {u"男", "330102195602160966", OCRELLE_FIELD_ALL, true},
+        {u"男", "419831200820000", OCRELLE_FIELD_ALL, true},
+        {u"女", "419831200820000", OCRELLE_FIELD_ALL, false},
+        {u"男", "330102195602160966", OCRELLE_FIELD_ALL & ~OCRELLE_FIELD_SEX_NATION, false},
+        {u"", "330102195602160966", OCRELLE_FIELD_ALL, false},
+    };
+    for (const auto& c : cases) {
+        ocrelle::FieldTexts t;
+        t.mask = c.mask;
+        t.sex = G(c.sex);
+        t.number = c.number;
+        EXPECT_EQ(ocrelle::DisprovedByDocument(t), c.disproved) << c.number << " " << c.mask;
+    }
+}
+
 TEST(OcrelleRecord, MaskZeroLeavesOnlyPhotoAndAddressCount)
 {
     auto s = OldIdState();
