@@ -27,6 +27,9 @@ public:
     bool get(const CharCellImage& cell, Feature& f)
     {
         const int32_t size[2] = {cell.Right - cell.Left + 1, cell.Bottom - cell.Top + 1};
+        // A box far above a character's size is not kept.
+        if (int64_t(size[0]) * size[1] > MaxKeptPixels)
+            return CellFeature(cell.Rows, cell.Left, cell.Top, cell.Right, cell.Bottom, f);
         const auto* sizeBytes = reinterpret_cast<const uint8_t*>(size);
         key_.assign(sizeBytes, sizeBytes + sizeof size);
         for (int y = cell.Top; y <= cell.Bottom; ++y)
@@ -45,6 +48,7 @@ public:
     }
 
 private:
+    static constexpr int64_t MaxKeptPixels = 256 * 256;
     struct Entry {
         std::vector<uint8_t> pixels;
         Feature feature{};

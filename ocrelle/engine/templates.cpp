@@ -43,7 +43,9 @@ public:
     {
         if (n > n_ - at_)
             return false;
-        std::memcpy(out, p_ + at_, n);
+        // An empty list has no storage to copy into.
+        if (n)
+            std::memcpy(out, p_ + at_, n);
         at_ += n;
         return true;
     }
