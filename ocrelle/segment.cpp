@@ -148,7 +148,8 @@ int SegmentShortLine(RowsView gray, SegRect line, CharBoxes& out, int mode)
 
 int SegmentTextLine(RowsView gray, SegRect line, CharBoxes& out)
 {
-    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole);
+    // A thin face's 6 in a house number keeps its hook, as on the permit.
+    CharBoxes boxes = LabelLine(gray, line, 1, -0.1f, Band::Whole, SmallPieces::JoinedAtCorners);
     JoinDigitPieces(gray, line, boxes);
     RefineTextBoxes(boxes, State().SexCharFound);
     return Deliver(boxes, line, out);

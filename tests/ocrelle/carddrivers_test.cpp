@@ -504,6 +504,32 @@ TEST_F(CardDrivers, PermitsInAThinFaceReadTheirNumber)
     ocrelle::FreeGrayChineseLibrary(nullptr);
 }
 
+// The cards' address lines the same way: a Ming 6 in a house number.
+TEST_F(CardDrivers, FirstGenerationAddressInAThinFaceKeepsItsSix)
+{
+    ASSERT_NO_FATAL_FAILURE(startOwnEngine());
+    ocrelle::DriverTools tools = ownTools();
+    const uint32_t page = 26;
+    docgen::Options o;
+    o.type = docgen::DocType::FirstGeneration;
+    o.seed = 1000 + page;
+    o.nameLength = 2 + int(page % 3);
+    o.addressLines = 1 + int(page % 3);
+    o.offsetX = int(page * 7) % 31 - 15;
+    o.offsetY = int(page * 11) % 31 - 15;
+    o.noise = docgen::EnvelopeNoise(o.type, double(page % 7));
+    o.blur = 0.8 * double(page % 5) / 4;
+    o.serif = page % 2 == 1;
+    o.face = docgen::Face::Ming;
+    const docgen::Document d = docgen::Generate(o);
+    const std::string path = save(d, "ming-old.bmp");
+    RecogTextBlock out;
+    EXPECT_EQ(ocrelle::RecogCardToBlock(tools, ocrelle::DocKind::OldId, path.c_str(), &out, 0, 63, nullptr), 0);
+    EXPECT_EQ(std::string(out.Address), slot(d.truth, "Address"));
+    EXPECT_EQ(std::string(out.Number), slot(d.truth, "Number"));
+    ocrelle::FreeGrayChineseLibrary(nullptr);
+}
+
 } // namespace
 
 namespace {
