@@ -4,8 +4,6 @@
 #include "error.h"
 #include "jetsql.h"
 
-#include <QStringDecoder>
-
 #include <cstring>
 
 namespace database::detail {
@@ -98,6 +96,41 @@ std::uint32_t takeLength(const char*& p)
         if (!(b & 0x80))
             return length;
     }
+}
+
+// UTF-8 as UTF-16 code units, at most size of them; 0 for bytes that are no
+// (shortest-form) UTF-8, which are then kept as they are.
+std::size_t decodeUtf8(const std::uint8_t* s, std::size_t size, char16_t* out)
+{
+    std::size_t units = 0;
+    auto continuation = [&](std::size_t at) { return at < size && (s[at] & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < size;) {
+        const std::uint8_t b = s[i];
+        if (b < 0x80) {
+            out[units++] = b;
+            ++i;
+        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && continuation(i + 1)) {
+            out[units++] = char16_t((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+                return 0;
+            out[units++] = char16_t(c);
+            i += 3;
+        } else if ((b & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
+            const char32_t c = char32_t(b & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12
+                               | char32_t(s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
+            if (c < 0x10000 || c > 0x10FFFF)
+                return 0;
+            out[units++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out[units++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+            i += 4;
+        } else {
+            return 0;
+        }
+    }
+    return units;
 }
 
 // Past the cell that begins at p.
@@ -228,25 +261,16 @@ bool ResultData::putDate(char*& out, const Value& v)
 
 bool ResultData::putWideText(char*& out, const Value& v)
 {
-    // Counted first: most texts that are not Chinese stay as they are.
-    std::size_t units = 0;
-    for (std::uint32_t i = 0; i < v.size; ++i) {
-        const auto b = std::uint8_t(v.bytes[i]);
-        units += (b & 0xC0) != 0x80;
-        units += b >= 0xF0;
-    }
     // A byte-order mark at the start would be lost in decoding.
-    if (2 * units >= v.size || (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0))
+    if (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0)
         return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    wide_.resize(qsizetype(v.size) + 1);
-    const QChar* end = utf8.appendToBuffer(wide_.data(), QByteArrayView(v.bytes, qsizetype(v.size)));
-    // Bytes that are no UTF-8 are kept as they are.
-    if (utf8.hasError() || std::size_t(end - wide_.constData()) != units)
+    wide_.resize(v.size);
+    const std::size_t units = decodeUtf8(reinterpret_cast<const std::uint8_t*>(v.bytes), v.size, wide_.data());
+    if (units == 0 || 2 * units >= v.size)
         return false;
     putByte(out, WideTextTag);
     putLength(out, std::uint32_t(units));
-    std::memcpy(out, wide_.constData(), 2 * units);
+    std::memcpy(out, wide_.data(), 2 * units);
     out += 2 * units;
     return true;
 }

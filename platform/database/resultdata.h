@@ -87,7 +87,7 @@ private:
     bool putDate(char*& out, const Value& v);
     bool putWideText(char*& out, const Value& v);
     std::vector<Value> values_;
-    QString wide_;
+    std::vector<char16_t> wide_;
 };
 
 } // namespace database::detail

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace database {
@@ -64,12 +65,15 @@ private:
 // column of caption index i, cell 10 the record's number); a watch list one
 // cell per shown column of its table. A row's cells are kept in one block:
 // a cell whose characters all lie below 256 (times, dates, numbers) at one
-// byte a character, any other at two, and a cell that is a stored text of
-// the query unchanged (names, addresses, numbers, dates) as the place of
-// that text in the query's rows, decoded when the cell is read.
+// byte a character, any other at two, a text many rows share by its number,
+// and a cell that is a stored text of the query unchanged (names, addresses,
+// numbers, dates) as the place of that text in the query's rows, decoded
+// when the cell is read.
 class ListItemData {
 public:
-    int RecNo = 0; // 1-based position in the bound query
+    // 1-based position in the bound query; set before the row gets its cells
+    // and kept after, as their stored texts may be found by it.
+    int RecNo = 0;
     bool Loaded = false;
 
     ListItemData() = default;
@@ -93,8 +97,9 @@ public:
         // The current cell's text is appended here.
         QString& Text() { return text_; }
         void EndCell();
-        // The current cell is the stored text of a column of the source row,
-        // or its first length characters. Only with a store.
+        // The current cell is the stored text of a column (below 256) of the
+        // source row, or its first length characters (below 256). Only with
+        // a store.
         void StoredCell(int column, int length = 0);
         // The current cell is SharedCellText(index).
         void SharedCell(int index);

@@ -208,7 +208,8 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
         select << QStringLiteral(":t%1").arg(i);
     // Texts kept as their bytes whatever they hold: a byte-order mark, bytes that are no UTF-8.
     select << QStringLiteral("NULL") << QStringLiteral("-0.25") << QStringLiteral("x'00ff'")
-           << QStringLiteral("x'efbbbfe4b8ade69687e4b8ade69687' || ''") << QStringLiteral("CAST(x'e4b8e4b8e4b8e4b8' AS TEXT)");
+           << QStringLiteral("x'efbbbfe4b8ade69687e4b8ade69687' || ''") << QStringLiteral("CAST(x'e4b8e4b8e4b8e4b8' AS TEXT)")
+           << QStringLiteral("CAST(x'e4b8ade4b8ade4b8adeda080' AS TEXT)") << QStringLiteral("CAST(x'e4b8ade4b8ade4b8adc0af' AS TEXT)");
     Query q(kvo());
     q.setSql(QStringLiteral("SELECT ") + select.join(u','));
     for (int i = 0; i < int(texts.size()); ++i)
@@ -229,6 +230,9 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
     EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\x00\xff", 2));
     EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xef\xbb\xbf\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87"));
     EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xe4\xb8\xe4\xb8\xe4\xb8\xe4\xb8"));
+    // A surrogate and an overlong form among Chinese characters.
+    EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xed\xa0\x80"));
+    EXPECT_EQ(q.field(f++).asBytes(), QByteArray("\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xc0\xaf"));
 
     // A stored date is given back as the very text stored.
     exec(kvo(), QStringLiteral("INSERT INTO KvoTable(读证时间,出生日期,姓名,性别) VALUES('9999-12-31 23:59:59','0001-01-01',"
