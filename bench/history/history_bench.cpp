@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -48,6 +49,22 @@ long engineDayRows = -1;
 long engineWholeRows = -1;
 
 QString folder;
+
+// Counts the drawings of the list's rows once no fill runs: the drawing of
+// the state a fill left.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && HistoryForm && !HistoryForm->FillThread)
+            ++paints;
+        return false;
+    }
+};
+PaintCounter listPaints;
 
 // A drawn portrait of about 4 KB as JPEG.
 QByteArray portrait()
@@ -108,6 +125,7 @@ THistoryForm& window()
         HistoryForm->resize(1100, 640);
         HistoryForm->show();
         HistoryForm->RecsGroupOpen();
+        HistoryForm->RecsListView->viewport()->installEventFilter(&listPaints);
         return HistoryForm;
     }();
     return *form;
@@ -115,11 +133,17 @@ THistoryForm& window()
 
 void waitForFill(THistoryForm& form)
 {
+    const int before = listPaints.paints;
     // Every step of the fill reaches the main thread as an event; then the
-    // window is drawn as the fill left it.
+    // event loop runs what the fill left posted (the layout of the list
+    // shown again, the drawing let go) until the window is drawn.
+    QDeadlineTimer limit(5000);
     while (form.FillThread)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    while (listPaints.paints == before && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // And what the drawing itself posted.
+    QCoreApplication::processEvents();
 }
 
 QTreeWidgetItem* dayNode(THistoryForm& form, int year, int month, int day)
@@ -163,21 +187,24 @@ void DayList(benchmark::State& state)
         state.SkipWithError("no day node");
         return;
     }
-    bool flip = false;
+    const int paintsBefore = listPaints.paints;
     for (auto _ : state) {
-        form.FileTree->setCurrentItem((flip = !flip) ? a : b);
+        // Always the other day: choosing the shown day again changes nothing.
+        form.FileTree->setCurrentItem(form.FileTree->currentItem() == a ? b : a);
         waitForFill(form);
     }
-    // The last list was day b (an odd count) or a; list a once more for its count.
-    if (!flip) {
+    // List a once more for its count when the last list was day b.
+    if (form.FileTree->currentItem() != a) {
         form.FileTree->setCurrentItem(a);
         waitForFill(form);
     }
+    const bool drawnEachTime = listPaints.paints - paintsBefore >= int(state.iterations());
     engineDayRows = form.ListItemCount();
     state.counters["rows"] = double(engineDayRows);
     state.SetLabel(form.StatusText().toStdString());
     benchsmoke::check(state, engineDayRows > 0 && form.StatusText().contains(QString::number(engineDayRows)),
                       "the day's rows and the status text");
+    benchsmoke::check(state, drawnEachTime, "the list drawn after every fill");
 }
 BENCHMARK(DayList)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
 

@@ -5,6 +5,7 @@
 
 #include "Treechoice.h"
 #include "dialogs.h"
+#include "listing/Celldelegate.h"
 #include "listing/Listviewfill.h"
 #include "listing/Virtuallistview.h"
 #include "query.h"
@@ -35,6 +36,7 @@ THistoryForm::THistoryForm(QWidget* parent) : QMainWindow(parent)
     setupUi(this);
     model_ = new RecordListModel(*this, this);
     RecsListView->setModel(model_);
+    new RecordCellDelegate(*RecsListView, *model_);
     QFont listFont = RecsListView->font();
     listFont.setPixelSize(13);
     RecsListView->setFont(listFont);

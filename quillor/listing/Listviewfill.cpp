@@ -24,6 +24,11 @@ ListViewFillThread::~ListViewFillThread()
 
 void ListViewFillThread::run()
 {
+    Body();
+}
+
+void ListViewFillThread::Body()
+{
     try {
         Execute();
     } catch (...) {
@@ -40,6 +45,14 @@ void ListViewFillThread::Begin()
     // Complete, on the main thread around it: two fewer hand-overs.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     form_.RecsListView->setVisible(false);
+    // One batch is formatted here at once: the thread's start, its two
+    // hand-overs and its end cost more than the batch, and each waits for
+    // a wake-up on a busy machine. Nothing can ask it to stop meanwhile.
+    if (int(form_.ItemList.size()) <= BatchSize) {
+        Body();
+        Complete();
+        return;
+    }
     start();
 }
 
@@ -65,6 +78,11 @@ void ListViewFillThread::Execute()
 
 void ListViewFillThread::RunOnMainThread(const std::function<void()>& call)
 {
+    // A batch filled at once is on the main thread already.
+    if (QThread::currentThread() != this) {
+        call();
+        return;
+    }
     std::unique_lock lock(mutex_);
     pending_ = call;
     hasPending_ = true;

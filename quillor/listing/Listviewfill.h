@@ -35,14 +35,17 @@ public:
     // The cells of this fill's rows; made with its first batch.
     ListCellStore::Ref Cells;
 
-    // Main thread: the hourglass and the list hidden, then the body started.
+    // Main thread: the hourglass and the list hidden, then the body started;
+    // a result of one batch is filled at once and the end handler has run
+    // on return.
     void Begin();
     // Main thread: asks the thread to stop (seen between batches) and waits
     // for its end, carrying out the window changes it hands over meanwhile;
     // on return the end handler has run. Not from inside one of those
     // changes: the thread waits for it to end.
     void StopAndWait();
-    // Fill thread: runs the call on the main thread and waits for it.
+    // Fill thread: runs the call on the main thread and waits for it; on
+    // the main thread: runs it.
     void RunOnMainThread(const std::function<void()>& call);
     // The end handler has run; the list was shown and the cursor restored before it.
     bool Completed() const { return completed_; }
@@ -51,6 +54,8 @@ protected:
     void run() override;
 
 private:
+    // Execute, then the body's end told to StopAndWait.
+    void Body();
     void Execute();
     void DrainCalls();
     void Complete();

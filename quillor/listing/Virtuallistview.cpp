@@ -210,7 +210,8 @@ void THistoryForm::AttachRecordset(std::unique_ptr<database::Query> query)
         }
         SetListItemCount(0);
         RecsListView->clearSelection();
-        RecsListView->setVisible(true);
+        // Left hidden: the fill that starts below keeps it hidden and shows
+        // it at its end, also when a step here failed.
     } catch (const std::exception&) {
         // The commands below are set and the fill started in every case.
     }

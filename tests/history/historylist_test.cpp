@@ -129,22 +129,39 @@ TEST_F(HistoryListTest, AStopDuringTheSecondBatchFinishesItAndEndsOnce)
 
 TEST_F(HistoryListTest, ABadValueKeepsTheRowsBeforeItAndSaysTheLoadFailed)
 {
+    // A fill of batches on its thread, and a result of one batch filled at once.
+    struct Case {
+        int rows;
+        int bad; // the record number whose read time is no date
+        QStringList statuses;
+        int shown;
+    };
+    const Case cases[] = {
+        {2500, 1501, {QStringLiteral("共2500条证件历史记录,正在载入第0到1000条记录"), QStringLiteral("载入失败!")}, 2000},
+        {600, 301, {QStringLiteral("载入失败!")}, 600},
+    };
     addRecords(QDate(2024, 5, 6), 2500);
     create();
     QObject::connect(&form(), &THistoryForm::StatusTextChanged, &form(), [this](const QString& t) { statuses << t; });
-    attachSearch(QStringLiteral("SELECT 编号, CASE WHEN 编号 = 1501 THEN 'no date' ELSE 读证时间 END AS 读证时间, "
-                                "姓名, 性别, 民族, 出生日期, 住址, 公民身份号码, 签发机关, 有效开始日期, 有效结束日期 "
-                                "FROM KvoTable ORDER BY 编号"));
-    ASSERT_TRUE(waitForFill());
-    EXPECT_EQ(statuses, (QStringList{QStringLiteral("共2500条证件历史记录,正在载入第0到1000条记录"),
-                                     QStringLiteral("载入失败!")}));
-    EXPECT_EQ(form().ListItemCount(), 2000);
-    EXPECT_TRUE(form().ItemList[1499]->Loaded);
-    EXPECT_EQ(form().ItemList[1499]->Cell(1), QStringLiteral("人1500"));
-    EXPECT_FALSE(form().ItemList[1500]->Loaded);
-    EXPECT_FALSE(form().ItemList[1999]->Loaded);
-    EXPECT_TRUE(form().ToolBar1->isEnabled());
-    EXPECT_TRUE(form().RecsListView->isEnabled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        statuses.clear();
+        attachSearch(QStringLiteral("SELECT 编号, CASE WHEN 编号 = %1 THEN 'no date' ELSE 读证时间 END AS 读证时间, "
+                                    "姓名, 性别, 民族, 出生日期, 住址, 公民身份号码, 签发机关, 有效开始日期, 有效结束日期 "
+                                    "FROM KvoTable WHERE 编号 <= %2 ORDER BY 编号")
+                         .arg(c.bad)
+                         .arg(c.rows));
+        ASSERT_TRUE(waitForFill());
+        EXPECT_EQ(statuses, c.statuses);
+        EXPECT_EQ(form().ListItemCount(), c.shown);
+        EXPECT_TRUE(form().ItemList[c.bad - 2]->Loaded);
+        EXPECT_EQ(form().ItemList[c.bad - 2]->Cell(1), QStringLiteral("人%1").arg(c.bad - 1));
+        EXPECT_FALSE(form().ItemList[c.bad - 1]->Loaded);
+        EXPECT_FALSE(form().ItemList[c.shown - 1]->Loaded);
+        EXPECT_TRUE(form().ToolBar1->isEnabled());
+        EXPECT_TRUE(form().RecsListView->isEnabled());
+        EXPECT_TRUE(form().RecsListView->isVisible() || !form().isVisible());
+    }
 }
 
 TEST_F(HistoryListTest, HeaderClicksSortAscendingDescendingAscending)

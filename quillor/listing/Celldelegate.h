@@ -1,0 +1,40 @@
+#pragma once
+// Draws the history list's cells and its grid. A plain cell (not selected,
+// not current) is its finished text on one line, cut with an ellipsis where
+// the column is too narrow, placed as the style places it; other cells are
+// drawn by the style. The grid lines are filled as rectangles where the
+// view would draw them: the view's own lines go through the span blender a
+// pixel at a time.
+#include <QFont>
+#include <QHash>
+#include <QStyledItemDelegate>
+
+class QTableView;
+class RecordListModel;
+
+class RecordCellDelegate : public QStyledItemDelegate {
+public:
+    // Draws the cells and the grid of view, whose own grid it turns off.
+    RecordCellDelegate(QTableView& view, const RecordListModel& model);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Which faces a line of text is set in, for its height and baseline.
+    enum class Faces { Latin, Wide, Both };
+    struct LineMetrics {
+        qreal ascent = 0;
+        int height = 0;
+    };
+    // The cached advances and line metrics are those of font.
+    void useFont(const QFont& font) const;
+    // True when text surely fits width without measuring the whole line.
+    bool surelyFits(const QString& text, const QFontMetrics& metrics, int width) const;
+    static Faces facesOf(const QString& text);
+
+    const QTableView& view_;
+    const RecordListModel& model_;
+    mutable QFont font_;
+    // Advances of single characters.
+    mutable QHash<char16_t, int> advances_;
+    mutable LineMetrics lines_[3];
+};
