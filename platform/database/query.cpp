@@ -415,6 +415,18 @@ void Query::open()
     attach(detail::readRows(lease, translation.statements.front(), parameters));
 }
 
+bool Query::hasRows()
+{
+    close();
+    auto pool = detail::Pool::of(connectionString_);
+    detail::Lease lease = pool->borrow();
+    const jetsql::Translation translation = detail::translateFor(*lease, sql_);
+    if (translation.statements.size() != 1)
+        throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
+    const detail::Parameters parameters{named_, positional_, translation.dateParameters};
+    return detail::hasRow(*lease, translation.statements.front(), parameters);
+}
+
 int Query::execSql()
 {
     close();

@@ -263,6 +263,18 @@ std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSq
     return data;
 }
 
+bool hasRow(Handle& handle, const QString& nativeSql, const Parameters& parameters)
+{
+    Prepared statement(handle, nativeSql);
+    if (sqlite3_column_count(statement) == 0)
+        throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
+    bindParameters(handle, statement, parameters);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        handle.fail(rc, ErrorKind::Other);
+    return rc == SQLITE_ROW;
+}
+
 int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters)
 {
     const bool several = nativeSql.size() > 1;
