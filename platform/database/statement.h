@@ -34,7 +34,10 @@ bool hasRow(Handle& handle, const QString& nativeSql, const Parameters& paramete
 // several); the number of rows they changed.
 int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters);
 
-void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters);
+// The bytes of bound texts and BLOBs: they must outlive the statement's run.
+using HeldBytes = std::vector<QByteArray>;
+
+void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters, HeldBytes& held);
 
 bool isDateType(const char* declaredType);
 
