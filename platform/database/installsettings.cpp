@@ -28,9 +28,11 @@ QString databasePassword(const QString& folder)
     // it is unchanged.
     // Far longer than any password, so none is ever cut.
     constexpr int BufferSize = 4096;
-    return profile::readString(installSettingsFile(folder), QLatin1String(InstallSettingsSection),
-                               QLatin1String(DatabasePasswordKey), QLatin1String(DefaultDatabasePassword),
-                               BufferSize);
+    // Made once: converting the names costs more than finding them.
+    static const QString section = QLatin1String(InstallSettingsSection);
+    static const QString key = QLatin1String(DatabasePasswordKey);
+    static const QString defaultPassword = QLatin1String(DefaultDatabasePassword);
+    return profile::readString(installSettingsFile(folder), section, key, defaultPassword, BufferSize);
 }
 
 QString databasePassword()

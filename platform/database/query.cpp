@@ -486,16 +486,40 @@ void Query::setParam(int position, const QVariant& value)
     positional_.insert(position, value);
 }
 
+namespace {
+
+// A handle of the connection's pool and the one statement of a query that
+// returns rows.
+struct RowStatement {
+    detail::Lease lease;
+    jetsql::Translation translation;
+};
+
+RowStatement rowStatement(const QString& connectionString, const QString& sql)
+{
+    RowStatement s{detail::Pool::of(connectionString)->borrow(), {}};
+    s.translation = detail::translateFor(*s.lease, sql);
+    if (s.translation.statements.size() != 1)
+        throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
+    return s;
+}
+
+} // namespace
+
 void Query::open()
 {
     close();
-    auto pool = detail::Pool::of(connectionString_);
-    detail::Lease lease = pool->borrow();
-    const jetsql::Translation translation = detail::translateFor(*lease, sql_);
-    if (translation.statements.size() != 1)
-        throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
-    const detail::Parameters parameters{named_, positional_, translation.dateParameters};
-    attach(detail::readRows(lease, translation.statements.front(), parameters));
+    RowStatement s = rowStatement(connectionString_, sql_);
+    const detail::Parameters parameters{named_, positional_, s.translation.dateParameters};
+    attach(detail::readRows(s.lease, s.translation.statements.front(), parameters));
+}
+
+bool Query::hasRows()
+{
+    close();
+    RowStatement s = rowStatement(connectionString_, sql_);
+    const detail::Parameters parameters{named_, positional_, s.translation.dateParameters};
+    return detail::hasRow(*s.lease, s.translation.statements.front(), parameters);
 }
 
 int Query::execSql()

@@ -148,6 +148,9 @@ public:
 
     // Runs a statement that returns rows and makes them the query's rows.
     void open();
+    // Runs a statement that returns rows: whether it returns any. The query
+    // stays closed.
+    bool hasRows();
     // Runs a statement that changes something; the number of rows changed.
     int execSql();
     void close();

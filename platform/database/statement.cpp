@@ -58,13 +58,16 @@ bool isBlobType(const char* declaredType)
     return typeHolds(declaredType, {"BLOB", "IMAGE", "BINARY"});
 }
 
-void bindText(sqlite3_stmt* statement, int index, const QString& text)
+// Bound in place, not copied by SQLite: held keeps the bytes until the
+// statement has run.
+void bindText(sqlite3_stmt* statement, int index, const QString& text, HeldBytes& held)
 {
-    const QByteArray bytes = text.toUtf8();
-    sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    held.push_back(text.toUtf8());
+    sqlite3_bind_text(statement, index, held.back().constData(), int(held.back().size()), SQLITE_STATIC);
 }
 
-void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool intoDate, const char* name)
+void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool intoDate, const char* name,
+               HeldBytes& held)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(statement, index);
@@ -72,12 +75,12 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
     }
     switch (value.metaType().id()) {
     case QMetaType::QDateTime:
-        bindText(statement, index, canonicalDateTime(value.toDateTime()));
+        bindText(statement, index, canonicalDateTime(value.toDateTime()), held);
         return;
     case QMetaType::QDate: {
         int year = 0, month = 0, day = 0;
         value.toDate().getDate(&year, &month, &day);
-        bindText(statement, index, canonicalDateTime(DateParts{year, month, day, 0, 0, 0}));
+        bindText(statement, index, canonicalDateTime(DateParts{year, month, day, 0, 0, 0}), held);
         return;
     }
     case QMetaType::Bool:
@@ -107,12 +110,13 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
         sqlite3_bind_double(statement, index, value.toDouble());
         return;
     case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
+        held.push_back(value.toByteArray());
+        const QByteArray& bytes = held.back();
         // No photo is NULL, so that a search for rows without one finds it.
         if (bytes.isEmpty())
             sqlite3_bind_null(statement, index);
         else
-            sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         return;
     }
     default:
@@ -120,7 +124,7 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
     }
     const QString text = value.toString();
     if (!intoDate) {
-        bindText(statement, index, text);
+        bindText(statement, index, text, held);
         return;
     }
     if (text.trimmed().isEmpty()) {
@@ -131,7 +135,7 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
     if (!canonical)
         throw Error(ErrorKind::Other, QStringLiteral("the value of parameter %1 is not a date")
                                           .arg(QString::fromUtf8(name ? name : "?")));
-    bindText(statement, index, *canonical);
+    bindText(statement, index, *canonical, held);
 }
 
 } // namespace
@@ -156,10 +160,11 @@ jetsql::Translation translateFor(Handle& handle, const QString& jetSql)
     return handle.translateAndKeep(jetSql, [&] { return jetsql::translate(jetSql, isDate); });
 }
 
-void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters)
+void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters, HeldBytes& held)
 {
     static const QVariant none;
     const std::vector<QString>& names = handle.parameterNames(statement);
+    held.reserve(held.size() + names.size());
     for (int i = 1; i <= int(names.size()); ++i) {
         const QString& name = names[std::size_t(i - 1)];
         const QVariant* value = &none;
@@ -173,13 +178,14 @@ void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& p
             if (it != parameters.positional.constEnd())
                 value = &*it;
         }
-        bindValue(statement, i, *value, parameters.dates.contains(i), sqlite3_bind_parameter_name(statement, i));
+        bindValue(statement, i, *value, parameters.dates.contains(i), sqlite3_bind_parameter_name(statement, i), held);
     }
 }
 
 std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSql, const Parameters& parameters)
 {
     Handle& handle = *lease;
+    HeldBytes held;
     auto prepared = std::make_unique<Prepared>(handle, nativeSql);
     sqlite3_stmt* statement = *prepared;
     const int count = sqlite3_column_count(statement);
@@ -254,13 +260,26 @@ std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSq
             c.keyColumn = -1;
 
     auto data = std::make_shared<ResultData>(lease.pool(), std::move(columns));
-    bindParameters(handle, statement, parameters);
+    bindParameters(handle, statement, parameters, held);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         data->appendRow(statement);
     if (rc != SQLITE_DONE)
         handle.fail(rc, ErrorKind::Other);
     return data;
+}
+
+bool hasRow(Handle& handle, const QString& nativeSql, const Parameters& parameters)
+{
+    HeldBytes held;
+    Prepared statement(handle, nativeSql);
+    if (sqlite3_column_count(statement) == 0)
+        throw Error(ErrorKind::Command, QStringLiteral("the statement returns no rows"));
+    bindParameters(handle, statement, parameters, held);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        handle.fail(rc, ErrorKind::Other);
+    return rc == SQLITE_ROW;
 }
 
 int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters)
@@ -271,9 +290,10 @@ int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters
     try {
         int changes = 0;
         for (qsizetype i = 0; i < nativeSql.size(); ++i) {
+            HeldBytes held;
             Prepared statement(handle, nativeSql[i]);
             if (i == 0)
-                bindParameters(handle, statement, parameters);
+                bindParameters(handle, statement, parameters, held);
             const int before = sqlite3_total_changes(handle.db());
             int rc;
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

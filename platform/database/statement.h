@@ -27,11 +27,17 @@ jetsql::Translation translateFor(Handle& handle, const QString& jetSql);
 // Runs a statement returning rows and keeps them; no lock stays held.
 std::shared_ptr<const ResultData> readRows(Lease& lease, const QString& nativeSql, const Parameters& parameters);
 
+// Whether a statement returning rows returns one; the rows are not read.
+bool hasRow(Handle& handle, const QString& nativeSql, const Parameters& parameters);
+
 // Runs the statements in order (inside one savepoint when there are
 // several); the number of rows they changed.
 int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters);
 
-void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters);
+// The bytes of bound texts and BLOBs: they must outlive the statement's run.
+using HeldBytes = std::vector<QByteArray>;
+
+void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters, HeldBytes& held);
 
 bool isDateType(const char* declaredType);
 

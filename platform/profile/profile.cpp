@@ -90,7 +90,32 @@ QString nameText(QByteArrayView name)
     return gbk::decode(name.toByteArray());
 }
 
-size_t nameKey(const QString& name) { return qHash(name.toCaseFolded()); }
+bool isAsciiText(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+size_t nameKey(const QString& name)
+{
+    // An ASCII name folds to its lower case: hashed from the stack, the
+    // same hash as the folded QString's.
+    constexpr qsizetype Short = 64;
+    if (name.size() <= Short) {
+        char16_t folded[Short];
+        bool ascii = true;
+        for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+            const char16_t c = name[i].unicode();
+            ascii = c < 0x80;
+            folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+        if (ascii)
+            return qHash(QStringView(folded, name.size()));
+    }
+    return qHash(name.toCaseFolded());
+}
 
 struct Document {
     bool exists = false;
@@ -271,7 +296,16 @@ bool readAll(int fd, qint64 size, QByteArray& bytes)
 DocumentPtr load(const QString& file)
 {
     static const DocumentPtr missing = std::make_shared<const Document>();
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray path = QFile::encodeName(file);
+    const Cache::Entry* known = cache().find(file);
+    // An unchanged file is known from its path's stat alone: the same
+    // identity as the open file's below, without opening it.
+    if (known) {
+        struct stat st {};
+        if (::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && known->id == Identity(st) && settled(st))
+            return known->doc;
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? missing : nullptr;
     struct stat st {};
@@ -280,7 +314,6 @@ DocumentPtr load(const QString& file)
         return missing;
     }
     const Identity id(st);
-    const Cache::Entry* known = cache().find(file);
     if (known && known->id == id && settled(st)) {
         ::close(fd);
         return known->doc;
@@ -310,6 +343,9 @@ DocumentPtr loaded(const QString& file)
 
 bool sameName(const Document& doc, const Line& line, const QString& name)
 {
+    const QByteArrayView raw = doc.rawName(line);
+    if (isAsciiText(raw))
+        return QString::compare(QLatin1StringView(raw), name, Qt::CaseInsensitive) == 0;
     return QString::compare(doc.name(line), name, Qt::CaseInsensitive) == 0;
 }
 
@@ -437,7 +473,13 @@ bool validKey(const QByteArray& name)
 
 // A text is stored only as it reads back: bytes that are not GBK would come
 // back as other characters, and so does the value's own reading.
-std::optional<QString> storedText(const QByteArray& bytes) { return gbk::decodeStrict(bytes); }
+std::optional<QString> storedText(const QByteArray& bytes)
+{
+    // ASCII is the same in GBK.
+    if (isAsciiText(bytes))
+        return QString::fromLatin1(bytes);
+    return gbk::decodeStrict(bytes);
+}
 
 } // namespace
 

@@ -149,9 +149,8 @@ void addDayRow(const QString& connection, const QString& dayTable, const QDate& 
 {
     const QString dayText = dates::dateToText(day);
     database::Query q(connection);
-    q.setSql(QStringLiteral("SELECT RDate FROM %1 WHERE RDate = #%2#").arg(dayTable, dayText));
-    q.open();
-    if (q.recordCount() > 0)
+    q.setSql(QStringLiteral("SELECT RDate FROM ") + dayTable + QStringLiteral(" WHERE RDate = #") + dayText + u'#');
+    if (q.hasRows())
         return;
     q.setSql(QStringLiteral("INSERT INTO %1(RDate) VALUES(#%2#)").arg(dayTable, dayText));
     q.execSql();

@@ -252,6 +252,29 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
     EXPECT_EQ(q.field(3).asInteger(), 1);
 }
 
+TEST_F(Layer, WhetherAStatementHasRowsIsToldWithoutHoldingTheFile)
+{
+    exec(kvo(), QStringLiteral("INSERT INTO ReadingDate(RDate) VALUES('2024-1-5')"));
+    Query q(kvo());
+    for (const auto& [day, found] : {std::pair{"2024-1-5", true}, std::pair{"2024-1-6", false}}) {
+        q.setSql(QStringLiteral("SELECT RDate FROM ReadingDate WHERE RDate = #%1#").arg(QLatin1String(day)));
+        EXPECT_EQ(q.hasRows(), found) << day;
+        EXPECT_FALSE(q.isOpen());
+    }
+    // Nothing of the read stays open: another program can write at once.
+    EXPECT_EQ(otherProgram(QStringLiteral("PRAGMA busy_timeout=0; INSERT INTO ReadingDate(RDate) VALUES('2024-1-6'); "
+                                          "SELECT COUNT(*) FROM ReadingDate;")),
+              QStringLiteral("2"));
+    q.setSql(QStringLiteral("DELETE FROM ReadingDate"));
+    try {
+        q.hasRows();
+        ADD_FAILURE() << "a statement without rows was run";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Command);
+    }
+    EXPECT_EQ(column(kvo(), QStringLiteral("SELECT COUNT(*) FROM ReadingDate")), QStringList{QStringLiteral("2")});
+}
+
 TEST_F(Layer, AWrongDateFailsTheStatementAndWritesNothing)
 {
     for (const char* wrong : {"1980-13-40", "2023-2-29", "2024-1-5 24:00", "2024-1-5 9:3:7:1", "2024-1-5 9", "1980-5-",
