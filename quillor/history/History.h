@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QCheckBox;
@@ -86,7 +87,11 @@ public:
     void ClearVirtualList();
     ListItemData* GetItemData(int index) const; // throws std::out_of_range outside ItemList
     void ClearItemData();
-    void UpdateCommandState();
+    // The commands of the mode; those of disabledFirst are set off before,
+    // so that the ones the mode leaves alone end off.
+    void UpdateCommandState(std::span<QAction* const> disabledFirst = {});
+    // The commands a threaded fill holds off until its end.
+    std::array<QAction*, 13> FillHeldCommands() const;
     void SelectAllItems();
     void OnColumnClick(int column);
     void RecsListViewClick();

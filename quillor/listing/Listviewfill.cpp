@@ -44,11 +44,10 @@ void ListViewFillThread::Begin()
     // The body's first and last window changes are made here and in
     // Complete, on the main thread around it: two fewer hand-overs.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    form_.RecsListView->setVisible(false);
     // One batch is formatted here at once: the thread's start, its two
     // hand-overs and its end cost more than the batch, and each waits for
     // a wake-up on a busy machine. Nothing can ask it to stop meanwhile.
-    if (int(form_.ItemList.size()) <= BatchSize) {
+    if (FillsAtOnce(form_.ItemList.size())) {
         Body();
         Complete();
         return;
@@ -134,7 +133,13 @@ void ListViewFillThread::Complete()
         return;
     completed_ = true;
     QApplication::restoreOverrideCursor();
-    form_.RecsListView->setVisible(true);
+    if (form_.RecsListView->isHidden()) {
+        form_.RecsListView->setVisible(true);
+    } else {
+        // Shown all along: its rows are laid out now rather than by the
+        // view's timer after the window is drawn, which would draw it again.
+        form_.RecsListView->doItemsLayout();
+    }
     form_.FillThreadDone(this);
 }
 
@@ -241,7 +246,10 @@ void THistoryForm::FillThreadDone(ListViewFillThread* sender)
     HoldDrawing(false);
     ToolBar1->setEnabled(true);
     RecsListView->setEnabled(true);
-    UpdateCommandState();
+    // The commands end as a threaded fill leaves them, those it held off
+    // and the mode does not set staying off.
+    const auto held = FillHeldCommands();
+    UpdateCommandState(held);
     if (FillThread == sender)
         FillThread = nullptr;
     Button3->setEnabled(true);

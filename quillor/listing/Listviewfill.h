@@ -21,6 +21,9 @@ public:
     static constexpr int BadRange = 1;
     static constexpr int NothingLeft = 2;
 
+    // A result of at most one batch is filled on the main thread inside Begin.
+    static bool FillsAtOnce(std::size_t rows) { return rows <= BatchSize; }
+
     explicit ListViewFillThread(THistoryForm& form);
     // Stops and waits if it still runs.
     ~ListViewFillThread() override;
@@ -35,9 +38,9 @@ public:
     // The cells of this fill's rows; made with its first batch.
     ListCellStore::Ref Cells;
 
-    // Main thread: the hourglass and the list hidden, then the body started;
-    // a result of one batch is filled at once and the end handler has run
-    // on return.
+    // Main thread: the hourglass, then the body started; a result of one
+    // batch is filled at once and the end handler has run on return. The
+    // list is hidden by the caller for a threaded fill and shown at its end.
     void Begin();
     // Main thread: asks the thread to stop (seen between batches) and waits
     // for its end, carrying out the window changes it hands over meanwhile;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -192,16 +193,35 @@ void THistoryForm::StopFill()
     }
 }
 
+std::array<QAction*, 13> THistoryForm::FillHeldCommands() const
+{
+    return {PrintToolButton, NPrint, ImportToolButton, NImport, ExportToolButton, NExport, SetToolButton,
+            NCustom,         DelToolButton, NDel, SearchToolButton, NFind, ReturnToolButton};
+}
+
 void THistoryForm::AttachRecordset(std::unique_ptr<database::Query> query)
 {
     StopFill();
     ReleaseFinishedFills();
     ListQuery.reset();
     ListQuery = std::move(query);
+    bool hold = true;
     try {
-        RecsListView->setVisible(false);
-        ClearItemData();
         const int rows = ListQuery ? ListQuery->recordCount() : 0;
+        // A result filled at once on the main thread is never seen between
+        // its states: the list stays shown and the commands as they are
+        // until the fill's end sets them, so that only what changed is drawn.
+        // Not when the list has the focus: hiding or disabling it moves the
+        // focus on, and the commands follow the focus.
+        const QWidget* focus = focusWidget();
+        hold = !ListViewFillThread::FillsAtOnce(std::size_t(rows)) || focus == RecsListView
+               || RecsListView->isAncestorOf(focus);
+        if (hold)
+            RecsListView->setVisible(false);
+        else
+            // As the list shown again after a fill: from its first row.
+            RecsListView->verticalScrollBar()->setValue(0);
+        ClearItemData();
         ItemList.reserve(std::size_t(rows));
         for (int i = 1; i <= rows; ++i) {
             auto item = std::make_unique<ListItemData>();
@@ -214,12 +234,14 @@ void THistoryForm::AttachRecordset(std::unique_ptr<database::Query> query)
         // it at its end, also when a step here failed.
     } catch (const std::exception&) {
         // The commands below are set and the fill started in every case.
+        RecsListView->setVisible(false);
     }
-    ToolBar1->setEnabled(false);
-    RecsListView->setEnabled(false);
-    for (QAction* a : {PrintToolButton, NPrint, ImportToolButton, NImport, ExportToolButton, NExport, SetToolButton,
-                       NCustom, DelToolButton, NDel, SearchToolButton, NFind, ReturnToolButton})
-        a->setEnabled(false);
+    if (hold) {
+        ToolBar1->setEnabled(false);
+        RecsListView->setEnabled(false);
+        for (QAction* a : FillHeldCommands())
+            a->setEnabled(false);
+    }
     auto thread = std::make_unique<ListViewFillThread>(*this);
     FillThread = thread.get();
     fills_.push_back(std::move(thread));
@@ -298,17 +320,31 @@ QTreeWidget* THistoryForm::ModeTree() const
     }
 }
 
-void THistoryForm::UpdateCommandState()
+void THistoryForm::UpdateCommandState(std::span<QAction* const> disabledFirst)
 {
-    ReturnToolButton->setEnabled(true);
-    NExit->setEnabled(true);
+    // Each command takes the last state asked for, once: a command set off
+    // and on again is not drawn again.
+    std::vector<std::pair<QAction*, bool>> states;
+    states.reserve(24);
+    auto set = [&states](QAction* a, bool enabled) {
+        for (auto& s : states)
+            if (s.first == a) {
+                s.second = enabled;
+                return;
+            }
+        states.emplace_back(a, enabled);
+    };
+    for (QAction* a : disabledFirst)
+        set(a, false);
+    set(ReturnToolButton, true);
+    set(NExit, true);
     const QTreeWidget* tree = ModeTree();
     const bool treeHasNodes = tree && tree->topLevelItemCount() > 0;
     const bool listHasRows = ListItemCount() > 0;
     const bool rowsSelected = SelectedRowCount() > 0;
-    auto both = [](QAction* button, QAction* item, bool enabled) {
-        button->setEnabled(enabled);
-        item->setEnabled(enabled);
+    auto both = [&set](QAction* button, QAction* item, bool enabled) {
+        set(button, enabled);
+        set(item, enabled);
     };
     switch (ListMode) {
     case ModeRecords:
@@ -340,7 +376,7 @@ void THistoryForm::UpdateCommandState()
         break;
     case ModeWatchListSearch:
         SetToolButton->setVisible(false);
-        NFind->setEnabled(false);
+        set(NFind, false);
         if (!rowsSelected)
             both(DelToolButton, NDel, false);
         both(ExportToolButton, NExport, rowsSelected);
@@ -350,4 +386,8 @@ void THistoryForm::UpdateCommandState()
     default:
         break;
     }
+    // An action's enabled state and its visibility give the same result in
+    // either order.
+    for (const auto& s : states)
+        s.first->setEnabled(s.second);
 }
