@@ -15,6 +15,7 @@
 
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 using namespace testsupport;
@@ -162,6 +163,36 @@ TEST_F(HistoryListTest, ABadValueKeepsTheRowsBeforeItAndSaysTheLoadFailed)
         EXPECT_TRUE(form().RecsListView->isEnabled());
         EXPECT_TRUE(form().RecsListView->isVisible() || !form().isVisible());
     }
+}
+
+TEST_F(HistoryListTest, AnotherDayOfOneBatchShowsFromItsFirstRowWithTheCommandsOfAThreadedFill)
+{
+    addRecords(QDate(2024, 5, 6), 600);
+    addRecords(QDate(2024, 5, 7), 600);
+    addRecords(QDate(2024, 5, 8), 2500);
+    create();
+    form().RecsGroupOpen();
+    form().show();
+    auto commands = [this] {
+        std::vector<bool> enabled{form().ToolBar1->isEnabled(), form().RecsListView->isEnabled()};
+        for (QAction* a : form().FillHeldCommands())
+            enabled.push_back(a->isEnabled());
+        return enabled;
+    };
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("08日"));
+    const std::vector<bool> afterThreaded = commands();
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
+    ASSERT_EQ(form().ListItemCount(), 600);
+    QScrollBar* bar = form().RecsListView->verticalScrollBar();
+    bar->setValue(300);
+    ASSERT_EQ(bar->value(), 300);
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("07日"));
+    EXPECT_EQ(form().ListItemCount(), 600);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(form().RecsListView->isVisible());
+    EXPECT_EQ(commands(), afterThreaded);
+    // The import command, left off by every fill of the record modes.
+    EXPECT_FALSE(form().ImportToolButton->isEnabled());
 }
 
 TEST_F(HistoryListTest, HeaderClicksSortAscendingDescendingAscending)
