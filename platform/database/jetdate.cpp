@@ -111,24 +111,37 @@ namespace {
 // nothing for a text of another shape.
 std::optional<DateParts> canonicalParts(const char* bytes, qsizetype size)
 {
-    static constexpr char Shape[] = "dddd-dd-dd dd:dd:dd";
-    if (size != qsizetype(sizeof(Shape) - 1))
+    // Read for every date cell of every row a query returns: the shape is
+    // checked at its fixed places, without a loop over a pattern.
+    if (size != 19)
         return std::nullopt;
-    for (qsizetype i = 0; i < size; ++i)
-        if (Shape[i] == 'd' ? bytes[i] < '0' || bytes[i] > '9' : bytes[i] != Shape[i])
-            return std::nullopt;
-    auto n = [&](int at, int digits) {
-        int v = 0;
-        for (int i = 0; i < digits; ++i)
-            v = v * 10 + (bytes[at + i] - '0');
-        return v;
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    if (s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return std::nullopt;
+    unsigned bad = 0;
+    const auto digit = [&](int at) {
+        const unsigned d = unsigned(s[at]) - '0';
+        bad |= d > 9 ? 1U : 0U;
+        return int(d);
     };
-    return DateParts{n(0, 4), n(5, 2), n(8, 2), n(11, 2), n(14, 2), n(17, 2)};
+    const auto two = [&](int at) { return digit(at) * 10 + digit(at + 1); };
+    const DateParts parts{two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17)};
+    if (bad)
+        return std::nullopt;
+    return parts;
 }
 
+// QDate's and QTime's rule for the years a canonical text can hold (there
+// is no year 0), without their calls.
 bool isValid(const DateParts& p)
 {
-    return QDate::isValid(p.year, p.month, p.day) && QTime::isValid(p.hour, p.minute, p.second);
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1)
+        return false;
+    const bool leap = p.year % 4 == 0 && (p.year % 100 != 0 || p.year % 400 == 0);
+    const int last = days[p.month - 1] + (p.month == 2 && leap ? 1 : 0);
+    return p.day <= last && p.hour >= 0 && p.hour < 24 && p.minute >= 0 && p.minute < 60 && p.second >= 0
+           && p.second < 60;
 }
 
 } // namespace

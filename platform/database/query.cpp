@@ -103,8 +103,8 @@ void StoredRows::appendStoredText(int row, int column, QString& out) const
 
 // ---------------------------------------------------------------- Field
 
-Field::Field(std::shared_ptr<const detail::ResultData> data, int row, int column)
-    : data_(std::move(data))
+Field::Field(const detail::ResultData* data, int row, int column)
+    : data_(data)
     , row_(row)
     , column_(column)
 {
@@ -415,7 +415,7 @@ Field Dataset::field(int index) const
         throw Error(ErrorKind::Other, QStringLiteral("there is no current row"));
     if (index < 0 || index >= data_->columnCount())
         throw Error(ErrorKind::Other, QStringLiteral("there is no field %1").arg(index));
-    return Field(data_, row_, index);
+    return Field(data_.get(), row_, index);
 }
 
 Field Dataset::field(const QString& name) const

@@ -75,8 +75,10 @@ public:
 
 private:
     friend class Dataset;
-    Field(std::shared_ptr<const detail::ResultData> data, int row, int column);
-    std::shared_ptr<const detail::ResultData> data_;
+    // Not a holder of the rows: a list fill reads a dozen fields of every
+    // row, and counting each in and out is dearer than reading it.
+    Field(const detail::ResultData* data, int row, int column);
+    const detail::ResultData* data_;
     int row_;
     int column_;
 };

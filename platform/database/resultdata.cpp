@@ -4,6 +4,7 @@
 #include "error.h"
 #include "jetsql.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace database::detail {
@@ -98,39 +99,75 @@ std::uint32_t takeLength(const char*& p)
     }
 }
 
-// UTF-8 as UTF-16 code units, at most size of them; 0 for bytes that are no
-// (shortest-form) UTF-8, which are then kept as they are.
-std::size_t decodeUtf8(const std::uint8_t* s, std::size_t size, char16_t* out)
+// The UTF-16 code units of bytes that are valid UTF-8: one for each byte
+// that begins a character, two for a character past U+FFFF. Eight bytes
+// at a time: the top bit of each byte marks what is counted.
+std::size_t utf16Units(const std::uint8_t* s, std::size_t size)
 {
-    std::size_t units = 0;
-    auto continuation = [&](std::size_t at) { return at < size && (s[at] & 0xC0) == 0x80; };
-    for (std::size_t i = 0; i < size;) {
-        const std::uint8_t b = s[i];
+    constexpr std::uint64_t Tops = 0x8080808080808080;
+    // The number of top bits set, each of a byte of its own.
+    const auto tops = [](std::uint64_t marks) { return std::size_t(((marks >> 7) * 0x0101010101010101) >> 56); };
+    std::size_t units = size;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, sizeof w);
+        // Continuation bytes, 10xxxxxx, begin no character; 11110xxx begins
+        // one of two units.
+        units -= tops(w & ~(w << 1) & Tops);
+        units += tops(w & (w << 1) & (w << 2) & (w << 3) & Tops);
+    }
+    for (; i < size; ++i)
+        units += std::size_t(s[i] >= 0xF0) - std::size_t((s[i] & 0xC0) == 0x80);
+    return units;
+}
+
+// Writes (shortest-form) UTF-8 as UTF-16 code units, unaligned, checking
+// and converting in one pass; false for bytes that are no such UTF-8.
+bool writeUtf16(const std::uint8_t* s, std::size_t size, char*& out)
+{
+    const auto unit = [&out](char32_t value) {
+        const auto u = char16_t(value);
+        std::memcpy(out, &u, sizeof u);
+        out += sizeof u;
+    };
+    const auto continuation = [](std::uint8_t b) { return (b & 0xC0) == 0x80; };
+    const std::uint8_t* const end = s + size;
+    while (s < end) {
+        const std::uint8_t b = *s;
+        const std::size_t left = std::size_t(end - s);
         if (b < 0x80) {
-            out[units++] = b;
-            ++i;
-        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && continuation(i + 1)) {
-            out[units++] = char16_t((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
-            i += 2;
-        } else if ((b & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
-            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+            unit(b);
+            ++s;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            // Three bytes: the Chinese characters.
+            if (left < 3 || !continuation(s[1]) || !continuation(s[2]))
+                return false;
+            const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
             if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
-                return 0;
-            out[units++] = char16_t(c);
-            i += 3;
-        } else if ((b & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
-            const char32_t c = char32_t(b & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12
-                               | char32_t(s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
+                return false;
+            unit(c);
+            s += 3;
+        } else if (b >= 0xC2 && b < 0xE0) {
+            if (left < 2 || !continuation(s[1]))
+                return false;
+            unit(char32_t(b & 0x1F) << 6 | (s[1] & 0x3F));
+            s += 2;
+        } else if (b >= 0xF0 && b < 0xF8) {
+            if (left < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3]))
+                return false;
+            const char32_t c = char32_t(b & 0x07) << 18 | char32_t(s[1] & 0x3F) << 12 | char32_t(s[2] & 0x3F) << 6
+                               | (s[3] & 0x3F);
             if (c < 0x10000 || c > 0x10FFFF)
-                return 0;
-            out[units++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out[units++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-            i += 4;
+                return false;
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+            s += 4;
         } else {
-            return 0;
+            return false;
         }
     }
-    return units;
+    return true;
 }
 
 // Past the cell that begins at p.
@@ -183,66 +220,93 @@ void writeCanonicalDate(const DateParts& date, char (&out)[CanonicalDateLength])
 ResultData::ResultData(std::shared_ptr<Pool> pool, std::vector<Column> columns)
     : pool_(std::move(pool))
     , columns_(std::move(columns))
+    , values_(columns_.size())
 {
+    static std::atomic<std::uint64_t> results{0};
+    serial_ = ++results;
     // The first of two equal names wins, as field lookups by name did.
     for (int i = int(columns_.size()) - 1; i >= 0; --i)
         byName_.insert(columns_[std::size_t(i)].name.toLower(), i);
+    packing_.reserve(columns_.size());
+    for (const Column& c : columns_)
+        packing_.push_back(c.keyColumn >= 0               ? Packing::Deferred
+                           : c.type == ColumnType::Date  ? Packing::Date
+                           : c.type == ColumnType::Plain ? Packing::Text
+                                                         : Packing::Other);
+}
+
+char* ResultData::room(std::size_t bound)
+{
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bound) {
+        // Small results stay small: the blocks grow from 4 KB to BlockSize.
+        const std::size_t grown = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, BlockSize);
+        const std::size_t size = std::max(grown, bound);
+        if (blocks_.size() == MostBlocks)
+            throw Error(ErrorKind::Other, QStringLiteral("the result is too large to keep"));
+        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size, 0});
+    }
+    return blocks_.back().bytes.get() + blocks_.back().used;
 }
 
 void ResultData::appendRow(sqlite3_stmt* statement)
 {
     // The values first, with a bound of the row's size; then the row is
-    // written straight into its block.
-    const int count = int(columns_.size());
-    values_.resize(std::size_t(count));
+    // written straight into its block. Each value is found once: the
+    // connections use no mutex, so its value may be read without one.
+    const std::size_t count = values_.size();
     std::size_t bound = 0;
-    for (int c = 0; c < count; ++c) {
-        Value& v = values_[std::size_t(c)];
-        v.type = sqlite3_column_type(statement, c);
-        v.bytes = nullptr;
+    for (std::size_t c = 0; c < count; ++c) {
+        Value& v = values_[c];
+        v.value = sqlite3_column_value(statement, int(c));
+        v.type = sqlite3_value_type(v.value);
         v.size = 0;
-        if (columns_[std::size_t(c)].keyColumn < 0 && (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB)) {
-            v.bytes = v.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(statement, c))
-                                            : static_cast<const char*>(sqlite3_column_blob(statement, c));
-            v.size = std::uint32_t(sqlite3_column_bytes(statement, c));
+        if ((v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) && packing_[c] != Packing::Deferred) {
+            v.bytes = v.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v.value))
+                                            : static_cast<const char*>(sqlite3_value_blob(v.value));
+            v.size = std::uint32_t(sqlite3_value_bytes(v.value));
         }
         bound += 16 + v.size;
     }
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bound) {
-        // Small results stay small: the blocks grow from 4 KB to BlockSize.
-        const std::size_t grown = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, BlockSize);
-        const std::size_t room = std::max(grown, bound);
-        if (blocks_.size() == MostBlocks)
-            throw Error(ErrorKind::Other, QStringLiteral("the result is too large to keep"));
-        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(room), room, 0});
-    }
-    Block& block = blocks_.back();
-    char* const start = block.bytes.get() + block.used;
+    char* const start = room(bound);
     char* out = start;
-    for (int c = 0; c < count; ++c) {
-        const Column& column = columns_[std::size_t(c)];
-        const Value& v = values_[std::size_t(c)];
-        if (v.type == SQLITE_NULL) {
+    for (std::size_t c = 0; c < count; ++c) {
+        const Value& v = values_[c];
+        const Packing packing = packing_[c];
+        switch (v.type) {
+        case SQLITE_NULL:
             putByte(out, NullTag);
-        } else if (column.keyColumn >= 0) {
+            continue;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            if (packing == Packing::Deferred)
+                break;
+            if (v.type == SQLITE_INTEGER) {
+                putInteger(out, sqlite3_value_int64(v.value));
+            } else {
+                putByte(out, FloatTag);
+                put(out, sqlite3_value_double(v.value));
+            }
+            continue;
+        case SQLITE_TEXT:
+            if ((packing == Packing::Date && putDate(out, v)) || (packing == Packing::Text && putWideText(out, v)))
+                continue;
+            break;
+        default:
+            break;
+        }
+        if (packing == Packing::Deferred) {
             // Read by key when asked for; the statement gave only its length.
             putByte(out, DeferredBlobTag);
-        } else if (v.type == SQLITE_INTEGER) {
-            putInteger(out, sqlite3_column_int64(statement, c));
-        } else if (v.type == SQLITE_FLOAT) {
-            putByte(out, FloatTag);
-            put(out, sqlite3_column_double(statement, c));
-        } else if (v.type == SQLITE_TEXT && column.type == ColumnType::Date && putDate(out, v)) {
-        } else if (v.type == SQLITE_TEXT && column.type == ColumnType::Plain && putWideText(out, v)) {
-        } else {
-            putByte(out, v.type == SQLITE_TEXT ? TextTag : BlobTag);
-            putLength(out, v.size);
-            if (v.size)
-                std::memcpy(out, v.bytes, v.size);
-            out += v.size;
+            continue;
         }
+        putByte(out, v.type == SQLITE_TEXT ? TextTag : BlobTag);
+        putLength(out, v.size);
+        if (v.size)
+            std::memcpy(out, v.bytes, v.size);
+        out += v.size;
     }
     // Past BlockSize a block holds one row, at its start.
+    Block& block = blocks_.back();
     rows_.push_back(std::uint32_t((blocks_.size() - 1) << OffsetBits | block.used));
     block.used += std::size_t(out - start);
 }
@@ -261,17 +325,19 @@ bool ResultData::putDate(char*& out, const Value& v)
 
 bool ResultData::putWideText(char*& out, const Value& v)
 {
-    // A byte-order mark at the start would be lost in decoding.
-    if (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0)
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(v.bytes);
+    // Counted first: most texts that are not Chinese stay as they are
+    // without being converted. A byte-order mark at the start would be lost
+    // in decoding.
+    const std::size_t units = utf16Units(bytes, v.size);
+    if (2 * units >= v.size || (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0))
         return false;
-    wide_.resize(v.size);
-    const std::size_t units = decodeUtf8(reinterpret_cast<const std::uint8_t*>(v.bytes), v.size, wide_.data());
-    if (units == 0 || 2 * units >= v.size)
+    char* at = out;
+    putByte(at, WideTextTag);
+    putLength(at, std::uint32_t(units));
+    if (!writeUtf16(bytes, v.size, at))
         return false;
-    putByte(out, WideTextTag);
-    putLength(out, std::uint32_t(units));
-    std::memcpy(out, wide_.data(), 2 * units);
-    out += 2 * units;
+    out = at;
     return true;
 }
 
@@ -282,10 +348,29 @@ int ResultData::columnIndex(const QString& name) const
 
 Cell ResultData::cell(int row, int column) const
 {
-    const std::uint32_t place = rows_[std::size_t(row)];
-    const char* p = blocks_[place >> OffsetBits].bytes.get() + (place & (BlockSize - 1));
-    for (int c = 0; c < column; ++c)
+    // The cells of a row are read one after the other (a list row's texts,
+    // a field asked what it is and then for its value): the walk to a cell
+    // goes on from the one found last on this thread when it is not past it.
+    struct Place {
+        std::uint64_t serial;
+        int row;
+        int column;
+        const char* at;
+    };
+    thread_local Place last{0, 0, 0, nullptr};
+    const char* p;
+    int c;
+    if (last.serial == serial_ && last.row == row && last.column <= column) {
+        p = last.at;
+        c = last.column;
+    } else {
+        const std::uint32_t place = rows_[std::size_t(row)];
+        p = blocks_[place >> OffsetBits].bytes.get() + (place & (BlockSize - 1));
+        c = 0;
+    }
+    for (; c < column; ++c)
         p = skipCell(p);
+    last = Place{serial_, row, column, p};
     Cell cell;
     const std::uint8_t tag = takeByte(p);
     switch (tag) {

@@ -71,23 +71,30 @@ private:
         std::size_t size;
         std::size_t used;
     };
-
-    std::shared_ptr<Pool> pool_;
-    std::vector<Column> columns_;
-    QHash<QString, int> byName_;
-    std::vector<Block> blocks_;
-    // Each row's block (high bits) and its offset in the block (low bits).
-    std::vector<std::uint32_t> rows_;
-    // The row being appended.
+    // How a column's values are packed, looked up once per column.
+    enum class Packing : std::uint8_t { Text, Date, Other, Deferred };
+    // The value of a cell of the row being appended.
     struct Value {
+        sqlite3_value* value;
         int type;
         const char* bytes;
         std::uint32_t size;
     };
-    bool putDate(char*& out, const Value& v);
-    bool putWideText(char*& out, const Value& v);
+
+    char* room(std::size_t bound);
+    static bool putDate(char*& out, const Value& v);
+    static bool putWideText(char*& out, const Value& v);
+
+    std::shared_ptr<Pool> pool_;
+    std::vector<Column> columns_;
+    std::vector<Packing> packing_;
+    QHash<QString, int> byName_;
+    std::vector<Block> blocks_;
+    // Each row's block (high bits) and its offset in the block (low bits).
+    std::vector<std::uint32_t> rows_;
     std::vector<Value> values_;
-    std::vector<char16_t> wide_;
+    // Tells this result from any other for the place of the cell last found.
+    std::uint64_t serial_;
 };
 
 } // namespace database::detail

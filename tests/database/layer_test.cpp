@@ -199,7 +199,11 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
                                          std::numeric_limits<qint64>::min()};
     const std::vector<QString> texts = {QStringLiteral(""), QStringLiteral("a"), QString(127, u'x'), QString(128, u'x'),
                                         QString(20000, u'中'), QStringLiteral("张a1 \t"),
-                                        QStringLiteral("北京市东城区"), QString::fromUcs4(U"中中中\U00020000")};
+                                        QStringLiteral("北京市东城区"), QString::fromUcs4(U"中中中\U00020000"),
+                                        // Characters of every UTF-8 width across the eight-byte words the
+                                        // result counts them in.
+                                        QString::fromUcs4(U"中中中中中é\U00020000中中中中\U00020000中中中a"),
+                                        QString::fromUcs4(U"a中中中中中中中中é中中中中中中\U00020000\U00020000")};
     QStringList select;
     for (qint64 n : numbers)
         select << (n == std::numeric_limits<qint64>::min() ? QStringLiteral("-9223372036854775807 - 1")
@@ -250,6 +254,38 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
     EXPECT_FALSE(q.field(2).storedDate(parts));
     EXPECT_EQ(q.field(2).asString(), QStringLiteral("2024-01-05 09:03:07"));
     EXPECT_EQ(q.field(3).asInteger(), 1);
+
+    // Texts of the canonical shape that name no date or time stay the texts
+    // stored; the days around each month's end and the leap years are dates.
+    const char* const noDates[] = {"2023-02-29 00:00:00", "1900-02-29 00:00:00", "2024-02-30 00:00:00",
+                                   "2024-04-31 00:00:00", "2024-13-01 00:00:00", "2024-00-10 00:00:00",
+                                   "2024-01-00 00:00:00", "0000-01-01 00:00:00", "2024-01-05 24:00:00",
+                                   "2024-01-05 09:60:00", "2024-01-05 09:03:60", "2024-01-05 09:03:0x",
+                                   "2024-01-05T09:03:07", "2024-01-5 09:03:07 "};
+    const char* const valid[] = {"2024-02-29 23:59:59", "2000-02-29 00:00:00", "2023-02-28 00:00:00",
+                                 "2024-04-30 00:00:00", "2024-12-31 00:00:00", "2024-01-31 00:00:00",
+                                 "0001-01-01 00:00:00", "1600-02-29 00:00:00"};
+    // Written by another program: the layer writes no such date.
+    exec(kvo(), QStringLiteral("DELETE FROM KvoTable"));
+    QStringList rows;
+    for (const char* text : noDates)
+        rows << QStringLiteral("('%1')").arg(QLatin1String(text));
+    for (const char* text : valid)
+        rows << QStringLiteral("('%1')").arg(QLatin1String(text));
+    otherProgram(QStringLiteral("INSERT INTO KvoTable(读证时间) VALUES %1;").arg(rows.join(u',')));
+    q.setSql(QStringLiteral("SELECT 读证时间 FROM KvoTable ORDER BY 编号"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), int(std::size(noDates) + std::size(valid)));
+    for (const char* text : noDates) {
+        EXPECT_FALSE(q.field(0).isCanonicalDate()) << text;
+        EXPECT_EQ(q.field(0).asBytes(), QByteArray(text)) << text;
+        q.next();
+    }
+    for (const char* text : valid) {
+        EXPECT_TRUE(q.field(0).isCanonicalDate()) << text;
+        EXPECT_EQ(q.field(0).asBytes(), QByteArray(text)) << text;
+        q.next();
+    }
 }
 
 TEST_F(Layer, WhetherAStatementHasRowsIsToldWithoutHoldingTheFile)
