@@ -16,10 +16,16 @@ namespace database {
 
 QString installSettingsFile(const QString& folder)
 {
-    // The program folder ends in "/" (every save asks for the file).
-    if (folder.endsWith(u'/'))
-        return folder + QLatin1String(InstallSettingsFileName);
-    return QDir(folder).filePath(QLatin1String(InstallSettingsFileName));
+    // Every save asks for the file: the last folder's is kept.
+    thread_local QString lastFolder;
+    thread_local QString lastFile;
+    if (folder == lastFolder && !lastFile.isEmpty())
+        return lastFile;
+    // The program folder ends in "/".
+    lastFile = folder.endsWith(u'/') ? folder + QLatin1String(InstallSettingsFileName)
+                                     : QDir(folder).filePath(QLatin1String(InstallSettingsFileName));
+    lastFolder = folder;
+    return lastFile;
 }
 
 QString databasePassword(const QString& folder)

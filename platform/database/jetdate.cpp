@@ -46,13 +46,12 @@ constexpr int TimeDigits[] = {2, 2, 2};
 
 } // namespace
 
-QString canonicalDateTime(const DateParts& p)
+bool writeCanonicalDateTime(const DateParts& p, char (&text)[CanonicalDateTimeLength])
 {
     const auto within = [](int v, int max) { return v >= 0 && v <= max; };
     if (!within(p.year, 9999) || !within(p.month, 99) || !within(p.day, 99) || !within(p.hour, 99)
         || !within(p.minute, 99) || !within(p.second, 99))
-        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
-    char text[19];
+        return false;
     char* out = text;
     appendDigits(out, p.year, 4);
     *out++ = '-';
@@ -65,6 +64,14 @@ QString canonicalDateTime(const DateParts& p)
     appendDigits(out, p.minute, 2);
     *out++ = ':';
     appendDigits(out, p.second, 2);
+    return true;
+}
+
+QString canonicalDateTime(const DateParts& p)
+{
+    char text[CanonicalDateTimeLength];
+    if (!writeCanonicalDateTime(p, text))
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
     return QString::fromLatin1(text, sizeof text);
 }
 
@@ -76,8 +83,55 @@ QString canonicalDateTime(const QDateTime& value)
     return canonicalDateTime(DateParts{year, month, day, t.hour(), t.minute(), t.second()});
 }
 
+namespace {
+
+// Digits from at, at most maxDigits of them; false for none.
+bool digitsAt(QStringView t, qsizetype& at, int maxDigits, int& value)
+{
+    const qsizetype from = at;
+    value = 0;
+    while (at < t.size() && at - from < maxDigits && t[at] >= u'0' && t[at] <= u'9')
+        value = value * 10 + (t[at++].unicode() - u'0');
+    return at > from;
+}
+
+bool charAt(QStringView t, qsizetype& at, char16_t c1, char16_t c2)
+{
+    if (at >= t.size() || (t[at] != c1 && t[at] != c2))
+        return false;
+    ++at;
+    return true;
+}
+
+// The plain forms the program writes, y-m-d and y-m-d h:m[:s] with nothing
+// around them, read without splitting: what the general reading below makes
+// of them, or nothing for any other text (which that reading then takes).
+std::optional<DateParts> plainDateParts(QStringView t)
+{
+    qsizetype at = 0;
+    DateParts p{0, 0, 0, 0, 0, 0};
+    if (!(digitsAt(t, at, 4, p.year) && charAt(t, at, dates::DateSeparator.unicode(), u'/')
+          && digitsAt(t, at, 2, p.month) && charAt(t, at, dates::DateSeparator.unicode(), u'/')
+          && digitsAt(t, at, 2, p.day)))
+        return std::nullopt;
+    if (at < t.size()) {
+        if (!(charAt(t, at, u' ', u' ') && digitsAt(t, at, 2, p.hour) && charAt(t, at, u':', u':')
+              && digitsAt(t, at, 2, p.minute)))
+            return std::nullopt;
+        if (at < t.size() && !(charAt(t, at, u':', u':') && digitsAt(t, at, 2, p.second)))
+            return std::nullopt;
+    }
+    if (at != t.size() || !QDate::isValid(p.year, p.month, p.day) || !QTime::isValid(p.hour, p.minute, p.second))
+        return std::nullopt;
+    return p;
+}
+
+} // namespace
+
 std::optional<DateParts> dateTextParts(QStringView text)
 {
+    if (const auto plain = plainDateParts(text))
+        return plain;
     const QStringView t = text.trimmed();
     const qsizetype blank = t.indexOf(u' ');
     int d[3] = {};

@@ -11,6 +11,10 @@
 namespace database {
 
 QString canonicalDateTime(const QDateTime& value);
+// The canonical form of numbers that fit it, without making a QString;
+// false for others, which canonicalDateTime writes as printf does.
+inline constexpr int CanonicalDateTimeLength = 19;
+bool writeCanonicalDateTime(const DateParts& parts, char (&text)[CanonicalDateTimeLength]);
 // The canonical form of numbers taken to be a valid date and time.
 QString canonicalDateTime(const DateParts& parts);
 

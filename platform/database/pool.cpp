@@ -115,25 +115,28 @@ void Handle::release(sqlite3_stmt* statement)
     }
 }
 
-const std::vector<QString>& Handle::parameterNames(sqlite3_stmt* statement)
+Handle::ParameterSlots& Handle::parameterSlots(sqlite3_stmt* statement)
 {
-    const auto names = [statement] {
-        std::vector<QString> names(std::size_t(sqlite3_bind_parameter_count(statement)));
-        for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto workOut = [statement] {
+        ParameterSlots known;
+        known.names.resize(std::size_t(sqlite3_bind_parameter_count(statement)));
+        known.lastFound.assign(known.names.size(), 0);
+        for (std::size_t i = 0; i < known.names.size(); ++i) {
             const char* name = sqlite3_bind_parameter_name(statement, int(i + 1));
             if (name && name[0] != '?')
-                names[i] = QString::fromUtf8(name + 1).toLower();
+                known.names[i] = QString::fromUtf8(name + 1).toLower();
         }
-        return names;
+        return known;
     };
+    // The statement just lent is the first.
     const auto it = std::find_if(lent_.begin(), lent_.end(), [statement](const CachedStatement& c) { return c.statement == statement; });
     if (it == lent_.end()) {
-        uncachedNames_ = names();
-        return uncachedNames_;
+        uncachedSlots_ = workOut();
+        return uncachedSlots_;
     }
-    if (!it->parameterNames)
-        it->parameterNames = names();
-    return *it->parameterNames;
+    if (!it->parameters)
+        it->parameters = workOut();
+    return *it->parameters;
 }
 
 void Handle::run(const char* nativeSql)
@@ -298,7 +301,9 @@ Pool::Pool(QString path, QByteArray key)
 
 Pool::~Pool() = default;
 
-std::shared_ptr<Pool> Pool::of(const QString& connectionString)
+namespace {
+
+std::shared_ptr<Pool> registeredPool(const QString& connectionString)
 {
     std::lock_guard lock(registryMutex);
     auto& pools = registry();
@@ -309,6 +314,24 @@ std::shared_ptr<Pool> Pool::of(const QString& connectionString)
     auto pool = std::make_shared<Pool>(QFileInfo(target.file).absoluteFilePath(), target.password.toUtf8());
     pools.insert(connectionString, pool);
     return pool;
+}
+
+} // namespace
+
+std::shared_ptr<Pool> Pool::of(const QString& connectionString)
+{
+    // Pools stay while the program runs: the last one this thread asked
+    // for is found again without the registry's lock. A caller asks with
+    // the same text again and again, mostly one it has kept.
+    struct Last {
+        QString connectionString;
+        std::shared_ptr<Pool> pool;
+    };
+    thread_local Last last;
+    if (last.pool && last.connectionString == connectionString)
+        return last.pool;
+    last = {connectionString, registeredPool(connectionString)};
+    return last.pool;
 }
 
 void Pool::closeIdleHandles()
@@ -330,9 +353,8 @@ Lease Pool::borrow()
 {
     {
         std::lock_guard lock(mutex_);
-        const auto pin = pinned_.find(std::this_thread::get_id());
-        if (pin != pinned_.end())
-            return Lease(shared_from_this(), pin->second, false);
+        if (Handle* pin = pinnedLocked())
+            return Lease(shared_from_this(), pin, false);
         if (!idle_.empty()) {
             Handle* handle = idle_.back().release();
             idle_.pop_back();
@@ -343,23 +365,38 @@ Lease Pool::borrow()
     return Lease(shared_from_this(), openHandle(path_, key_, false).release(), true);
 }
 
+Handle* Pool::pinnedLocked() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& [thread, handle] : pinned_)
+        if (thread == self)
+            return handle;
+    return nullptr;
+}
+
 void Pool::pin(Handle* handle)
 {
     std::lock_guard lock(mutex_);
-    pinned_[std::this_thread::get_id()] = handle;
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto& pin : pinned_) {
+        if (pin.first == self) {
+            pin.second = handle;
+            return;
+        }
+    }
+    pinned_.emplace_back(self, handle);
 }
 
 Handle* Pool::pinned()
 {
     std::lock_guard lock(mutex_);
-    const auto pin = pinned_.find(std::this_thread::get_id());
-    return pin == pinned_.end() ? nullptr : pin->second;
+    return pinnedLocked();
 }
 
 void Pool::unpin(std::thread::id thread)
 {
     std::lock_guard lock(mutex_);
-    pinned_.erase(thread);
+    std::erase_if(pinned_, [thread](const auto& pin) { return pin.first == thread; });
 }
 
 void Pool::giveBack(Handle* handle)

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace database::detail {
@@ -37,9 +38,15 @@ public:
     // it was prepared before. Give it back with release().
     sqlite3_stmt* prepare(const QString& nativeSql);
     void release(sqlite3_stmt* statement);
-    // The lower-case names of a prepared statement's parameters without
-    // their ":" (empty for "?" and "?NNN"), worked out once per statement.
-    const std::vector<QString>& parameterNames(sqlite3_stmt* statement);
+    // What binding needs of a prepared statement's parameters, worked out
+    // once per statement: their lower-case names without ":" (empty for "?"
+    // and "?NNN"), and for each where its value stood among the named values
+    // of the last run (a caller sets its values in the same order each time).
+    struct ParameterSlots {
+        std::vector<QString> names;
+        std::vector<std::size_t> lastFound;
+    };
+    ParameterSlots& parameterSlots(sqlite3_stmt* statement);
 
     // Runs native SQL that returns nothing the caller needs.
     void run(const char* nativeSql);
@@ -82,12 +89,12 @@ private:
     struct CachedStatement {
         QString sql;
         sqlite3_stmt* statement;
-        std::optional<std::vector<QString>> parameterNames;
+        std::optional<ParameterSlots> parameters;
     };
     // Idle statements, the last used first, and those in use.
     std::list<CachedStatement> cache_;
     std::list<CachedStatement> lent_;
-    std::vector<QString> uncachedNames_;
+    ParameterSlots uncachedSlots_;
     std::list<KeptTranslation> translations_;
     sqlite3_stmt* schemaVersionStatement_ = nullptr;
     sqlite3_stmt* tempVersionStatement_ = nullptr;
@@ -149,7 +156,10 @@ private:
     const QByteArray key_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Handle>> idle_;
-    std::map<std::thread::id, Handle*> pinned_;
+    // The threads inside a transaction: a few at most, and a pin and its
+    // end are made on every save.
+    Handle* pinnedLocked() const;
+    std::vector<std::pair<std::thread::id, Handle*>> pinned_;
 };
 
 } // namespace database::detail

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -58,31 +59,107 @@ bool isBlobType(const char* declaredType)
     return typeHolds(declaredType, {"BLOB", "IMAGE", "BINARY"});
 }
 
-// Bound in place, not copied by SQLite: held keeps the bytes until the
-// statement has run.
-void bindText(sqlite3_stmt* statement, int index, const QString& text, HeldBytes& held)
+// UTF-8 as QString::toUtf8 writes it, straight into out; nullptr for a text
+// holding a surrogate, whose lone halves toUtf8 writes its own way.
+char* writeUtf8(QStringView text, char* out)
 {
-    held.push_back(text.toUtf8());
-    sqlite3_bind_text(statement, index, held.back().constData(), int(held.back().size()), SQLITE_STATIC);
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (c >= 0xd800 && c <= 0xdfff) {
+            return nullptr;
+        } else {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
 }
 
-void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool intoDate, const char* name,
-               HeldBytes& held)
+// Bound in place, not copied by SQLite: held keeps the bytes until the
+// statement has run.
+void bindText(sqlite3_stmt* statement, int index, QStringView text, HeldBytes& held)
+{
+    char* const begin = held.room(3 * text.size());
+    if (const char* end = writeUtf8(text, begin)) {
+        held.used(end);
+        sqlite3_bind_text(statement, index, begin, int(end - begin), SQLITE_STATIC);
+        return;
+    }
+    held.used(begin);
+    const QByteArray& bytes = held.keep(text.toUtf8());
+    sqlite3_bind_text(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
+void bindDate(sqlite3_stmt* statement, int index, const DateParts& parts, HeldBytes& held)
+{
+    char text[CanonicalDateTimeLength];
+    if (!writeCanonicalDateTime(parts, text)) {
+        bindText(statement, index, canonicalDateTime(parts), held);
+        return;
+    }
+    char* const out = held.room(CanonicalDateTimeLength);
+    std::memcpy(out, text, CanonicalDateTimeLength);
+    held.used(out + CanonicalDateTimeLength);
+    sqlite3_bind_text(statement, index, out, CanonicalDateTimeLength, SQLITE_STATIC);
+}
+
+[[noreturn]] void notADate(sqlite3_stmt* statement, int index)
+{
+    const char* name = sqlite3_bind_parameter_name(statement, index);
+    throw Error(ErrorKind::Other,
+                QStringLiteral("the value of parameter %1 is not a date").arg(QString::fromUtf8(name ? name : "?")));
+}
+
+// A text into a date column: its canonical form, NULL when blank.
+void bindDateText(sqlite3_stmt* statement, int index, QStringView text, HeldBytes& held)
+{
+    if (text.trimmed().isEmpty()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    const std::optional<DateParts> parts = dateTextParts(text);
+    if (!parts)
+        notADate(statement, index);
+    bindDate(statement, index, *parts, held);
+}
+
+DateParts partsOf(const QDate& date, const QTime& time)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    return DateParts{year, month, day, time.hour(), time.minute(), time.second()};
+}
+
+void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool intoDate, HeldBytes& held)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(statement, index);
         return;
     }
     switch (value.metaType().id()) {
-    case QMetaType::QDateTime:
-        bindText(statement, index, canonicalDateTime(value.toDateTime()), held);
-        return;
-    case QMetaType::QDate: {
-        int year = 0, month = 0, day = 0;
-        value.toDate().getDate(&year, &month, &day);
-        bindText(statement, index, canonicalDateTime(DateParts{year, month, day, 0, 0, 0}), held);
+    case QMetaType::QString: {
+        // Read as held, as the numbers below.
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if (intoDate)
+            bindDateText(statement, index, text, held);
+        else
+            bindText(statement, index, text, held);
         return;
     }
+    case QMetaType::QDateTime: {
+        const QDateTime& t = *static_cast<const QDateTime*>(value.constData());
+        bindDate(statement, index, partsOf(t.date(), t.time()), held);
+        return;
+    }
+    case QMetaType::QDate:
+        bindDate(statement, index, partsOf(*static_cast<const QDate*>(value.constData()), QTime(0, 0)), held);
+        return;
     case QMetaType::Bool:
         // Jet writes true as -1.
         sqlite3_bind_int64(statement, index, value.toBool() ? -1 : 0);
@@ -110,8 +187,8 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
         sqlite3_bind_double(statement, index, value.toDouble());
         return;
     case QMetaType::QByteArray: {
-        held.push_back(value.toByteArray());
-        const QByteArray& bytes = held.back();
+        // The value outlives the run: the query holds it.
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
         // No photo is NULL, so that a search for rows without one finds it.
         if (bytes.isEmpty())
             sqlite3_bind_null(statement, index);
@@ -123,19 +200,10 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, bool i
         break;
     }
     const QString text = value.toString();
-    if (!intoDate) {
+    if (intoDate)
+        bindDateText(statement, index, text, held);
+    else
         bindText(statement, index, text, held);
-        return;
-    }
-    if (text.trimmed().isEmpty()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    const auto canonical = canonicalDateText(text);
-    if (!canonical)
-        throw Error(ErrorKind::Other, QStringLiteral("the value of parameter %1 is not a date")
-                                          .arg(QString::fromUtf8(name ? name : "?")));
-    bindText(statement, index, *canonical, held);
 }
 
 } // namespace
@@ -160,25 +228,49 @@ jetsql::Translation translateFor(Handle& handle, const QString& jetSql)
     return handle.translateAndKeep(jetSql, [&] { return jetsql::translate(jetSql, isDate); });
 }
 
+char* HeldBytes::room(qsizetype size)
+{
+    if (qsizetype(sizeof local_) - localUsed_ >= size)
+        return local_ + localUsed_;
+    heap_.emplace_back(size, Qt::Uninitialized);
+    return heap_.back().data();
+}
+
+void HeldBytes::used(const char* end)
+{
+    if (end >= local_ && end <= local_ + sizeof local_)
+        localUsed_ = end - local_;
+}
+
+const QByteArray& HeldBytes::keep(QByteArray bytes)
+{
+    heap_.push_back(std::move(bytes));
+    return heap_.back();
+}
+
 void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters, HeldBytes& held)
 {
     static const QVariant none;
-    const std::vector<QString>& names = handle.parameterNames(statement);
-    held.reserve(held.size() + names.size());
-    for (int i = 1; i <= int(names.size()); ++i) {
-        const QString& name = names[std::size_t(i - 1)];
+    Handle::ParameterSlots& known = handle.parameterSlots(statement);
+    const auto& named = parameters.named;
+    for (int i = 1; i <= int(known.names.size()); ++i) {
+        const QString& name = known.names[std::size_t(i - 1)];
         const QVariant* value = &none;
         if (!name.isEmpty()) {
-            const auto it = std::find_if(parameters.named.begin(), parameters.named.end(),
-                                         [&name](const auto& named) { return named.first == name; });
-            if (it != parameters.named.end())
-                value = &it->second;
+            std::size_t& found = known.lastFound[std::size_t(i - 1)];
+            if (found >= named.size() || named[found].first != name) {
+                const auto it = std::find_if(named.begin(), named.end(),
+                                             [&name](const auto& n) { return n.first == name; });
+                found = std::size_t(it - named.begin());
+            }
+            if (found < named.size())
+                value = &named[found].second;
         } else {
             const auto it = parameters.positional.constFind(i);
             if (it != parameters.positional.constEnd())
                 value = &*it;
         }
-        bindValue(statement, i, *value, parameters.dates.contains(i), sqlite3_bind_parameter_name(statement, i), held);
+        bindValue(statement, i, *value, !parameters.dates.isEmpty() && parameters.dates.contains(i), held);
     }
 }
 

@@ -34,8 +34,26 @@ bool hasRow(Handle& handle, const QString& nativeSql, const Parameters& paramete
 // several); the number of rows they changed.
 int runStatements(Handle& handle, const QStringList& nativeSql, const Parameters& parameters);
 
-// The bytes of bound texts and BLOBs: they must outlive the statement's run.
-using HeldBytes = std::vector<QByteArray>;
+// The bytes of bound texts: they must outlive the statement's run. A few
+// short texts fit in the holder itself; bound values of more go on the heap.
+class HeldBytes {
+public:
+    HeldBytes() = default;
+    HeldBytes(const HeldBytes&) = delete;
+    HeldBytes& operator=(const HeldBytes&) = delete;
+
+    // Room for at most size bytes, which stays where it is until the holder
+    // ends; give back what was not written with used().
+    char* room(qsizetype size);
+    void used(const char* end);
+    // Bytes kept as they are.
+    const QByteArray& keep(QByteArray bytes);
+
+private:
+    char local_[1024];
+    qsizetype localUsed_ = 0;
+    std::vector<QByteArray> heap_;
+};
 
 void bindParameters(Handle& handle, sqlite3_stmt* statement, const Parameters& parameters, HeldBytes& held);
 

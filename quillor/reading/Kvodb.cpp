@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <charconv>
 #include <initializer_list>
+#include <iterator>
 #include <ctime>
 #include <functional>
 #include <climits>
@@ -87,12 +88,17 @@ namespace {
 // yyyymmdd as yyyy-mm-dd: "-" before the fifth and the seventh digit.
 QString validityText(std::int32_t yyyymmdd)
 {
-    QString t = QString::number(yyyymmdd);
-    if (t.size() > 6)
-        t.insert(6, u'-');
-    if (t.size() > 4)
-        t.insert(4, u'-');
-    return t;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, yyyymmdd).ptr;
+    const int n = int(end - digits);
+    char text[20];
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        if ((i == 4 && n > 4) || (i == 6 && n > 6))
+            text[out++] = '-';
+        text[out++] = digits[i];
+    }
+    return QString::fromLatin1(text, out);
 }
 
 // The stored end of a long-term card.
@@ -140,24 +146,42 @@ void setCardParams(database::Query& q, const CiDCard& card, const QString& saveT
     q.setParam(QStringLiteral("nationality"), int(card.Nationality));
     q.setParam(QStringLiteral("expirebegin"), validityText(card.ExpireBegin));
     // Absent addresses get no value and stay empty.
+    static const QString names[] = {QStringLiteral("newadd1"), QStringLiteral("newadd2"), QStringLiteral("newadd3"),
+                                    QStringLiteral("newadd4")};
+    static_assert(CiDCard::MaxNewAddresses <= int(std::size(names)));
     for (int i = 0; i < card.NewAddressCount && i < CiDCard::MaxNewAddresses; ++i)
-        q.setParam(QStringLiteral("newadd%1").arg(i + 1), card.NewAddress[i]);
+        q.setParam(names[i], card.NewAddress[i]);
 }
 
-// The day's row of the day table, unless it has one.
-void addDayRow(const QString& connection, const QString& dayTable, const QDate& day)
+struct DayRowStatements {
+    QString find;
+    QString insert;
+    QString day;
+};
+
+DayRowStatements dayRowStatements(const char* dayTable)
 {
-    const QString dayText = dates::dateToText(day);
+    const QString table = QString::fromLatin1(dayTable);
+    return {QStringLiteral("SELECT RDate FROM %1 WHERE RDate = :day").arg(table),
+            QStringLiteral("INSERT INTO %1(RDate) VALUES(:day)").arg(table), QStringLiteral("day")};
+}
+
+// The day's row of the day table, unless it has one. The statements' texts
+// stay the same from day to day, so that they are translated and prepared once.
+void addDayRow(const QString& connection, const DayRowStatements& statements, const QDate& day)
+{
     database::Query q(connection);
-    q.setSql(QStringLiteral("SELECT RDate FROM ") + dayTable + QStringLiteral(" WHERE RDate = #") + dayText + u'#');
+    q.setSql(statements.find);
+    q.setParam(statements.day, day);
     if (q.hasRows())
         return;
-    q.setSql(QStringLiteral("INSERT INTO %1(RDate) VALUES(#%2#)").arg(dayTable, dayText));
+    q.setSql(statements.insert);
+    q.setParam(statements.day, day);
     q.execSql();
 }
 
 // The record and its day row belong together: both or neither.
-bool insertRecord(const QString& connection, const QString& dayTable, const QDate& day,
+bool insertRecord(const QString& connection, const DayRowStatements& dayRow, const QDate& day,
                   const std::function<void(database::Query&)>& prepare)
 {
     try {
@@ -165,7 +189,7 @@ bool insertRecord(const QString& connection, const QString& dayTable, const QDat
         database::Query q(connection);
         prepare(q);
         q.execSql();
-        addDayRow(connection, dayTable, day);
+        addDayRow(connection, dayRow, day);
         transaction.commit();
         return true;
     } catch (const database::Error&) {
@@ -249,7 +273,19 @@ bool removeEntry(int parent, const char* name)
 QString DatabaseConnectionString(const QString& fileName)
 {
     const QString folder = systemlayer::programFolder();
-    return database::jetConnectionString(folder + fileName, database::databasePassword(folder));
+    const QString password = database::databasePassword(folder);
+    // Every save asks for it: joined again only when a part changed, and
+    // then the same text, which the database layer finds its pool by.
+    struct Joined {
+        QString folder;
+        QString fileName;
+        QString password;
+        QString connectionString;
+    };
+    thread_local Joined last;
+    if (folder != last.folder || fileName != last.fileName || password != last.password)
+        last = {folder, fileName, password, database::jetConnectionString(folder + fileName, password)};
+    return last.connectionString;
 }
 
 TKVODB::TKVODB()
@@ -264,7 +300,8 @@ bool TKVODB::AddCardRecord(const CiDCard& card)
     const LocalTime now = localNow();
     const QString saveTime = saveTimeText(now.date, now.time);
     ReadTimeText = saveTime;
-    return insertRecord(ConnectionString, QStringLiteral("ReadingDate"), now.date, [&](database::Query& q) {
+    static const DayRowStatements dayRow = dayRowStatements("ReadingDate");
+    return insertRecord(ConnectionString, dayRow, now.date, [&](database::Query& q) {
         q.setSql(QStringLiteral(
             "INSERT INTO KvoTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期,"
             "Photo,追加地址1,追加地址2,追加地址3,追加地址4,是否黑名单)\n"
@@ -278,7 +315,8 @@ bool TKVODB::AddScanRecord(const CiDCard& card, int docType)
 {
     const LocalTime now = localNow();
     const QString saveTime = saveTimeText(now.date, now.time);
-    return insertRecord(ConnectionString, QStringLiteral("ReadingODate"), now.date, [&](database::Query& q) {
+    static const DayRowStatements dayRow = dayRowStatements("ReadingODate");
+    return insertRecord(ConnectionString, dayRow, now.date, [&](database::Query& q) {
         if (docType == 1) {
             q.setSql(QStringLiteral(
                 "INSERT INTO KvoOTable(读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,"

@@ -123,6 +123,9 @@ TEST_F(Layer, DatesAreStoredInOneFormWhateverIsWritten)
         {"UPDATE KvoTable SET 有效开始日期=:d", QVariant(QStringLiteral("2005/3/7")), "2005-03-07 00:00:00"},
         {"UPDATE KvoTable SET 读证时间=:d", QVariant(QStringLiteral(" 2024/1/5  9:3 ")), "2024-01-05 09:03:00"},
         {"UPDATE KvoTable SET 读证时间=:d", QVariant(QStringLiteral("2024-02-29 23:59:59")), "2024-02-29 23:59:59"},
+        {"UPDATE KvoTable SET 读证时间=:d", QVariant(QStringLiteral("2024/1-5 9:03")), "2024-01-05 09:03:00"},
+        {"UPDATE KvoTable SET 读证时间=:d", QVariant(QStringLiteral("0999-12-31 0:0:0")), "0999-12-31 00:00:00"},
+        {"UPDATE KvoTable SET 读证时间=:d", QVariant(QStringLiteral("\t2024-1-5\t")), "2024-01-05 00:00:00"},
     };
     for (const Case& c : cases) {
         exec(kvo(), QStringLiteral("DELETE FROM KvoTable"));
@@ -314,7 +317,8 @@ TEST_F(Layer, WhetherAStatementHasRowsIsToldWithoutHoldingTheFile)
 TEST_F(Layer, AWrongDateFailsTheStatementAndWritesNothing)
 {
     for (const char* wrong : {"1980-13-40", "2023-2-29", "2024-1-5 24:00", "2024-1-5 9:3:7:1", "2024-1-5 9", "1980-5-",
-                              "12345-1-1", "1980-5-7-1", "1980 5 7"}) {
+                              "12345-1-1", "1980-5-7-1", "1980 5 7", "2024-1-5 9:60", "2024-1-5 9:3:", "2024-1-5x",
+                              "0-1-1", "2024-001-5"}) {
         Query q(kvo());
         q.setSql(QStringLiteral("INSERT INTO KvoTable(姓名,出生日期) VALUES(:n,:d)"));
         q.setParam(QStringLiteral("n"), QStringLiteral("x"));
@@ -408,6 +412,18 @@ TEST_F(Layer, ParametersAreFoundWithoutRegardToCaseAndUnsetOnesAreNull)
     EXPECT_EQ(q.execSql(), 1);
     EXPECT_EQ(column(kvo(), QStringLiteral("SELECT UName FROM UserTable WHERE UPW IS NULL")),
               QStringList{QStringLiteral("张三")});
+    // The same statement again with its values set in another order, and
+    // then with one of them left out: each run binds its own.
+    q.setSql(QStringLiteral("INSERT INTO UserTable(UName,UPW) VALUES(:Name,:pw)"));
+    q.setParam(QStringLiteral("pw"), QStringLiteral("1"));
+    q.setParam(QStringLiteral("name"), QStringLiteral("李四"));
+    q.execSql();
+    q.setSql(QStringLiteral("INSERT INTO UserTable(UName,UPW) VALUES(:Name,:pw)"));
+    q.setParam(QStringLiteral("pw"), QStringLiteral("2"));
+    q.execSql();
+    EXPECT_EQ(column(kvo(), QStringLiteral("SELECT coalesce(UName, '-') || '/' || coalesce(UPW, '-') FROM UserTable "
+                                           "ORDER BY rowid")),
+              (QStringList{QStringLiteral("张三/-"), QStringLiteral("李四/1"), QStringLiteral("-/2")}));
 
     Query p(kvo());
     p.setSql(QStringLiteral("UPDATE Config SET Auto=?, SInterval=?, Cols=?"));

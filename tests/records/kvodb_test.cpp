@@ -4,6 +4,8 @@
 #include "connection.h"
 #include "connectionstring.h"
 #include "dates.h"
+#include "installsettings.h"
+#include "profile.h"
 #include "query.h"
 #include "samplecard.h"
 #include "setup.h"
@@ -80,6 +82,29 @@ TEST_F(Records, TheConnectionStringKeepsTheJetForm)
     EXPECT_EQ(DatabaseConnectionString(QStringLiteral("KvoDL.mdb")),
               database::jetConnectionString(QDir(dir_.path()).absolutePath() + QStringLiteral("/KvoDL.mdb"),
                                             QStringLiteral("kestrel817")));
+}
+
+// The text is kept between saves: a new password or program folder still
+// gives a new one.
+TEST_F(Records, TheConnectionStringFollowsThePasswordAndTheFolder)
+{
+    const QString folder = QDir(dir_.path()).absolutePath();
+    const QString kvo = TKVODB().ConnectionString;
+    EXPECT_EQ(TKVODB().ConnectionString, kvo);
+    ASSERT_TRUE(profile::writeString(database::installSettingsFile(folder), QStringLiteral("Database"),
+                                     QStringLiteral("DatabasePassword"), QStringLiteral("other2")));
+    EXPECT_EQ(TKVODB().ConnectionString, database::jetConnectionString(folder + QStringLiteral("/Kvo.mdb"),
+                                                                       QStringLiteral("other2")));
+    EXPECT_EQ(DatabaseConnectionString(QStringLiteral("KvoDL.mdb")),
+              database::jetConnectionString(folder + QStringLiteral("/KvoDL.mdb"), QStringLiteral("other2")));
+    testsupport::TempDir other;
+    qputenv("QUILLOR_HOME", QFile::encodeName(other.path()));
+    EXPECT_EQ(TKVODB().ConnectionString,
+              database::jetConnectionString(QDir(other.path()).absolutePath() + QStringLiteral("/Kvo.mdb"),
+                                            QStringLiteral("kestrel817")));
+    qputenv("QUILLOR_HOME", QFile::encodeName(dir_.path()));
+    EXPECT_EQ(TKVODB().ConnectionString, database::jetConnectionString(folder + QStringLiteral("/Kvo.mdb"),
+                                                                       QStringLiteral("other2")));
 }
 
 TEST_F(Records, ACardIsStoredColumnByColumn)
