@@ -61,14 +61,20 @@ void writeFile(const QString& path, const QByteArray& bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+// Sleeps in the event loop between events, as the program's own loop does:
+// a loop that spins holds a core and is the first to be put aside on a busy
+// machine, which the program is not.
 void runUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
+    // Wakes the loop at the time limit, should nothing else happen; no
+    // other wake-up of its own, which would change when the program's timers fire.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(20000);
     while (!done()) {
-        if (clock.elapsed() > 20000)
+        if (!limit.isActive())
             throw std::runtime_error("the card cycle did not get there");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "dewlt.h"
 
-#include "atomicfile.h"
 #include "device.h"
 #include "photobitmap.h"
+#include "scratchfile.h"
 #include "wlt.h"
 
 #include <QBuffer>
@@ -31,8 +31,11 @@ int decode(const QString& path, const QString& bitmapPath)
         return DEWLT_DECODE_ERROR;
     QByteArray bmp;
     QBuffer buffer(&bmp);
-    if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP")
-        || !systemlayer::replaceFileUnsynced(bitmapPath, bmp))
+    if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP"))
+        return DEWLT_WRITE_ERROR;
+    // Read only by the program that asked for it, right after the decoding;
+    // the next card writes over it.
+    if (!systemlayer::overwriteScratchFile(bitmapPath, bmp))
         return DEWLT_WRITE_ERROR;
     return DEWLT_OK;
 }

@@ -5,10 +5,13 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace narvox {
 namespace {
@@ -48,10 +51,23 @@ void putField(QByteArray& block, chipblock::Field field, const QString& text)
     }
 }
 
+// A file a card's reading looked at, and what it found there.
+struct FileRead {
+    QString path;
+    qint64 limit = 0;
+    FileSnapshot found;
+};
+
 // Reads one card file and checks each value as it goes.
 class CardReader {
 public:
-    explicit CardReader(const QString& path) : file_(readKeyFile(path)), dir_(QFileInfo(path).absoluteDir()) {}
+    explicit CardReader(const QString& path)
+        : file_(parseKeyFile(path, look(path, MaxKeyFileSize))), dir_(QFileInfo(path).absoluteDir())
+    {
+    }
+
+    // Every file the reading looked at, in order: the card file, then the files it names.
+    const QList<FileRead>& reads() const { return reads_; }
 
     CardLoad load()
     {
@@ -306,20 +322,26 @@ private:
     // up to a sanity limit, for the caller to judge).
     QByteArray sideFile(const KeyEntry& e, qsizetype maxSize)
     {
-        const QString path = dir_.absoluteFilePath(e.value);
-        QFile f(path);
         const qsizetype limit = maxSize < 0 ? 16 * 1024 * 1024 : maxSize;
-        if (e.value.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        const FileSnapshot f = e.value.isEmpty() ? FileSnapshot() : look(dir_.absoluteFilePath(e.value), limit);
+        if (!f.opened) {
             fail(e, QStringLiteral("cannot read \"%1\"").arg(e.value));
             return {};
         }
-        if (f.size() > limit) {
-            fail(e, QStringLiteral("%1 is %2 bytes; at most %3 fit").arg(e.value).arg(f.size()).arg(limit));
+        if (f.size > limit) {
+            fail(e, QStringLiteral("%1 is %2 bytes; at most %3 fit").arg(e.value).arg(f.size).arg(limit));
             return {};
         }
-        return f.readAll();
+        return f.bytes;
     }
 
+    FileSnapshot look(const QString& path, qint64 limit)
+    {
+        reads_.append(FileRead{path, limit, snapshotFile(path, limit)});
+        return reads_.constLast().found;
+    }
+
+    QList<FileRead> reads_;
     KeyFile file_;
     QDir dir_;
     QMultiHash<QString, KeyEntry> values_;
@@ -329,7 +351,41 @@ private:
 
 } // namespace
 
-CardLoad loadCard(const QString& path) { return CardReader(path).load(); }
+namespace {
+
+// The card as last loaded, with the files it came from: every call of the
+// reader loads the card on it, and the files seldom change between two calls.
+struct KeptCard {
+    QString path;
+    QList<FileRead> reads;
+    CardLoad load;
+};
+
+bool unchanged(const QList<FileRead>& reads)
+{
+    return std::all_of(reads.cbegin(), reads.cend(),
+                       [](const FileRead& r) { return snapshotFile(r.path, r.limit) == r.found; });
+}
+
+} // namespace
+
+CardLoad loadCard(const QString& path)
+{
+    static std::mutex mutex;
+    static std::optional<KeptCard> kept;
+    std::lock_guard lock(mutex);
+    // The same bytes in the same files give the same card.
+    if (kept && kept->path == path && unchanged(kept->reads))
+        return kept->load;
+    CardReader reader(path);
+    CardLoad load = reader.load();
+    // A relative path would name other files beside it from another folder.
+    if (QDir::isAbsolutePath(path))
+        kept = KeptCard{path, reader.reads(), load};
+    else
+        kept.reset();
+    return load;
+}
 
 const QStringList& cardFileKeys()
 {

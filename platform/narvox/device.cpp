@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <mutex>
+#include <optional>
+
 namespace narvox {
 namespace {
 
@@ -50,9 +53,11 @@ std::optional<QList<int>> portList(const QString& value)
     return ports;
 }
 
-void readDeviceFile(const QString& folder, DeviceConfig& config)
+QString devicePath(const QString& folder) { return folder + QLatin1String(DeviceFileName); }
+
+void readDeviceFile(const QString& folder, const FileSnapshot& snapshot, DeviceConfig& config)
 {
-    const KeyFile file = readKeyFile(folder + QLatin1String(DeviceFileName));
+    const KeyFile file = parseKeyFile(devicePath(folder), snapshot);
     config.errors << file.errors;
     QStringList seen;
     for (const KeyEntry& e : file.entries) {
@@ -119,6 +124,33 @@ void readDeviceFile(const QString& folder, DeviceConfig& config)
 
 QString injectPath(const QString& folder) { return folder + QLatin1String(InjectFileName); }
 
+QMap<QString, int> parseFaults(const KeyFile& file, QStringList* errors)
+{
+    QMap<QString, int> counts;
+    QStringList problems = file.errors;
+    for (const KeyEntry& e : file.entries) {
+        const auto n = number(e.value, 0, 1000000);
+        if (!faultNames().contains(e.key))
+            problems << file.problem(e, QStringLiteral("unknown fault \"%1\" (known: %2)").arg(e.key, faultNames().join(u", ")));
+        else if (!n)
+            problems << file.problem(e, QStringLiteral("%1 must be a count of calls, not \"%2\"").arg(e.key, e.value));
+        else
+            counts[e.key] = *n;
+    }
+    if (errors)
+        *errors << problems;
+    return counts;
+}
+
+// The device as last loaded, with the files it came from: every call of the
+// reader loads the device, and the files seldom change between two calls.
+struct KeptDevice {
+    QString folder;
+    FileSnapshot device;
+    FileSnapshot inject;
+    DeviceConfig config;
+};
+
 QByteArray faultText(const QMap<QString, int>& counts)
 {
     QByteArray text = "# Faults for the next calls of the simulated reader, counted down as they are used.\n";
@@ -163,8 +195,17 @@ DeviceConfig loadDevice(const QString& folder)
     config.present = QFileInfo(folder).isDir();
     if (!config.present)
         return config;
-    readDeviceFile(folder, config);
-    loadFaults(folder, &config.errors);
+    FileSnapshot device = snapshotFile(devicePath(folder), MaxKeyFileSize);
+    FileSnapshot inject = snapshotFile(injectPath(folder), MaxKeyFileSize);
+    static std::mutex mutex;
+    static std::optional<KeptDevice> kept;
+    std::lock_guard lock(mutex);
+    // The same bytes give the same reader.
+    if (kept && kept->folder == folder && kept->device == device && kept->inject == inject)
+        return kept->config;
+    readDeviceFile(folder, device, config);
+    parseFaults(parseKeyFile(injectPath(folder), inject), &config.errors);
+    kept = KeptDevice{folder, std::move(device), std::move(inject), config};
     return config;
 }
 
@@ -201,21 +242,7 @@ const QStringList& faultNames()
 
 QMap<QString, int> loadFaults(const QString& folder, QStringList* errors)
 {
-    QMap<QString, int> counts;
-    const KeyFile file = readKeyFile(injectPath(folder));
-    QStringList problems = file.errors;
-    for (const KeyEntry& e : file.entries) {
-        const auto n = number(e.value, 0, 1000000);
-        if (!faultNames().contains(e.key))
-            problems << file.problem(e, QStringLiteral("unknown fault \"%1\" (known: %2)").arg(e.key, faultNames().join(u", ")));
-        else if (!n)
-            problems << file.problem(e, QStringLiteral("%1 must be a count of calls, not \"%2\"").arg(e.key, e.value));
-        else
-            counts[e.key] = *n;
-    }
-    if (errors)
-        *errors << problems;
-    return counts;
+    return parseFaults(readKeyFile(injectPath(folder)), errors);
 }
 
 bool takeFault(const QString& folder, const QString& fault)

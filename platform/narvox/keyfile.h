@@ -4,6 +4,7 @@
 // line, keys without regard to case.
 #include "atomicfile.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,24 @@ struct KeyFile {
     QString problem(const QString& message) const;
 };
 
+// Larger files are not settings a person wrote.
+inline constexpr qint64 MaxKeyFileSize = 64 * 1024;
+
+// What one look at a file found: enough to tell whether it changed since.
+struct FileSnapshot {
+    bool exists = false; // as QFile::exists would say
+    bool opened = false; // opened for reading (never a folder)
+    qint64 size = 0;
+    QByteArray bytes;    // read when size is within the limit asked for
+    bool operator==(const FileSnapshot&) const = default;
+};
+
+FileSnapshot snapshotFile(const QString& path, qint64 limit);
+
 // Reads the file; a missing file gives exists false and no errors.
 KeyFile readKeyFile(const QString& path);
+// The same for a file as a snapshot of at most MaxKeyFileSize found it.
+KeyFile parseKeyFile(const QString& path, const FileSnapshot& file);
 
 // Files are written through systemlayer::writeFileAtomically (atomicfile.h):
 // a reader sees the old or the new contents, never a part.

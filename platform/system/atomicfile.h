@@ -12,10 +12,4 @@ namespace systemlayer {
 // place instead, as Windows programs do.
 bool writeFileAtomically(const QString& path, const QByteArray& contents, bool directWriteFallback = false);
 
-// The same replacement without waiting for the disk: a reader still sees the
-// old file or the whole new one, but a power cut may lose the new one. For
-// scratch files made again on every use, where a sync on a busy disk costs
-// more than the rest of the work.
-bool replaceFileUnsynced(const QString& path, const QByteArray& contents);
-
 } // namespace systemlayer

@@ -1,6 +1,7 @@
 #include "Cardfont.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -19,6 +20,23 @@ void registerFaces()
     });
 }
 
+// Ascent plus descent of the face at 100 pixels, measured once a face: every
+// card layout asks again, and measuring loads the face's engine anew once the
+// font cache has let it go.
+qreal cellAt100(const QFont& font)
+{
+    static QHash<QString, qreal> cells;
+    const auto known = cells.constFind(font.family());
+    if (known != cells.cend())
+        return *known;
+    QFont probe = font;
+    probe.setPixelSize(100);
+    const QFontMetricsF metrics(probe);
+    const qreal cell = metrics.ascent() + metrics.descent();
+    cells.insert(font.family(), cell);
+    return cell;
+}
+
 } // namespace
 
 QFont CardFont(const QString& face, int windowsHeight)
@@ -33,10 +51,7 @@ QFont CardFont(const QString& face, int windowsHeight)
         font.setPixelSize(-windowsHeight);
     } else if (windowsHeight > 0) {
         // The cell height holds the ascent and descent; the pixel size is the em.
-        QFont probe = font;
-        probe.setPixelSize(100);
-        const qreal cell = QFontMetricsF(probe).ascent() + QFontMetricsF(probe).descent();
-        font.setPixelSize(std::max(1, int(std::lround(windowsHeight * 100.0 / cell))));
+        font.setPixelSize(std::max(1, int(std::lround(windowsHeight * 100.0 / cellAt100(font)))));
     }
     return font;
 }

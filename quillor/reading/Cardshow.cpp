@@ -50,26 +50,38 @@ void TMainForm::ShowCard(CiDCard* card)
     } else {
         FlattenPhotoBackground(photo);
     }
-    SetShownPhoto(photo);
+    // One transparent picture for the window and the card forms.
+    const QImage picture = WithTransparentBackground(photo);
+    SetShownPhoto(photo, picture);
     repaint();
 
-    FillCardForms(texts, photo, CardFormScale(screen() ? screen()->geometry().width() : 1024));
+    SetCardFormContents(texts, picture, CardFormScale(screen() ? screen()->geometry().width() : 1024));
     card->SetPhotoFromBitmap(photo);
 }
 
 void TMainForm::SetShownPhoto(const QImage& photo)
 {
+    SetShownPhoto(photo, WithTransparentBackground(photo));
+}
+
+void TMainForm::SetShownPhoto(const QImage& photo, const QImage& picture)
+{
     ShownPhoto = photo;
     if (photo.isNull())
         Image1->clear();
     else
-        Image1->setPixmap(QPixmap::fromImage(WithTransparentBackground(photo)));
+        Image1->setPixmap(QPixmap::fromImage(picture));
 }
 
 void TMainForm::FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale)
 {
+    SetCardFormContents(texts, WithTransparentBackground(photo), scale);
+}
+
+void TMainForm::SetCardFormContents(const CardFieldTexts& texts, const QImage& picture, double scale)
+{
     CardFormTexts = texts;
-    CardFormPicture = WithTransparentBackground(photo);
+    CardFormPicture = picture;
     FillCardFormsWith(CardFormTexts, CardFormPicture, scale);
 }
 

@@ -5,12 +5,9 @@
 #include "dewlt.h"
 #include "jpeg.h"
 #include "narvox.h"
+#include "scratchfile.h"
 
 #include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -177,25 +174,11 @@ int DecodePhotoFile(std::int64_t length, const std::uint8_t* photo, const QStrin
     // A reader reporting more than its buffer holds gave no photo we can trust.
     if (length < 0 || length > std::int64_t(CardPhotoBlockSize) || (length > 0 && !photo))
         return 0;
+    // Written over the old block: emptying or replacing the file makes the
+    // file system free and allocate its blocks again, the dearest step of a
+    // read on a busy disk.
     const QString path = FileInFolder(folder, QStringLiteral("photo.wlt"));
-    const QByteArray name = QFile::encodeName(path);
-    // Written over the old block and then cut to length: emptying the file
-    // first makes the file system free and allocate its blocks again, the
-    // dearest step of a read on a busy disk. The file ends up the same.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (!systemlayer::overwriteScratchFile(path, reinterpret_cast<const char*>(photo), qsizetype(length)))
         return 0;
-    std::int64_t written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(fd, photo + written, std::size_t(length - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const bool whole = written == length && ::ftruncate(fd, off_t(length)) == 0;
-    if (::close(fd) != 0 || !whole)
-        return 0;
-    return dewlt(name.constData());
+    return dewlt(QFile::encodeName(path).constData());
 }

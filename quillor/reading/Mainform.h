@@ -64,6 +64,8 @@ public:
     void SysTimerTimer();
     // The photo shown in Image1 (what the photo export writes); null for none.
     void SetShownPhoto(const QImage& photo);
+    // The same with the photo's transparent picture already made.
+    void SetShownPhoto(const QImage& photo, const QImage& picture);
 
     // Saving.
     void SaveBitBtnClick();
@@ -198,6 +200,8 @@ private:
 
     // Display
     void FillCardForms(const CardFieldTexts& texts, const QImage& photo, double scale);
+    // The same with the photo's transparent picture already made.
+    void SetCardFormContents(const CardFieldTexts& texts, const QImage& picture, double scale);
     void SetTipColour(const QColor& colour);
     static void SetLabelColour(QLabel* label, const QColor& colour);
 

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -267,6 +268,55 @@ TEST(Simulator, BadSettingsOrCardFilesGiveErrorAnswers)
     EXPECT_EQ(findCard(Usb), NARVOX_CARD_FOUND) << "something lies on the reader";
     EXPECT_EQ(selectCard(Usb), NARVOX_CARD_ERROR) << "but it is not a card that can be read";
     EXPECT_EQ(readBase(Usb).answer, NARVOX_CARD_ERROR);
+}
+
+// Every call sees the device folder as it is now, also when a file keeps its
+// size and changes within the same tick of the file clock.
+TEST(Simulator, FilesChangedInPlaceAreSeenByTheNextCall)
+{
+    SimReader reader("sam = yes\n");
+    ASSERT_EQ(reader.put(cardText()), 0);
+    ASSERT_EQ(SDT_OpenPort(Usb), NARVOX_OK);
+    ASSERT_EQ(selectCard(Usb), NARVOX_OK);
+    const Read before = readBase(Usb);
+    ASSERT_EQ(before.answer, NARVOX_OK);
+
+    const auto rewrite = [](const QString& path, const std::function<void(QByteArray&)>& change) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype size = bytes.size();
+        change(bytes);
+        ASSERT_EQ(bytes.size(), size);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), size);
+    };
+    const QString card = reader.folder() + QStringLiteral("card.txt");
+    rewrite(card, [](QByteArray& b) { b.replace(QStringLiteral("张三").toUtf8(), QStringLiteral("李四").toUtf8()); });
+    ASSERT_EQ(selectCard(Usb), NARVOX_OK);
+    const Read renamed = readBase(Usb);
+    ASSERT_EQ(renamed.answer, NARVOX_OK);
+    EXPECT_EQ(renamed.text.left(4), QByteArray("\x4E\x67\xDB\x56", 4)); // 李四 in UCS-2 LE
+    EXPECT_EQ(renamed.photo, before.photo);
+
+    // The photo the card file names, changed while the card file stays as it was.
+    QFile cardFile(card);
+    ASSERT_TRUE(cardFile.open(QIODevice::ReadOnly));
+    QString photo;
+    for (const QByteArray& line : cardFile.readAll().split('\n'))
+        if (line.startsWith("photo"))
+            photo = QString::fromUtf8(line.mid(line.indexOf('=') + 1).trimmed());
+    ASSERT_FALSE(photo.isEmpty());
+    rewrite(reader.folder() + photo, [](QByteArray& b) { b[b.size() - 3] = char(b[b.size() - 3] ^ 0x01); });
+    ASSERT_EQ(selectCard(Usb), NARVOX_OK);
+    const Read rephotographed = readBase(Usb);
+    ASSERT_EQ(rephotographed.answer, NARVOX_OK);
+    EXPECT_NE(rephotographed.photo, before.photo);
+    EXPECT_EQ(rephotographed.text, renamed.text);
+
+    EXPECT_EQ(SDT_GetSAMStatus(Usb, 0), NARVOX_OK);
+    rewrite(reader.folder() + QStringLiteral("device.ini"), [](QByteArray& b) { b.replace("sam = yes", "sam = no "); });
+    EXPECT_EQ(SDT_GetSAMStatus(Usb, 0), NARVOX_RECEIVE_ERROR);
 }
 
 TEST(Simulator, CallsFromSeveralThreadsWhileCardsComeAndGo)

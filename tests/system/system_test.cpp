@@ -2,6 +2,7 @@
 #include "osversion.h"
 #include "processes.h"
 #include "registry.h"
+#include "scratchfile.h"
 #include "sound.h"
 #include "testdir.h"
 #include "toplevelwindows.h"
@@ -81,6 +82,41 @@ TEST(Registry, UnwritableFolderIsReportedAndNamesThatBreakTheFormatAreRefused)
     EnvGuard env2("XDG_CONFIG_HOME", dir.path().toUtf8());
     EXPECT_FALSE(systemlayer::registry::writeDword(JetKey, "a\"b", 1));
     EXPECT_FALSE(systemlayer::registry::writeDword("K]\n[X", "a", 1));
+}
+
+TEST(ScratchFile, EndsUpHoldingExactlyTheBytesWhateverStoodThere)
+{
+    testsupport::TempDir dir;
+    const QByteArray bytes(5000, 'n');
+    struct Case {
+        const char* name;
+        QByteArray old; // null: no file
+    } cases[] = {{"missing", QByteArray()}, {"shorter", QByteArray(10, 'o')}, {"longer", QByteArray(90000, 'o')},
+                 {"same size", QByteArray(5000, 'o')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        if (!c.old.isNull())
+            dir.write(QString::fromLatin1(c.name), c.old);
+        ASSERT_TRUE(systemlayer::overwriteScratchFile(path, bytes));
+        EXPECT_EQ(dir.read(QString::fromLatin1(c.name)), bytes);
+        ASSERT_TRUE(systemlayer::overwriteScratchFile(path, QByteArray()));
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+    }
+
+    // A link in its place is replaced, and what it pointed to is left alone.
+    const QString target = dir.write(QStringLiteral("elsewhere"), "kept");
+    const QString link = dir.file(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(systemlayer::overwriteScratchFile(link, bytes));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(dir.read(QStringLiteral("link")), bytes);
+    EXPECT_EQ(dir.read(QStringLiteral("elsewhere")), QByteArray("kept"));
+
+    // A folder of that name cannot be written.
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("folder"))));
+    EXPECT_FALSE(systemlayer::overwriteScratchFile(dir.file(QStringLiteral("folder")), bytes));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("folder"))).isDir());
 }
 
 TEST(NamedMutex, SecondHolderSeesItUntilTheFirstEnds)
