@@ -61,8 +61,9 @@ void RecordCellDelegate::useFont(const QFont& font) const
 RecordCellDelegate::Faces RecordCellDelegate::facesOf(const QString& text)
 {
     bool latin = false, wide = false;
+    // The ellipsis of a cut text is the Latin face's.
     for (const QChar c : text)
-        (c.unicode() < 0x0300 ? latin : wide) = true;
+        (c.unicode() < 0x0300 || c.unicode() == 0x2026 ? latin : wide) = true;
     return wide ? (latin ? Faces::Both : Faces::Wide) : Faces::Latin;
 }
 
