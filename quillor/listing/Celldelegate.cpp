@@ -2,9 +2,12 @@
 
 #include "Virtuallistview.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTableView>
 #include <QTextLayout>
+
+#include <array>
 
 
 RecordCellDelegate::RecordCellDelegate(QTableView& view, const RecordListModel& model)
@@ -25,6 +28,15 @@ bool simpleCharacter(char16_t c)
     return c < 0x0300 || (c >= 0x3000 && c <= 0x303F) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+// Characters the shaper sets each by its own glyph at its own advance, with
+// no pair of them kerned or joined: digits, the marks of dates, times and
+// numbers, and CJK ideographs (of a font of their own).
+bool plainGlyph(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || c == u' ' || c == u'-' || c == u':' || c == u'.' || c == u'/'
+           || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
 } // namespace
 
 void RecordCellDelegate::useFont(const QFont& font) const
@@ -33,6 +45,8 @@ void RecordCellDelegate::useFont(const QFont& font) const
         return;
     font_ = font;
     advances_.clear();
+    glyphs_.clear();
+    fonts_.clear();
     // A line is as high as the faces it is set in, as the style lays it out.
     const QString samples[3] = {QStringLiteral("0"), QStringLiteral("汉"), QStringLiteral("0汉")};
     for (int i = 0; i < 3; ++i) {
@@ -47,8 +61,9 @@ void RecordCellDelegate::useFont(const QFont& font) const
 RecordCellDelegate::Faces RecordCellDelegate::facesOf(const QString& text)
 {
     bool latin = false, wide = false;
+    // The ellipsis of a cut text is the Latin face's.
     for (const QChar c : text)
-        (c.unicode() < 0x0300 ? latin : wide) = true;
+        (c.unicode() < 0x0300 || c.unicode() == 0x2026 ? latin : wide) = true;
     return wide ? (latin ? Faces::Both : Faces::Wide) : Faces::Latin;
 }
 
@@ -67,6 +82,66 @@ bool RecordCellDelegate::surelyFits(const QString& text, const QFontMetrics& met
     }
     // Room for kerning and rounding.
     return sum + 2 <= width;
+}
+
+const RecordCellDelegate::Glyph& RecordCellDelegate::glyphOf(char16_t c) const
+{
+    auto it = glyphs_.constFind(c);
+    if (it != glyphs_.constEnd())
+        return *it;
+    Glyph glyph;
+    if (plainGlyph(c)) {
+        // Laid out twice over: the second glyph's place is the first's advance.
+        const QChar ch(c);
+        QTextLayout layout(QString(2, ch), font_);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() == 1 && runs[0].glyphIndexes().size() == 2
+            && runs[0].glyphIndexes()[0] == runs[0].glyphIndexes()[1]) {
+            const QRawFont raw = runs[0].rawFont();
+            int f = 0;
+            while (f < int(fonts_.size()) && !(fonts_[std::size_t(f)] == raw))
+                ++f;
+            if (f == int(fonts_.size()))
+                fonts_.push_back(raw);
+            glyph = {f, runs[0].glyphIndexes()[0], runs[0].positions()[1].x() - runs[0].positions()[0].x()};
+        }
+    }
+    return *glyphs_.insert(c, glyph);
+}
+
+bool RecordCellDelegate::drawGlyphs(QPainter* painter, const QPointF& baseline, const QString& text) const
+{
+    constexpr int Most = 128;
+    if (text.size() > Most)
+        return false;
+    std::array<const Glyph*, Most> glyphs;
+    for (int i = 0; i < text.size(); ++i) {
+        glyphs[std::size_t(i)] = &glyphOf(text[i].unicode());
+        if (glyphs[std::size_t(i)]->font < 0)
+            return false;
+    }
+    qreal x = 0;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (int i = 0; i < text.size();) {
+        const int font = glyphs[std::size_t(i)]->font;
+        indexes.clear();
+        positions.clear();
+        for (; i < text.size() && glyphs[std::size_t(i)]->font == font; ++i) {
+            indexes.append(glyphs[std::size_t(i)]->index);
+            positions.append(QPointF(x, 0));
+            x += glyphs[std::size_t(i)]->advance;
+        }
+        QGlyphRun run;
+        run.setRawFont(fonts_[std::size_t(font)]);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        painter->drawGlyphRun(baseline, run);
+    }
+    return true;
 }
 
 void RecordCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -93,7 +168,9 @@ void RecordCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(option.palette.color(group, QPalette::Text));
         if (painter->font() != option.font)
             painter->setFont(option.font);
-        painter->drawText(QPointF(rect.left(), rect.top() + (rect.height() - line.height) / 2 + line.ascent), shown);
+        const QPointF baseline(rect.left(), rect.top() + (rect.height() - line.height) / 2 + line.ascent);
+        if (!drawGlyphs(painter, baseline, shown))
+            painter->drawText(baseline, shown);
         painter->setPen(pen);
     }
     const QColor grid = QColor::fromRgba(QRgb(view_.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view_)));

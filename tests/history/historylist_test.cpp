@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTreeWidget>
 
 using namespace testsupport;
@@ -193,6 +195,37 @@ TEST_F(HistoryListTest, AnotherDayOfOneBatchShowsFromItsFirstRowWithTheCommandsO
     EXPECT_EQ(commands(), afterThreaded);
     // The import command, left off by every fill of the record modes.
     EXPECT_FALSE(form().ImportToolButton->isEnabled());
+}
+
+TEST_F(HistoryListTest, TheListsOwnCellDrawingLooksAsTheStylesWithItsGrid)
+{
+    // Digits, ideographs, Latin pairs a font kerns, cut texts, mixes.
+    const char16_t* names[] = {u"张三",    u"AVATAR To", u"李四1-2:3.4/5", u"王五 Wa",
+                               u"欧阳某某某某某某某某某某某某", u"0123456789", u"李四1-2", u"AV"};
+    int second = 0;
+    for (const char16_t* name : names) {
+        StoredRecord r;
+        r.name = QString::fromUtf16(name);
+        r.readTime = QStringLiteral("2024-05-06 10:00:%1").arg(second++, 2, 10, QChar(u'0'));
+        addRecord(r);
+    }
+    create();
+    form().RecsGroupOpen();
+    form().resize(900, 400);
+    form().show();
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
+    ASSERT_EQ(form().ListItemCount(), 8);
+    QTableView* view = form().RecsListView;
+    const QImage own = view->viewport()->grab().toImage();
+    QStyledItemDelegate styles;
+    QAbstractItemDelegate* ownDelegate = view->itemDelegate();
+    view->setItemDelegate(&styles);
+    view->setShowGrid(true);
+    const QImage reference = view->viewport()->grab().toImage();
+    view->setShowGrid(false);
+    view->setItemDelegate(ownDelegate);
+    ASSERT_EQ(own.size(), reference.size());
+    EXPECT_TRUE(own == reference);
 }
 
 TEST_F(HistoryListTest, HeaderClicksSortAscendingDescendingAscending)
