@@ -256,6 +256,32 @@ void LayerOpenWholePeriod(benchmark::State& state)
 }
 BENCHMARK(LayerOpenWholePeriod)->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::iterations(3))->UseRealTime();
 
+// The database layer's part of the day list: the window's query of the
+// listed day and of the next, opened in turn as DayList lists them.
+void LayerOpenDay(benchmark::State& state)
+{
+    window();
+    const auto daySql = [](int day) {
+        return QStringLiteral("SELECT * from KvoTable where (读证时间 >= #2024-%1-%2# AND 读证时间 < #2024-%1-%3#) "
+                              "order by 读证时间 desc")
+            .arg(ListedMonth)
+            .arg(day)
+            .arg(day + 1);
+    };
+    const QString days[2] = {daySql(ListedDay), daySql(ListedDay + 1)};
+    int rows = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        q.setSql(days[turn ^= 1]);
+        q.open();
+        rows = q.recordCount();
+    }
+    state.counters["rows"] = rows;
+    benchsmoke::check(state, rows > 0, "the day's rows");
+}
+BENCHMARK(LayerOpenDay)->Unit(benchmark::kMillisecond)->MinTime(benchsmoke::minTime(2))->UseRealTime();
+
 const std::string ListedColumns =
     "SELECT 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,签发机关,有效开始日期,有效结束日期 FROM KvoTable ";
 const std::string DaySql = ListedColumns +

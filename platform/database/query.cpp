@@ -103,13 +103,6 @@ void StoredRows::appendStoredText(int row, int column, QString& out) const
 
 // ---------------------------------------------------------------- Field
 
-Field::Field(const detail::ResultData* data, int row, int column)
-    : data_(data)
-    , row_(row)
-    , column_(column)
-{
-}
-
 QString Field::name() const
 {
     return data_->column(column_).name;
@@ -409,13 +402,11 @@ int Dataset::fieldIndex(const QString& name) const
     return data_ ? data_->columnIndex(name) : -1;
 }
 
-Field Dataset::field(int index) const
+void Dataset::noField(int index) const
 {
     if (!data_ || row_ < 0)
         throw Error(ErrorKind::Other, QStringLiteral("there is no current row"));
-    if (index < 0 || index >= data_->columnCount())
-        throw Error(ErrorKind::Other, QStringLiteral("there is no field %1").arg(index));
-    return Field(data_.get(), row_, index);
+    throw Error(ErrorKind::Other, QStringLiteral("there is no field %1").arg(index));
 }
 
 Field Dataset::field(const QString& name) const
@@ -434,12 +425,14 @@ std::shared_ptr<const StoredRows> Dataset::storedRows() const
 void Dataset::attach(std::shared_ptr<const detail::ResultData> data)
 {
     data_ = std::move(data);
+    columns_ = data_ ? data_->columnCount() : 0;
     first();
 }
 
 void Dataset::detach()
 {
     data_.reset();
+    columns_ = 0;
     row_ = -1;
     bof_ = eof_ = true;
 }

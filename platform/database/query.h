@@ -77,7 +77,12 @@ private:
     friend class Dataset;
     // Not a holder of the rows: a list fill reads a dozen fields of every
     // row, and counting each in and out is dearer than reading it.
-    Field(const detail::ResultData* data, int row, int column);
+    Field(const detail::ResultData* data, int row, int column)
+        : data_(data)
+        , row_(row)
+        , column_(column)
+    {
+    }
     const detail::ResultData* data_;
     int row_;
     int column_;
@@ -113,7 +118,13 @@ public:
     // -1 when no field has that name (found without regard to case).
     int fieldIndex(const QString& name) const;
     // Throw Error (Other) when there is no current row or no such field.
-    Field field(int index) const;
+    // Inline: a list fill asks a dozen fields of every row.
+    Field field(int index) const
+    {
+        if (!data_ || row_ < 0 || index < 0 || index >= columns_)
+            noField(index);
+        return Field(data_.get(), row_, index);
+    }
     Field field(const QString& name) const;
     // The rows, for texts kept past the current row; none when not open.
     std::shared_ptr<const StoredRows> storedRows() const;
@@ -123,7 +134,10 @@ protected:
     void detach();
 
 private:
+    [[noreturn]] void noField(int index) const;
+
     std::shared_ptr<const detail::ResultData> data_;
+    int columns_ = 0;
     int row_ = -1;
     bool eof_ = true;
     bool bof_ = true;

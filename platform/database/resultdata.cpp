@@ -131,7 +131,8 @@ bool writeUtf16(const std::uint8_t* s, std::size_t size, char*& out)
         std::memcpy(out, &u, sizeof u);
         out += sizeof u;
     };
-    const auto continuation = [](std::uint8_t b) { return (b & 0xC0) == 0x80; };
+    // Whether both bytes are 10xxxxxx.
+    const auto continuations = [](std::uint8_t a, std::uint8_t b) { return ((a ^ 0x80) | (b ^ 0x80)) < 0x40; };
     const std::uint8_t* const end = s + size;
     while (s < end) {
         const std::uint8_t b = *s;
@@ -139,22 +140,23 @@ bool writeUtf16(const std::uint8_t* s, std::size_t size, char*& out)
         if (b < 0x80) {
             unit(b);
             ++s;
-        } else if (b >= 0xE0 && b < 0xF0) {
+        } else if ((b & 0xF0) == 0xE0) {
             // Three bytes: the Chinese characters.
-            if (left < 3 || !continuation(s[1]) || !continuation(s[2]))
+            if (left < 3 || !continuations(s[1], s[2]))
                 return false;
             const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
-            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+            // Neither overlong nor a surrogate.
+            if (c < 0x800 || (c ^ 0xD800) < 0x800)
                 return false;
             unit(c);
             s += 3;
         } else if (b >= 0xC2 && b < 0xE0) {
-            if (left < 2 || !continuation(s[1]))
+            if (left < 2 || (s[1] & 0xC0) != 0x80)
                 return false;
             unit(char32_t(b & 0x1F) << 6 | (s[1] & 0x3F));
             s += 2;
         } else if (b >= 0xF0 && b < 0xF8) {
-            if (left < 4 || !continuation(s[1]) || !continuation(s[2]) || !continuation(s[3]))
+            if (left < 4 || !continuations(s[1], s[2]) || (s[3] & 0xC0) != 0x80)
                 return false;
             const char32_t c = char32_t(b & 0x07) << 18 | char32_t(s[1] & 0x3F) << 12 | char32_t(s[2] & 0x3F) << 6
                                | (s[3] & 0x3F);
@@ -164,6 +166,7 @@ bool writeUtf16(const std::uint8_t* s, std::size_t size, char*& out)
             unit(0xDC00 + ((c - 0x10000) & 0x3FF));
             s += 4;
         } else {
+            // A continuation byte, C0, C1 or F8 on.
             return false;
         }
     }
