@@ -222,6 +222,9 @@ class Cache {
 public:
     struct Entry {
         QString file;
+        // The file's name for the system, made once: every save reads the
+        // installation settings.
+        QByteArray path;
         Identity id;
         DocumentPtr doc;
     };
@@ -237,7 +240,7 @@ public:
         drop(file);
         if (entries_.size() >= MaxEntries)
             entries_.erase(entries_.begin());
-        entries_.push_back(Entry{file, id, std::move(doc)});
+        entries_.push_back(Entry{file, QFile::encodeName(file), id, std::move(doc)});
     }
     void drop(const QString& file)
     {
@@ -296,8 +299,8 @@ bool readAll(int fd, qint64 size, QByteArray& bytes)
 DocumentPtr load(const QString& file)
 {
     static const DocumentPtr missing = std::make_shared<const Document>();
-    const QByteArray path = QFile::encodeName(file);
     const Cache::Entry* known = cache().find(file);
+    const QByteArray path = known ? known->path : QFile::encodeName(file);
     // An unchanged file is known from its path's stat alone: the same
     // identity as the open file's below, without opening it.
     if (known) {
