@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -460,9 +461,25 @@ void Query::setSql(const QString& sql)
     positional_.clear();
 }
 
+namespace {
+
+// The name as parameters are found by: without ":", in lower case. A
+// program's names are mostly that already, and are then taken as they are.
+QString parameterKey(const QString& name)
+{
+    const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x80 && c != u':' && !(c >= u'A' && c <= u'Z');
+    });
+    if (plain)
+        return name;
+    return (name.startsWith(u':') ? name.mid(1) : name).toLower();
+}
+
+} // namespace
+
 void Query::setParam(const QString& name, const QVariant& value)
 {
-    QString key = (name.startsWith(u':') ? name.mid(1) : name).toLower();
+    QString key = parameterKey(name);
     for (auto& [known, known_value] : named_) {
         if (known == key) {
             known_value = value;

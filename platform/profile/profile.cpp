@@ -222,6 +222,9 @@ class Cache {
 public:
     struct Entry {
         QString file;
+        // The file's name for the system, made once: every save reads the
+        // installation settings.
+        QByteArray path;
         Identity id;
         DocumentPtr doc;
     };
@@ -237,7 +240,7 @@ public:
         drop(file);
         if (entries_.size() >= MaxEntries)
             entries_.erase(entries_.begin());
-        entries_.push_back(Entry{file, id, std::move(doc)});
+        entries_.push_back(Entry{file, QFile::encodeName(file), id, std::move(doc)});
     }
     void drop(const QString& file)
     {
@@ -296,8 +299,8 @@ bool readAll(int fd, qint64 size, QByteArray& bytes)
 DocumentPtr load(const QString& file)
 {
     static const DocumentPtr missing = std::make_shared<const Document>();
-    const QByteArray path = QFile::encodeName(file);
     const Cache::Entry* known = cache().find(file);
+    const QByteArray path = known ? known->path : QFile::encodeName(file);
     // An unchanged file is known from its path's stat alone: the same
     // identity as the open file's below, without opening it.
     if (known) {
@@ -395,10 +398,9 @@ qsizetype findKey(const Document& doc, qsizetype header, const QString& key)
 }
 
 // The raw value of [section] key, or nothing.
-std::optional<QByteArray> findValue(const QString& file, const QString& section, const QString& key,
+std::optional<QByteArray> findValue(const DocumentPtr& doc, const QString& section, const QString& key,
                                     qsizetype maxBytes = -1)
 {
-    const DocumentPtr doc = loaded(file);
     const qsizetype header = findSection(*doc, lookupName(section));
     if (header < 0)
         return std::nullopt;
@@ -483,18 +485,14 @@ std::optional<QString> storedText(const QByteArray& bytes)
 
 } // namespace
 
-QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue, int bufferSize)
+namespace {
+
+QString readText(const DocumentPtr& doc, const QString& section, const QString& key, const QString& defaultValue,
+                 int bufferSize)
 {
-    if (bufferSize <= 0)
-        return QString();
-    std::optional<QByteArray> value;
-    {
-        std::lock_guard lock(fileLock());
-        value = findValue(file, section, key, bufferSize - 1);
-    }
     // A value that is not GBK reads as a missing one: turned into other
     // characters it would be written back so on the next change.
-    if (value)
+    if (const std::optional<QByteArray> value = findValue(doc, section, key, bufferSize - 1))
         if (std::optional<QString> text = storedText(*value))
             return *text;
     // Windows drops trailing blanks from the default too.
@@ -504,12 +502,40 @@ QString readString(const QString& file, const QString& section, const QString& k
     return gbk::cutToBytes(text, bufferSize - 1);
 }
 
+// The last text read, with what it was read from: every save reads the
+// database password of a file that has not changed. The parsed file is
+// kept with it, so that the same file state is the same object.
+struct LastText {
+    DocumentPtr doc;
+    QString file;
+    QString section;
+    QString key;
+    QString defaultValue;
+    int bufferSize = 0;
+    QString text;
+};
+
+} // namespace
+
+QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue, int bufferSize)
+{
+    if (bufferSize <= 0)
+        return QString();
+    static LastText last;
+    std::lock_guard lock(fileLock());
+    const DocumentPtr doc = loaded(file);
+    if (doc != last.doc || bufferSize != last.bufferSize || file != last.file || section != last.section
+        || key != last.key || defaultValue != last.defaultValue)
+        last = {doc, file, section, key, defaultValue, bufferSize, readText(doc, section, key, defaultValue, bufferSize)};
+    return last.text;
+}
+
 int readInt(const QString& file, const QString& section, const QString& key, int defaultValue)
 {
     std::optional<QByteArray> value;
     {
         std::lock_guard lock(fileLock());
-        value = findValue(file, section, key);
+        value = findValue(loaded(file), section, key);
     }
     if (!value)
         return defaultValue;

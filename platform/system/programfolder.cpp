@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+#include <string>
+
 namespace systemlayer {
 namespace {
 
@@ -19,19 +22,21 @@ QString withSlash(QString dir)
 
 QString programFolder()
 {
-    const QByteArray home = qgetenv("QUILLOR_HOME");
-    if (home.isEmpty()) {
+    // Read in place, without the copy qgetenv makes: every save asks, and
+    // the program sets no variables once it runs.
+    const char* home = std::getenv("QUILLOR_HOME");
+    if (!home || !*home) {
         // The running program's file stays where it was started from.
         // Works before a QCoreApplication exists too.
         static const QString folder = withSlash(
             QDir(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath()).absolutePath());
         return folder;
     }
-    // Every save asks for it: an absolute name is worked out once per thread.
-    if (home.startsWith('/')) {
-        thread_local QByteArray lastHome;
+    // An absolute name is worked out once per thread for each value.
+    if (home[0] == '/') {
+        thread_local std::string lastHome;
         thread_local QString lastFolder;
-        if (home != lastHome) {
+        if (lastFolder.isEmpty() || lastHome != home) {
             lastFolder = withSlash(QDir::cleanPath(QFile::decodeName(home)));
             lastHome = home;
         }
