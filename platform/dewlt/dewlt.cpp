@@ -5,7 +5,6 @@
 #include "scratchfile.h"
 #include "wlt.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -29,9 +28,8 @@ int decode(const QString& path, const QString& bitmapPath)
     const QImage bitmap = wlt::photoBitmap(*jpeg);
     if (bitmap.isNull())
         return DEWLT_DECODE_ERROR;
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP"))
+    const QByteArray bmp = wlt::bitmapFile(bitmap);
+    if (bmp.isEmpty())
         return DEWLT_WRITE_ERROR;
     // Read only by the program that asked for it, right after the decoding;
     // the next card writes over it.

@@ -8,6 +8,7 @@
 #include "Handlerguard.h"
 #include "Kvodb.h"
 #include "Photobackground.h"
+#include "Workfiles.h"
 #include "dialogs.h"
 #include "history/History.h"
 #include "gbk_qt.h"
@@ -44,7 +45,7 @@ void TMainForm::ShowCard(CiDCard* card)
     Lagency->setText(texts.Agency);
     Lexpire->setText(texts.Expire);
 
-    QImage photo(systemlayer::programFolder() + QStringLiteral("photo.bmp"));
+    QImage photo = LoadDecodedPhoto(systemlayer::programFolder() + QStringLiteral("photo.bmp"));
     if (photo.isNull()) {
         dialogs::message(this, QStringLiteral("加载图象失败!"), QStringLiteral("错误"), dialogs::Icon::Warning);
     } else {

@@ -1,6 +1,7 @@
 #include "Workfiles.h"
 
 #include "Jpegexport.h"
+#include "photobitmap.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -40,4 +41,15 @@ bool SaveWorkBitmap(const QImage& image, const QString& path)
     buffer.open(QIODevice::WriteOnly);
     // The plain file writer refuses links and other files than regular ones.
     return image.save(&buffer, "BMP") && WriteJpegFile(path, bytes);
+}
+
+QImage LoadDecodedPhoto(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QImage photo = wlt::readBitmapFile(f.readAll());
+        if (!photo.isNull())
+            return photo;
+    }
+    return QImage(path);
 }

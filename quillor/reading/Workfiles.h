@@ -1,6 +1,7 @@
 #pragma once
-// The scan's work files in the program folder (the page, the portrait, the
-// scaled photo), read and written without following symbolic links.
+// The work files in the program folder: the scan's (the page, the portrait,
+// the scaled photo), read and written without following symbolic links, and
+// the photo decoder's bitmap.
 #include <QImage>
 #include <QString>
 
@@ -9,3 +10,6 @@
 QImage LoadWorkImage(const QString& path);
 // Writes the image as a BMP file, replacing a regular file of that name.
 bool SaveWorkBitmap(const QImage& image, const QString& path);
+// The decoder's photo.bmp as QImage reads it; in the decoder's own form it is
+// read without QImage's general reader, any other image through it.
+QImage LoadDecodedPhoto(const QString& path);

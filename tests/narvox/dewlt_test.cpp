@@ -1,11 +1,13 @@
 // The photo decoder: the reader's photo block to photo.bmp, and its failure codes.
 #include "dewlt.h"
 #include "jpeg.h"
+#include "photobitmap.h"
 #include "simreader.h"
 #include "wlt.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -57,6 +59,47 @@ TEST(Dewlt, DecodesThePhotoBlockIntoA24BitBitmap)
     EXPECT_TRUE(near(image.pixelColor(3, 3), Qt::white));
     EXPECT_TRUE(near(image.pixelColor(51, 120), QColor(40, 50, 90)));
     EXPECT_TRUE(near(image.pixelColor(51, 62), QColor(226, 188, 160)));
+}
+
+// The decoder's own bitmap writer and reader agree with QImage's byte for
+// byte and pixel for pixel, and leave every other file to QImage.
+TEST(Dewlt, BitmapFilesAreQImagesOwn)
+{
+    SimReader reader;
+    const auto qtBmp = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "BMP"));
+        return bytes;
+    };
+    QImage odd(37, 5, QImage::Format_RGB888); // rows that need padding
+    for (int y = 0; y < odd.height(); ++y)
+        for (int x = 0; x < odd.width(); ++x)
+            odd.setPixel(x, y, qRgb(x * 7, y * 50, (x * y) & 0xFF));
+    QImage dense = odd;
+    dense.setDotsPerMeterX(11811);
+    dense.setDotsPerMeterY(5905);
+    const QImage one = odd.copy(0, 0, 1, 1);
+    for (const QImage& image : {wlt::photoBitmap(samplePhoto(reader)), odd, dense, one}) {
+        SCOPED_TRACE(std::to_string(image.width()) + " x " + std::to_string(image.height()));
+        ASSERT_FALSE(image.isNull());
+        const QByteArray file = wlt::bitmapFile(image);
+        EXPECT_EQ(file, qtBmp(image));
+        const QImage mine = wlt::readBitmapFile(file);
+        const QImage qts = QImage::fromData(file, "BMP");
+        EXPECT_EQ(mine.format(), qts.format());
+        EXPECT_EQ(mine, qts);
+        EXPECT_EQ(mine.dotsPerMeterX(), qts.dotsPerMeterX());
+        EXPECT_EQ(mine.dotsPerMeterY(), qts.dotsPerMeterY());
+    }
+    const QByteArray good = wlt::bitmapFile(odd);
+    QByteArray topDown = good;
+    qToLittleEndian<qint32>(-5, topDown.data() + 22);
+    for (const QByteArray& other : {good.left(good.size() - 1), topDown, qtBmp(odd.convertToFormat(QImage::Format_Indexed8)),
+                                    qtBmp(odd.convertToFormat(QImage::Format_Mono)), QByteArray("BM")})
+        EXPECT_TRUE(wlt::readBitmapFile(other).isNull());
+    EXPECT_TRUE(wlt::bitmapFile(odd.convertToFormat(QImage::Format_RGB32)).isEmpty());
 }
 
 TEST(Dewlt, ReplacesAnOldBitmapWholeAndKeepsItsPermissions)
