@@ -5,6 +5,10 @@
 
 #include <QDateTime>
 #include <QString>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -37,20 +41,35 @@ inline std::optional<DateParts> canonicalShapeParts(const char* bytes, qsizetype
 {
     if (size != 19)
         return std::nullopt;
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    if (s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
-        return std::nullopt;
-    unsigned bad = 0;
-    const auto digit = [&](int at) {
-        const unsigned d = unsigned(s[at]) - '0';
-        bad |= d > 9 ? 1U : 0U;
-        return int(d);
+    // Eight bytes at a time: "YYYY-MM-", "DD HH:MM" and "HH:MM:SS", byte i
+    // of a word in its bits 8i on.
+    const auto word = [bytes](int at) {
+        std::uint64_t w = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&w, bytes + at, sizeof w);
+        } else {
+            for (int i = 7; i >= 0; --i)
+                w = w << 8 | std::uint8_t(bytes[at + i]);
+        }
+        return w;
     };
-    const auto two = [&](int at) { return digit(at) * 10 + digit(at + 1); };
-    const DateParts parts{two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17)};
-    if (bad)
+    const std::uint64_t a = word(0), b = word(8), c = word(11);
+    constexpr std::uint64_t SeparatorsA = 0xFF0000FF00000000, WantedA = 0x2D00002D00000000;
+    constexpr std::uint64_t SeparatorsB = 0x0000FF0000FF0000, WantedB = 0x00003A0000200000;
+    constexpr std::uint64_t SeparatorsC = 0x0000FF0000000000, WantedC = 0x00003A0000000000;
+    if (((a & SeparatorsA) ^ WantedA) | ((b & SeparatorsB) ^ WantedB) | ((c & SeparatorsC) ^ WantedC))
         return std::nullopt;
-    return parts;
+    // A digit is 0x30 to 0x39: its high half is 3, and stays 3 with 6 added.
+    // The separators checked above carry nothing into the next byte.
+    const auto digits = [](std::uint64_t w, std::uint64_t places) {
+        const std::uint64_t high = 0xF0F0F0F0F0F0F0F0 & places, three = 0x3030303030303030 & places;
+        return (w & high) == three && ((w + 0x0606060606060606) & high) == three;
+    };
+    if (!digits(a, 0x00FFFF00FFFFFFFF) || !digits(b, 0x000000000000FFFF) || !digits(c, 0xFFFF00FFFF00FFFF))
+        return std::nullopt;
+    const auto d = [bytes](int at) { return bytes[at] & 0x0F; };
+    return DateParts{d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3), d(5) * 10 + d(6),   d(8) * 10 + d(9),
+                     d(11) * 10 + d(12),                         d(14) * 10 + d(15), d(17) * 10 + d(18)};
 }
 
 // QDate's and QTime's rule for the years of four digits (there is no year

@@ -99,33 +99,22 @@ std::uint32_t takeLength(const char*& p)
     }
 }
 
-// The UTF-16 code units of bytes that are valid UTF-8: one for each byte
-// that begins a character, two for a character past U+FFFF. Eight bytes
-// at a time: the top bit of each byte marks what is counted.
-std::size_t utf16Units(const std::uint8_t* s, std::size_t size)
+// The bytes put down for a length.
+int lengthBytes(std::uint32_t length)
 {
-    constexpr std::uint64_t Tops = 0x8080808080808080;
-    // The number of top bits set, each of a byte of its own.
-    const auto tops = [](std::uint64_t marks) { return std::size_t(((marks >> 7) * 0x0101010101010101) >> 56); };
-    std::size_t units = size;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s + i, sizeof w);
-        // Continuation bytes, 10xxxxxx, begin no character; 11110xxx begins
-        // one of two units.
-        units -= tops(w & ~(w << 1) & Tops);
-        units += tops(w & (w << 1) & (w << 2) & (w << 3) & Tops);
-    }
-    for (; i < size; ++i)
-        units += std::size_t(s[i] >= 0xF0) - std::size_t((s[i] & 0xC0) == 0x80);
-    return units;
+    int bytes = 1;
+    for (; length >= 0x80; length >>= 7)
+        ++bytes;
+    return bytes;
 }
 
 // Writes (shortest-form) UTF-8 as UTF-16 code units, unaligned, checking
-// and converting in one pass; false for bytes that are no such UTF-8.
-bool writeUtf16(const std::uint8_t* s, std::size_t size, char*& out)
+// and converting in one pass: the number of units, or 0 for bytes that are
+// no such UTF-8 or whose units take no fewer bytes (it then stops before
+// writing size + 4 bytes).
+std::size_t writeUtf16(const std::uint8_t* s, std::size_t size, char* out)
 {
+    char* const begin = out;
     const auto unit = [&out](char32_t value) {
         const auto u = char16_t(value);
         std::memcpy(out, &u, sizeof u);
@@ -135,6 +124,8 @@ bool writeUtf16(const std::uint8_t* s, std::size_t size, char*& out)
     const auto continuations = [](std::uint8_t a, std::uint8_t b) { return ((a ^ 0x80) | (b ^ 0x80)) < 0x40; };
     const std::uint8_t* const end = s + size;
     while (s < end) {
+        if (std::size_t(out - begin) >= size)
+            return 0;
         const std::uint8_t b = *s;
         const std::size_t left = std::size_t(end - s);
         if (b < 0x80) {
@@ -143,34 +134,35 @@ bool writeUtf16(const std::uint8_t* s, std::size_t size, char*& out)
         } else if ((b & 0xF0) == 0xE0) {
             // Three bytes: the Chinese characters.
             if (left < 3 || !continuations(s[1], s[2]))
-                return false;
+                return 0;
             const char32_t c = char32_t(b & 0x0F) << 12 | char32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
             // Neither overlong nor a surrogate.
             if (c < 0x800 || (c ^ 0xD800) < 0x800)
-                return false;
+                return 0;
             unit(c);
             s += 3;
         } else if (b >= 0xC2 && b < 0xE0) {
             if (left < 2 || (s[1] & 0xC0) != 0x80)
-                return false;
+                return 0;
             unit(char32_t(b & 0x1F) << 6 | (s[1] & 0x3F));
             s += 2;
         } else if (b >= 0xF0 && b < 0xF8) {
             if (left < 4 || !continuations(s[1], s[2]) || (s[3] & 0xC0) != 0x80)
-                return false;
+                return 0;
             const char32_t c = char32_t(b & 0x07) << 18 | char32_t(s[1] & 0x3F) << 12 | char32_t(s[2] & 0x3F) << 6
                                | (s[3] & 0x3F);
             if (c < 0x10000 || c > 0x10FFFF)
-                return false;
+                return 0;
             unit(0xD800 + ((c - 0x10000) >> 10));
             unit(0xDC00 + ((c - 0x10000) & 0x3FF));
             s += 4;
         } else {
             // A continuation byte, C0, C1 or F8 on.
-            return false;
+            return 0;
         }
     }
-    return true;
+    const auto bytes = std::size_t(out - begin);
+    return bytes < size ? bytes / 2 : 0;
 }
 
 // Past the cell that begins at p.
@@ -328,19 +320,21 @@ bool ResultData::putDate(char*& out, const Value& v)
 
 bool ResultData::putWideText(char*& out, const Value& v)
 {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(v.bytes);
-    // Counted first: most texts that are not Chinese stay as they are
-    // without being converted. A byte-order mark at the start would be lost
-    // in decoding.
-    const std::size_t units = utf16Units(bytes, v.size);
-    if (2 * units >= v.size || (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0))
+    // A byte-order mark at the start would be lost in decoding.
+    if (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0)
+        return false;
+    // Converted behind the room its length may take: a text kept so has
+    // fewer units than half its bytes.
+    const int room = lengthBytes((v.size - 1) / 2);
+    const std::size_t units = writeUtf16(reinterpret_cast<const std::uint8_t*>(v.bytes), v.size, out + 1 + room);
+    if (units == 0)
         return false;
     char* at = out;
     putByte(at, WideTextTag);
     putLength(at, std::uint32_t(units));
-    if (!writeUtf16(bytes, v.size, at))
-        return false;
-    out = at;
+    if (at != out + 1 + room)
+        std::memmove(at, out + 1 + room, 2 * units);
+    out = at + 2 * units;
     return true;
 }
 
