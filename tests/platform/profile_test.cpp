@@ -245,6 +245,25 @@ TEST_F(Profile, KeepsThePermissionsOfTheFile)
     EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), owner);
 }
 
+// The last text read is given again only when everything it was read by is
+// the same: each name, file, default and size gets its own.
+TEST_F(Profile, EachReadOfAnUnchangedFileGivesItsOwnText)
+{
+    put("[S]\r\nk=1\r\nj=22\r\n[T]\r\nk=3\r\n");
+    const QString other = dir.write(QStringLiteral("other.ini"), "[S]\r\nk=9\r\n");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(profile::readString(path, "S", "k"), "1");
+        EXPECT_EQ(profile::readString(path, "S", "k"), "1");
+        EXPECT_EQ(profile::readString(path, "S", "j"), "22");
+        EXPECT_EQ(profile::readString(path, "T", "k"), "3");
+        EXPECT_EQ(profile::readString(other, "S", "k"), "9");
+        EXPECT_EQ(profile::readString(path, "S", "x", "d1"), "d1");
+        EXPECT_EQ(profile::readString(path, "S", "x", "d2"), "d2");
+        EXPECT_EQ(profile::readString(path, "S", "j", "", 2), "2");
+        EXPECT_EQ(profile::readString(path, "S", "j"), "22");
+    }
+}
+
 TEST_F(Profile, ReadsTheFileAfreshEachCall)
 {
     put("[S]\r\nk=1\r\n");
