@@ -102,6 +102,11 @@ void StoredRows::appendStoredText(int row, int column, QString& out) const
     }
 }
 
+Field StoredRows::field(int row, int column) const
+{
+    return Field(static_cast<const detail::ResultData*>(this), row, column);
+}
+
 // ---------------------------------------------------------------- Field
 
 QString Field::name() const

@@ -24,6 +24,8 @@ namespace detail {
 class ResultData;
 }
 
+class Field;
+
 // The rows of an open query as they were read. A holder of texts taken
 // from them keeps them by this, past the query's current row or its life.
 class StoredRows {
@@ -32,6 +34,8 @@ public:
     // canonical form "YYYY-MM-DD HH:MM:SS", nothing for any other value.
     // row is 0-based.
     void appendStoredText(int row, int column, QString& out) const;
+    // A value of a row (0-based) and column that are there.
+    Field field(int row, int column) const;
 
 protected:
     StoredRows() = default;
@@ -75,6 +79,7 @@ public:
 
 private:
     friend class Dataset;
+    friend class StoredRows;
     // Not a holder of the rows: a list fill reads a dozen fields of every
     // row, and counting each in and out is dearer than reading it.
     Field(const detail::ResultData* data, int row, int column)

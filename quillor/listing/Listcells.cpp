@@ -113,8 +113,97 @@ QStringView SharedCellText(int index)
     return others[std::size_t(index - FemaleText)];
 }
 
+namespace {
+
+void appendValidity(QString& text, const database::DateParts& begin, const database::DateParts& end)
+{
+    appendValidityDate(text, begin);
+    if (isLongTermEnd(end)) {
+        text.append(u"-长期");
+    } else {
+        text.append(u'-');
+        appendValidityDate(text, end);
+    }
+}
+
+// Whether the current record's cells come out of its values without a
+// check that could fail: its dates canonical, its codes numbers, its texts
+// texts (or none).
+bool writtenWhenAsked(const database::Dataset& query)
+{
+    if (query.fieldCount() < RecordCellCount)
+        return false;
+    for (int column : {1, 5, 9, 10})
+        if (!query.field(column).isCanonicalDate())
+            return false;
+    for (int column : {0, 3, 4}) {
+        const QVariant value = query.field(column).value();
+        if (value.isValid() && value.metaType().id() != QMetaType::LongLong)
+            return false;
+    }
+    for (int column : {2, 6, 7, 8})
+        if (const database::Field field = query.field(column); !field.isPlainText() && !field.isNull())
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString RecordCellText(const database::StoredRows& rows, int row, int index)
+{
+    // As FormatRecordCells writes them for a record of this form.
+    QString text;
+    switch (index) {
+    case 0:
+        rows.appendStoredText(row, 1, text);
+        break;
+    case 1:
+        rows.field(row, 2).appendString(text);
+        break;
+    case 2:
+        return SharedCellText(rows.field(row, 3).asInteger() == 0 ? FemaleText : MaleText).toString();
+    case 3:
+        return SharedCellText(nationIndexOf(int(rows.field(row, 4).asInteger())).value_or(FemaleText - 1)).toString();
+    case 4:
+        rows.appendStoredText(row, 5, text);
+        text.truncate(10);
+        break;
+    case 5:
+    case 6:
+    case 7: {
+        const database::Field field = rows.field(row, index + 1);
+        if (field.isNull())
+            return SharedCellText(BlankText).toString();
+        field.appendString(text);
+        break;
+    }
+    case 8:
+        appendValidity(text, dateTimeOf(rows.field(row, 9)), dateTimeOf(rows.field(row, 10)));
+        break;
+    case 9:
+        return SharedCellText(FirstDocumentType).toString();
+    case RecordNumberCell:
+        rows.field(row, 0).appendString(text);
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
 bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemData& row, ListCellStore* store)
 {
+    // Most records are written out only when a cell is read: the list reads
+    // the few rows it shows.
+    if (!scanned && writtenWhenAsked(query)) {
+        ListCellStore::Ref own;
+        if (!store) {
+            own = ListCellStore::For(query);
+            store = own.get();
+        }
+        row.ReferTo(*store, query.recNo() - 1);
+        return true;
+    }
     int docType = 0;
     if (scanned) {
         docType = int(query.field(QStringLiteral("证件类型")).asInteger());
@@ -174,13 +263,7 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
     } else {
         const database::DateParts begin = dateTimeOf(query.field(9));
         const database::DateParts end = dateTimeOf(query.field(10));
-        appendValidityDate(text, begin);
-        if (isLongTermEnd(end)) {
-            text.append(u"-长期");
-        } else {
-            text.append(u'-');
-            appendValidityDate(text, end);
-        }
+        appendValidity(text, begin, end);
         packer.EndCell();
     }
     packer.SharedCell(FirstDocumentType + docType);

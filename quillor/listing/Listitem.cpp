@@ -141,17 +141,32 @@ void ListItemData::Release()
         store_->Release();
     else
         delete[] cells_;
+    byReference_ = false;
     cells_ = nullptr;
     store_ = nullptr;
 }
 
+void ListItemData::ReferTo(ListCellStore& store, int sourceRow)
+{
+    store.Retain();
+    Release();
+    store_ = &store;
+    byReference_ = true;
+    sourceRow_ = std::uint32_t(sourceRow);
+}
+
 int ListItemData::CellCount() const
 {
+    if (byReference_)
+        return RecordCellCount;
     return cells_ ? layoutOf(cells_).count : 0;
 }
 
 QString ListItemData::Cell(int index) const
 {
+    if (byReference_)
+        return index >= 0 && index < RecordCellCount ? RecordCellText(store_->Rows(), int(sourceRow_), index)
+                                                     : QString();
     if (!cells_)
         return {};
     const Layout l = layoutOf(cells_);

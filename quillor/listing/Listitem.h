@@ -81,6 +81,10 @@ public:
     ListItemData& operator=(const ListItemData&) = delete;
     ~ListItemData();
 
+    // The row's cells are those of a record of the store's rows (0-based),
+    // written out each time one is read: nothing is made for the row.
+    void ReferTo(ListCellStore& store, int sourceRow);
+
     // Empty for a cell the row does not have.
     QString Cell(int index) const;
     int CellCount() const;
@@ -123,10 +127,15 @@ public:
 private:
     void Release();
 
-    // [cell count: 2][flags: 1][source row: 4, when stored texts come from
-    // another row than RecNo's][kinds: 2 bits a cell][end of each cell in
-    // the data: 1, 2 or 4][data]
-    const std::uint8_t* cells_ = nullptr;
+    // A row referring to its record keeps only the record's row.
+    bool byReference_ = false;
+    union {
+        // [cell count: 2][flags: 1][source row: 4, when stored texts come
+        // from another row than RecNo's][kinds: 2 bits a cell][end of each
+        // cell in the data: 1, 2 or 4][data]
+        const std::uint8_t* cells_ = nullptr;
+        std::uint32_t sourceRow_;
+    };
     // Holds cells_ and the rows that stored-text cells read; none when the
     // row owns cells_.
     ListCellStore* store_ = nullptr;
@@ -140,6 +149,10 @@ QStringView SharedCellText(int index);
 // The record modes' cells: the ten caption indexes and the number.
 inline constexpr int RecordCellCount = 11;
 inline constexpr int RecordNumberCell = 10;
+
+// A cell of a record (not scanned) whose dates are canonical and whose
+// numbers and texts are stored as such, written out from its row (0-based).
+QString RecordCellText(const database::StoredRows& rows, int row, int index);
 
 // The list modes of the history window.
 enum ListModes : int {

@@ -43,15 +43,17 @@ void ListViewFillThread::Begin()
 {
     // The body's first and last window changes are made here and in
     // Complete, on the main thread around it: two fewer hand-overs.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // One batch is formatted here at once: the thread's start, its two
     // hand-overs and its end cost more than the batch, and each waits for
-    // a wake-up on a busy machine. Nothing can ask it to stop meanwhile.
+    // a wake-up on a busy machine. Nothing can ask it to stop meanwhile,
+    // and no hourglass would be seen before it ends.
     if (FillsAtOnce(form_.ItemList.size())) {
         Body();
         Complete();
         return;
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hourglass_ = true;
     start();
 }
 
@@ -132,7 +134,8 @@ void ListViewFillThread::Complete()
     if (completed_)
         return;
     completed_ = true;
-    QApplication::restoreOverrideCursor();
+    if (hourglass_)
+        QApplication::restoreOverrideCursor();
     if (form_.RecsListView->isHidden()) {
         form_.RecsListView->setVisible(true);
     } else {

@@ -39,7 +39,8 @@ public:
     ListCellStore::Ref Cells;
 
     // Main thread: the hourglass, then the body started; a result of one
-    // batch is filled at once and the end handler has run on return. The
+    // batch is filled at once, without the hourglass, and the end handler
+    // has run on return. The
     // list is hidden by the caller for a threaded fill and shown at its end.
     void Begin();
     // Main thread: asks the thread to stop (seen between batches) and waits
@@ -70,4 +71,5 @@ private:
     bool hasPending_ = false;
     bool bodyEnded_ = false;
     bool completed_ = false; // main thread only
+    bool hourglass_ = false; // main thread only
 };
