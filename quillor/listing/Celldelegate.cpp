@@ -44,6 +44,7 @@ void RecordCellDelegate::useFont(const QFont& font) const
     if (font == font_ && lines_[0].height > 0)
         return;
     font_ = font;
+    metrics_ = QFontMetricsF(font);
     advances_.clear();
     glyphs_.clear();
     fonts_.clear();
@@ -67,20 +68,21 @@ RecordCellDelegate::Faces RecordCellDelegate::facesOf(const QString& text)
     return wide ? (latin ? Faces::Both : Faces::Wide) : Faces::Latin;
 }
 
-bool RecordCellDelegate::surelyFits(const QString& text, const QFontMetrics& metrics, int width) const
+bool RecordCellDelegate::surelyFits(const QString& text, int width) const
 {
-    int sum = 0;
+    // Unrounded advances: rounded ones drift a pixel in every few characters.
+    qreal sum = 0;
     for (const QChar c : text) {
         if (!simpleCharacter(c.unicode()))
             return false;
         auto it = advances_.constFind(c.unicode());
         if (it == advances_.constEnd())
-            it = advances_.insert(c.unicode(), metrics.horizontalAdvance(c));
+            it = advances_.insert(c.unicode(), metrics_.horizontalAdvance(c));
         sum += *it;
         if (sum > width)
             return false;
     }
-    // Room for kerning and rounding.
+    // Room for kerning.
     return sum + 2 <= width;
 }
 
@@ -117,23 +119,24 @@ bool RecordCellDelegate::drawGlyphs(QPainter* painter, const QPointF& baseline, 
     constexpr int Most = 128;
     if (text.size() > Most)
         return false;
-    std::array<const Glyph*, Most> glyphs;
+    // Copies: a glyph learnt later may move those the table already holds.
+    std::array<Glyph, Most> glyphs;
     for (int i = 0; i < text.size(); ++i) {
-        glyphs[std::size_t(i)] = &glyphOf(text[i].unicode());
-        if (glyphs[std::size_t(i)]->font < 0)
+        glyphs[std::size_t(i)] = glyphOf(text[i].unicode());
+        if (glyphs[std::size_t(i)].font < 0)
             return false;
     }
     qreal x = 0;
     QList<quint32> indexes;
     QList<QPointF> positions;
     for (int i = 0; i < text.size();) {
-        const int font = glyphs[std::size_t(i)]->font;
+        const int font = glyphs[std::size_t(i)].font;
         indexes.clear();
         positions.clear();
-        for (; i < text.size() && glyphs[std::size_t(i)]->font == font; ++i) {
-            indexes.append(glyphs[std::size_t(i)]->index);
+        for (; i < text.size() && glyphs[std::size_t(i)].font == font; ++i) {
+            indexes.append(glyphs[std::size_t(i)].index);
             positions.append(QPointF(x, 0));
-            x += glyphs[std::size_t(i)]->advance;
+            x += glyphs[std::size_t(i)].advance;
         }
         QGlyphRun run;
         run.setRawFont(fonts_[std::size_t(font)]);
@@ -157,7 +160,8 @@ void RecordCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         const int margin = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect rect = cell.rect.adjusted(margin, 0, -margin, 0);
         const QFontMetrics& metrics = option.fontMetrics;
-        const QString shown = surelyFits(text, metrics, rect.width()) || metrics.horizontalAdvance(text) <= rect.width()
+        // The style cuts a text whose unrounded width is over the room.
+        const QString shown = surelyFits(text, rect.width()) || metrics_.horizontalAdvance(text) <= rect.width()
                                   ? text
                                   : metrics.elidedText(text, Qt::ElideRight, rect.width());
         const LineMetrics& line = lines_[int(facesOf(shown))];

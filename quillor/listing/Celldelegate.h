@@ -7,6 +7,7 @@
 // view would draw them: the view's own lines go through the span blender a
 // pixel at a time.
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QRawFont>
 #include <QStyledItemDelegate>
@@ -32,7 +33,7 @@ private:
     // The cached advances and line metrics are those of font.
     void useFont(const QFont& font) const;
     // True when text surely fits width without measuring the whole line.
-    bool surelyFits(const QString& text, const QFontMetrics& metrics, int width) const;
+    bool surelyFits(const QString& text, int width) const;
     static Faces facesOf(const QString& text);
     // Draws text at the baseline point from its characters' glyphs one by
     // one, as the shaper would place them; false, drawing nothing, when a
@@ -50,7 +51,8 @@ private:
     const RecordListModel& model_;
     mutable QFont font_;
     // Advances of single characters.
-    mutable QHash<char16_t, int> advances_;
+    mutable QHash<char16_t, qreal> advances_;
+    mutable QFontMetricsF metrics_{QFont()};
     mutable LineMetrics lines_[3];
     mutable QHash<char16_t, Glyph> glyphs_;
     mutable std::vector<QRawFont> fonts_;

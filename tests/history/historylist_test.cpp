@@ -209,12 +209,26 @@ TEST_F(HistoryListTest, TheListsOwnCellDrawingLooksAsTheStylesWithItsGrid)
         r.readTime = QStringLiteral("2024-05-06 10:00:%1").arg(second++, 2, 10, QChar(u'0'));
         addRecord(r);
     }
+    // Cells of characters not drawn before, whose glyphs are learnt while
+    // each cell is drawn (more than the glyph table first holds).
+    const QString fresh = QString::fromUtf16(u"天地玄黄宇宙洪荒日月盈昃辰宿列寒来暑往秋收冬藏闰余成岁律吕调云腾致雨露结为霜金生丽水玉出昆冈剑巨阙珠称夜光果珍柰菜重芥姜海咸河淡鳞潜羽翔龙师火帝鸟官人皇始制文字乃服衣裳推位让国有虞陶唐吊民伐罪周发殷汤坐朝问道垂拱平章爱育黎首臣伏戎羌遐迩一体率宾归鸣凤在竹白驹食场化被草木赖及万方盖");
+    for (int row = 0; row < 14; ++row) {
+        StoredRecord many;
+        many.address = fresh.mid(row * 10, 10);
+        many.readTime = QStringLiteral("2024-05-06 10:00:%1").arg(second++, 2, 10, QChar(u'0'));
+        addRecord(many);
+    }
+    inst.execKvo(QStringLiteral("UPDATE Config SET Cols = '0123456789'"));
     create();
     form().RecsGroupOpen();
-    form().resize(900, 400);
+    form().resize(1600, 800);
     form().show();
     pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
-    ASSERT_EQ(form().ListItemCount(), 8);
+    ASSERT_EQ(form().ListItemCount(), 22);
+    QStringList captions;
+    for (int c = 0; c < form().ListColumnCount(); ++c)
+        captions << form().ListColumnCaption(c);
+    ASSERT_TRUE(captions.contains(QStringLiteral("住址"))) << captions.join(u',').toStdString();
     QTableView* view = form().RecsListView;
     const QImage own = view->viewport()->grab().toImage();
     QStyledItemDelegate styles;
