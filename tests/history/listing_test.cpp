@@ -200,6 +200,82 @@ TEST_F(CellTextTest, RecordCellsOfEveryDocumentType)
     EXPECT_EQ(rest.CellCount(), 0);
 }
 
+TEST_F(CellTextTest, ARecordReadFromItsRowShowsTheCellsOfItsPackedRow)
+{
+    // In the order of their read times; cells 0-9 (cell 10 is the number).
+    struct Case {
+        StoredRecord record;
+        std::vector<QString> cells;
+    };
+    auto record = [](QString readTime, QString name, int sex, int nation, QString birth, QString address,
+                     QString code, QString agency, QString from, QString to) {
+        StoredRecord r;
+        r.readTime = readTime;
+        r.name = name;
+        r.sex = sex;
+        r.nation = nation;
+        r.birth = birth;
+        r.address = address;
+        r.code = code;
+        r.agency = agency;
+        r.validFrom = from;
+        r.validTo = to;
+        // Not shown in the list: stored after the shown columns.
+        r.newAddresses = QStringList{QStringLiteral("新住址一"), QStringLiteral("新住址二")};
+        return r;
+    };
+    const std::vector<Case> cases = {
+        {record("2024-05-06 10:00:00", "张三", 1, 1, "1980-5-7", "北京市东城区某某路1号", "11010119800507001X",
+                "北京市公安局东城分局", "2010-05-12", "2030-05-12"),
+         {"2024-05-06 10:00:00", "张三", "男", "汉", "1980-05-07", "北京市东城区某某路1号", "11010119800507001X",
+          "北京市公安局东城分局", "2010.05.12-2030.05.12", "二代身份证"}},
+        // Long-term validity, empty texts, a woman, a special nation code.
+        {record("2024-05-06 10:00:01", "", 0, 96, "1901-01-09", "", "", "", "2001-02-03", "2100-02-08"),
+         {"2024-05-06 10:00:01", "", "女", "革家人", "1901-01-09", " ", " ", " ", "2001.02.03-长期", "二代身份证"}},
+        // Any code but 0 is a man; a code without a name is 其他族; dates at the ends of the year.
+        {record("2024-12-31 23:59:59", "Ann 李", 2, 57, "2000-12-31", "x", "1", "某某分局", "2020-01-01",
+                "2040-12-31"),
+         {"2024-12-31 23:59:59", "Ann 李", "男", "其他族", "2000-12-31", "x", "1", "某某分局",
+          "2020.01.01-2040.12.31", "二代身份证"}},
+        // The last ordinary nation code; the day after the long-term end.
+        {record("2025-01-02 03:04:05", "阿依古丽·买买提", 1, 56, "2009-10-11", "新疆维吾尔自治区", "65", "乌鲁木齐市公安局",
+                "2019-10-11", "2100-02-09"),
+         {"2025-01-02 03:04:05", "阿依古丽·买买提", "男", "基诺", "2009-10-11", "新疆维吾尔自治区", "65",
+          "乌鲁木齐市公安局", "2019.10.11-2100.02.09", "二代身份证"}},
+        // Nation code 0.
+        {record("2025-01-02 03:04:06", "王五", 1, 0, "1975-06-15", "上海市", "31", "上海市公安局", "2015-06-15",
+                "2025-06-15"),
+         {"2025-01-02 03:04:06", "王五", "男", "其他族", "1975-06-15", "上海市", "31", "上海市公安局",
+          "2015.06.15-2025.06.15", "二代身份证"}},
+    };
+    for (const Case& c : cases)
+        addRecord(c.record);
+
+    database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    q.setSql(QStringLiteral("SELECT * FROM KvoTable ORDER BY 读证时间"));
+    q.open();
+    // The same records with the number as a text: a row of them is packed.
+    database::Query packedQuery(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+    packedQuery.setSql(QStringLiteral("SELECT CAST(编号 AS TEXT) AS 编号,读证时间,姓名,性别,民族,出生日期,住址,公民身份号码,"
+                                      "签发机关,有效开始日期,有效结束日期 FROM KvoTable ORDER BY 读证时间"));
+    packedQuery.open();
+    const ListCellStore::Ref store = ListCellStore::For(q);
+    for (std::size_t i = 0; i < cases.size(); ++i, q.next(), packedQuery.next()) {
+        const std::string what = cases[i].record.readTime.toStdString();
+        ASSERT_FALSE(q.eof()) << what;
+        ListItemData filled, referring, packed;
+        ASSERT_TRUE(FormatRecordCells(q, false, filled, store.get()));
+        referring.ReferTo(*store.get(), q.recNo() - 1);
+        ASSERT_TRUE(FormatRecordCells(packedQuery, false, packed));
+        std::vector<QString> expected = cases[i].cells;
+        expected.push_back(QString::number(i + 1));
+        EXPECT_EQ(referring.Cells(), expected) << what;
+        EXPECT_EQ(filled.Cells(), expected) << what;
+        EXPECT_EQ(packed.Cells(), expected) << what;
+        EXPECT_EQ(referring.Cell(RecordCellCount), QString()) << what;
+    }
+}
+
 TEST_F(CellTextTest, WatchListCellsLeaveOutTheSerialAndTellWhetherAPhotoIsThere)
 {
     database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
