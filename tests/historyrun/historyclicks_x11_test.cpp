@@ -149,6 +149,9 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
     EXPECT_TRUE(state.rowCells(History, QStringLiteral("RecsListView"), 0).contains(QStringLiteral("张三")))
         << state.rowCells(History, QStringLiteral("RecsListView"), 0).toStdString();
     EXPECT_EQ(state.header(History, QStringLiteral("RecsListView")), QStringLiteral("读证时间|姓名|性别|民族|出生日期"));
+    // The commands a listed day leaves: printing on, export only with a row chosen.
+    EXPECT_TRUE(until([&] { return state.actionEnabled(History, QStringLiteral("PrintToolButton"))
+                                   && !state.actionEnabled(History, QStringLiteral("ExportToolButton")); }));
     ASSERT_TRUE(clickNode(tree, QStringLiteral("2025年/06月/22日")));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录")));
     EXPECT_TRUE(until([&] { return state.rowCount(History, QStringLiteral("RecsListView")) == 2; }));
@@ -157,6 +160,8 @@ TEST_F(HistoryClicks, DayNodesByMouseAndKeyAndTheRoadBackFromSearch)
     const auto rowLine = *state.line({QStringLiteral("row"), History, QStringLiteral("RecsListView"), QStringLiteral("0")});
     ASSERT_TRUE(clickAt(QRect(window.topLeft() + QPoint(rowLine.value(5).toInt() + 20, rowLine.value(6).toInt() + rowLine.value(8).toInt() / 2), QSize(1, 1))));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录，第1条记录")));
+    EXPECT_TRUE(until([&] { return state.actionEnabled(History, QStringLiteral("ExportToolButton"))
+                                   && state.actionEnabled(History, QStringLiteral("PrintToolButton")); }));
     ASSERT_TRUE(pressKeys({QStringLiteral("Down")}));
     EXPECT_TRUE(statusIs(QStringLiteral("2025年06月22日共有2条证件记录，第2条记录")));
     shot(QStringLiteral("history-day.png"));
