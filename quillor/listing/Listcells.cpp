@@ -115,6 +115,17 @@ QStringView SharedCellText(int index)
 
 namespace {
 
+int sexCell(const database::Field& code)
+{
+    return code.asInteger() == 0 ? FemaleText : MaleText;
+}
+
+// Any code without a name reads as the last name, 其他族.
+int nationCell(const database::Field& code)
+{
+    return nationIndexOf(int(code.asInteger())).value_or(FemaleText - 1);
+}
+
 void appendValidity(QString& text, const database::DateParts& begin, const database::DateParts& end)
 {
     appendValidityDate(text, begin);
@@ -161,9 +172,9 @@ QString RecordCellText(const database::StoredRows& rows, int row, int index)
         rows.field(row, 2).appendString(text);
         break;
     case 2:
-        return SharedCellText(rows.field(row, 3).asInteger() == 0 ? FemaleText : MaleText).toString();
+        return SharedCellText(sexCell(rows.field(row, 3))).toString();
     case 3:
-        return SharedCellText(nationIndexOf(int(rows.field(row, 4).asInteger())).value_or(FemaleText - 1)).toString();
+        return SharedCellText(nationCell(rows.field(row, 4))).toString();
     case 4:
         rows.appendStoredText(row, 5, text);
         text.truncate(10);
@@ -231,12 +242,11 @@ bool FormatRecordCells(const database::Dataset& query, bool scanned, ListItemDat
         name.appendString(text);
         packer.EndCell();
     }
-    packer.SharedCell(query.field(3).asInteger() == 0 ? FemaleText : MaleText);
+    packer.SharedCell(sexCell(query.field(3)));
     if (docType == 2 || docType == 3)
         packer.SharedCell(BlankText);
     else
-        // Any code without a name reads as the last name, 其他族.
-        packer.SharedCell(nationIndexOf(int(query.field(4).asInteger())).value_or(FemaleText - 1));
+        packer.SharedCell(nationCell(query.field(4)));
     // yyyy-mm-dd, or yyyy-mm for a driving permit: the canonical text's beginning.
     if (const database::Field birth = query.field(5); birth.isCanonicalDate()) {
         packer.StoredCell(5, docType == 2 ? 7 : 10);
