@@ -3,6 +3,7 @@
 // the column choice, help, about, the clock and minimising.
 #include "History.h"
 
+#include "Statuspanel.h"
 #include "Treechoice.h"
 #include "dialogs.h"
 #include "listing/Celldelegate.h"
@@ -50,13 +51,14 @@ THistoryForm::THistoryForm(QWidget* parent) : QMainWindow(parent)
     Splitter1->setSizes({255, 551});
     Splitter1->setStretchFactor(1, 1);
 
-    StatusPanel0 = new QLabel(QStringLiteral("身份证记录"), StatusBar1);
+    auto* statusBox = new StatusTextPanel(QStringLiteral("身份证记录"), StatusBar1);
+    statusBox->setMinimumWidth(526);
+    StatusPanel0 = statusBox->Label();
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setMinimumWidth(526);
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     StatusPanel1->setMinimumWidth(257);
-    StatusBar1->addWidget(StatusPanel0, 1);
+    StatusBar1->addWidget(statusBox, 1);
     StatusBar1->addPermanentWidget(StatusPanel1);
 
     const QStyle* s = style();

@@ -63,6 +63,12 @@ void RecordListModel::setItemCount(int count)
         beginInsertRows({}, itemCount_, count - 1);
         itemCount_ = count;
         endInsertRows();
+    } else if (count == 0 && itemCount_ > 0) {
+        // Every row goes, the columns stay: the header is neither reset nor
+        // drawn again, as a reset would.
+        beginRemoveRows({}, 0, itemCount_ - 1);
+        itemCount_ = 0;
+        endRemoveRows();
     } else if (count != itemCount_) {
         beginResetModel();
         itemCount_ = count;

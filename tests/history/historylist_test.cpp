@@ -13,6 +13,7 @@
 #include "query.h"
 #include "reading/Kvodb.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
@@ -195,6 +196,78 @@ TEST_F(HistoryListTest, AnotherDayOfOneBatchShowsFromItsFirstRowWithTheCommandsO
     EXPECT_EQ(commands(), afterThreaded);
     // The import command, left off by every fill of the record modes.
     EXPECT_FALSE(form().ImportToolButton->isEnabled());
+}
+
+// What another day changes is its rows and the status text: the columns as
+// the user left them, the header and the window's layout stay, and a status
+// text holding markup is shown as it reads.
+TEST_F(HistoryListTest, AnotherDayRedrawsItsRowsAndStatusOnly)
+{
+    addRecords(QDate(2024, 5, 6), 600);
+    addRecords(QDate(2024, 5, 7), 550);
+    create();
+    form().RecsGroupOpen();
+    form().resize(1100, 640);
+    form().show();
+    // Both days listed once: the window shown for the first time has settled.
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("07日"));
+    QHeaderView* header = form().RecsListView->horizontalHeader();
+    header->resizeSection(1, 123);
+    QCoreApplication::processEvents();
+
+    struct Tally : QObject {
+        QObject* header;
+        QObject* list;
+        QObject* bar;
+        int headerPaints = 0, listPaints = 0, barLayouts = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o == header)
+                ++headerPaints;
+            else if (e->type() == QEvent::Paint && o == list)
+                ++listPaints;
+            else if (e->type() == QEvent::LayoutRequest && o == bar)
+                ++barLayouts;
+            return false;
+        }
+    } tally;
+    tally.header = header->viewport();
+    tally.list = form().RecsListView->viewport();
+    tally.bar = form().StatusBar1;
+    qApp->installEventFilter(&tally);
+    pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
+    EXPECT_TRUE(waitUntil([&] { return tally.listPaints > 0; }));
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&tally);
+    EXPECT_EQ(form().ListItemCount(), 600);
+    EXPECT_EQ(form().StatusText(), QStringLiteral("2024年05月06日共有600条证件记录"));
+    EXPECT_EQ(header->sectionSize(1), 123);
+    EXPECT_EQ(tally.headerPaints, 0);
+    EXPECT_EQ(tally.barLayouts, 0);
+
+    // Shown as it reads, not taken for markup, which would draw "甲" alone.
+    const auto inkedColumns = [this](const QString& text) {
+        form().SetStatusText(text);
+        const QImage shown = form().StatusPanel0->grab().toImage();
+        int columns = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = 0; y < shown.height(); ++y)
+                if (qGray(shown.pixel(x, y)) < 128) {
+                    ++columns;
+                    break;
+                }
+        return columns;
+    };
+    const QString marked = QStringLiteral("<b></b>甲");
+    EXPECT_GT(inkedColumns(marked), 2 * inkedColumns(QStringLiteral("甲")));
+    EXPECT_EQ(form().StatusText(), marked);
+    // A larger font still makes the bar taller.
+    const int barHeight = form().StatusBar1->sizeHint().height();
+    QFont big = form().StatusPanel0->font();
+    big.setPixelSize(QFontInfo(big).pixelSize() * 2);
+    form().StatusPanel0->setFont(big);
+    EXPECT_TRUE(waitUntil([&] { return form().StatusBar1->height() > barHeight; }));
 }
 
 TEST_F(HistoryListTest, TheListsOwnCellDrawingLooksAsTheStylesWithItsGrid)
