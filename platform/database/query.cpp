@@ -423,6 +423,11 @@ Field Dataset::field(const QString& name) const
     return field(index);
 }
 
+bool Dataset::rowHolds(std::span<const StoredKinds> kinds) const
+{
+    return data_ && row_ >= 0 && data_->holds(row_, kinds);
+}
+
 std::shared_ptr<const StoredRows> Dataset::storedRows() const
 {
     return data_;

@@ -14,7 +14,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,14 @@ class ResultData;
 }
 
 class Field;
+
+// What a stored value is, in Field's terms, as bits to allow several at
+// once: NULL; a whole number (value() is a qint64); a float; a text of a
+// column that is no date column (isPlainText); a date in the canonical form
+// (isCanonicalDate); anything else (a BLOB, another text of a date column).
+using StoredKinds = std::uint8_t;
+inline constexpr StoredKinds StoredNull = 1, StoredInteger = 2, StoredFloat = 4, StoredText = 8, StoredDate = 16,
+                             StoredOther = 32;
 
 // The rows of an open query as they were read. A holder of texts taken
 // from them keeps them by this, past the query's current row or its life.
@@ -131,6 +141,10 @@ public:
         return Field(data_.get(), row_, index);
     }
     Field field(const QString& name) const;
+    // Whether the current row's first kinds.size() values are each of a kind
+    // its entry allows, told from the stored row in one walk, without a
+    // Field or a value made; false without a current row or that many fields.
+    bool rowHolds(std::span<const StoredKinds> kinds) const;
     // The rows, for texts kept past the current row; none when not open.
     std::shared_ptr<const StoredRows> storedRows() const;
 

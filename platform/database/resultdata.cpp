@@ -421,6 +421,44 @@ Cell ResultData::cell(int row, int column) const
     return cell;
 }
 
+bool ResultData::holds(int row, std::span<const StoredKinds> kinds) const
+{
+    if (kinds.size() > columns_.size())
+        return false;
+    const std::uint32_t place = rows_[std::size_t(row)];
+    const char* p = blocks_[place >> OffsetBits].bytes.get() + (place & (BlockSize - 1));
+    for (std::size_t c = 0; c < kinds.size(); ++c) {
+        StoredKinds kind;
+        switch (std::uint8_t(*p)) {
+        case NullTag:
+            kind = StoredNull;
+            break;
+        case FloatTag:
+            kind = StoredFloat;
+            break;
+        case DateTag:
+            kind = StoredDate;
+            break;
+        case TextTag:
+        case WideTextTag:
+            // A text of a date column is one that is no canonical date.
+            kind = packing_[c] == Packing::Date ? StoredOther : StoredText;
+            break;
+        case BlobTag:
+        case DeferredBlobTag:
+            kind = StoredOther;
+            break;
+        default:
+            kind = StoredInteger;
+            break;
+        }
+        if (!(kinds[c] & kind))
+            return false;
+        p = skipCell(p);
+    }
+    return true;
+}
+
 QByteArray ResultData::blob(int row, int column) const
 {
     const Cell c = cell(row, column);

@@ -62,6 +62,8 @@ public:
     const Column& column(int index) const { return columns_[std::size_t(index)]; }
     int columnIndex(const QString& name) const;
     Cell cell(int row, int column) const;
+    // Whether the row's first kinds.size() values are of the kinds allowed.
+    bool holds(int row, std::span<const StoredKinds> kinds) const;
     // The bytes of a BLOB cell; a deferred one is read by its row's key.
     QByteArray blob(int row, int column) const;
 

@@ -142,20 +142,13 @@ void appendValidity(QString& text, const database::DateParts& begin, const datab
 // texts (or none).
 bool writtenWhenAsked(const database::Dataset& query)
 {
-    if (query.fieldCount() < RecordCellCount)
-        return false;
-    for (int column : {1, 5, 9, 10})
-        if (!query.field(column).isCanonicalDate())
-            return false;
-    for (int column : {0, 3, 4}) {
-        const QVariant value = query.field(column).value();
-        if (value.isValid() && value.metaType().id() != QMetaType::LongLong)
-            return false;
-    }
-    for (int column : {2, 6, 7, 8})
-        if (const database::Field field = query.field(column); !field.isPlainText() && !field.isNull())
-            return false;
-    return true;
+    using namespace database;
+    constexpr StoredKinds Number = StoredNull | StoredInteger, Text = StoredNull | StoredText, Date = StoredDate;
+    // The record tables' first columns: 编号, 读证时间, 姓名, 性别, 民族, 出生日期,
+    // 住址, 公民身份号码, 签发机关, 有效开始日期, 有效结束日期.
+    static constexpr std::array<StoredKinds, RecordCellCount> kinds = {Number, Date, Text, Number, Number, Date,
+                                                                       Text,   Text, Text, Date,   Date};
+    return query.rowHolds(kinds);
 }
 
 } // namespace

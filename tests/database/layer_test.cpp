@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <limits>
+#include <set>
 #include <vector>
 
 using database::Error;
@@ -291,6 +292,65 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
         EXPECT_EQ(q.field(0).asBytes(), QByteArray(text)) << text;
         q.next();
     }
+}
+
+TEST_F(Layer, WhatARowHoldsIsWhatItsFieldsTell)
+{
+    // Every kind of value in a date column, a text column, a number column
+    // and a photo column, written by another program: the layer writes no
+    // such values. Long texts take more than one byte for their length.
+    const char* const values[] = {"NULL", "5", "300", "-0.25", "'abc'", "'中文中文'",
+                                  "replace(hex(zeroblob(100)),'00','中中')", "replace(hex(zeroblob(100)),'00','ab')",
+                                  "x'00ff'", "'2024-01-05 09:03:07'", "'2024-1-5'", "'2023-02-29 00:00:00'"};
+    QStringList rows;
+    for (const char* v : values)
+        rows << QStringLiteral("(%1,%1,%1,%1)").arg(QString::fromUtf8(v));
+    otherProgram(QStringLiteral("INSERT INTO KvoTable(读证时间,姓名,性别,Photo) VALUES %1;").arg(rows.join(u',')));
+    Query q(kvo());
+    q.setSql(QStringLiteral("SELECT 编号, 读证时间, 姓名, 性别, Photo FROM KvoTable ORDER BY 编号"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), int(std::size(values)));
+    const auto kindOf = [](const database::Field& f) {
+        if (f.isNull())
+            return database::StoredNull;
+        if (f.isCanonicalDate())
+            return database::StoredDate;
+        if (f.isPlainText())
+            return database::StoredText;
+        const int type = f.value().metaType().id();
+        return type == QMetaType::LongLong ? database::StoredInteger
+               : type == QMetaType::Double ? database::StoredFloat
+                                           : database::StoredOther;
+    };
+    const database::StoredKinds kinds[] = {database::StoredNull, database::StoredInteger, database::StoredFloat,
+                                           database::StoredText, database::StoredDate,    database::StoredOther};
+    constexpr database::StoredKinds Any = 63;
+    std::set<std::pair<int, database::StoredKinds>> seen;
+    for (int row = 0; !q.eof(); q.next(), ++row) {
+        // Each column alone, the ones before it allowing anything: the walk
+        // past them finds it.
+        for (int column = 0; column < q.fieldCount(); ++column) {
+            const database::StoredKinds kind = kindOf(q.field(column));
+            seen.insert({column, kind});
+            std::vector<database::StoredKinds> allowed(std::size_t(column + 1), Any);
+            for (database::StoredKinds k : kinds) {
+                allowed.back() = k;
+                EXPECT_EQ(q.rowHolds(allowed), k == kind) << values[row] << " in column " << column << ", kind " << int(k);
+            }
+            allowed.back() = Any & ~kind;
+            EXPECT_FALSE(q.rowHolds(allowed)) << values[row] << " in column " << column;
+        }
+        EXPECT_FALSE(q.rowHolds(std::vector<database::StoredKinds>(std::size_t(q.fieldCount() + 1), Any)));
+    }
+    // The date column holds every kind but a plain text; a text column no
+    // date, its dates being texts.
+    for (database::StoredKinds k : kinds)
+        EXPECT_EQ(seen.count({1, k}), k == database::StoredText ? 0u : 1u) << int(k);
+    EXPECT_FALSE(seen.count({2, database::StoredDate}));
+    EXPECT_TRUE(seen.count({2, database::StoredText}));
+    EXPECT_TRUE(seen.count({4, database::StoredOther}));
+    q.close();
+    EXPECT_FALSE(q.rowHolds(std::vector<database::StoredKinds>{Any}));
 }
 
 TEST_F(Layer, WhetherAStatementHasRowsIsToldWithoutHoldingTheFile)

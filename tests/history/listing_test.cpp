@@ -2,6 +2,7 @@
 // and widths, the sort order, and the cell texts of stored records.
 #include "historyfixture.h"
 
+#include "error.h"
 #include "listing/Listcells.h"
 #include "listing/Listitem.h"
 #include "listing/Listsort.h"
@@ -273,6 +274,47 @@ TEST_F(CellTextTest, ARecordReadFromItsRowShowsTheCellsOfItsPackedRow)
         EXPECT_EQ(filled.Cells(), expected) << what;
         EXPECT_EQ(packed.Cells(), expected) << what;
         EXPECT_EQ(referring.Cell(RecordCellCount), QString()) << what;
+    }
+}
+
+TEST_F(CellTextTest, AStoredValueToConvertOrRefuseIsDealtWithInTheFill)
+{
+    // Values another program may have stored: dates not in the canonical
+    // form are written in the list's form, and codes or dates that are none
+    // fail the row while it is filled, not when it is drawn.
+    struct Case {
+        const char* assignment;
+        int cell; // -1: the row fails
+        const char* text;
+    };
+    const Case cases[] = {
+        {"读证时间 = '2024-5-6 ' || '10:00:00'", 0, "2024-05-06 10:00:00"},
+        {"出生日期 = '1980-5-' || '7'", 4, "1980-05-07"},
+        {"性别 = 'x' || ''", -1, nullptr},
+        {"民族 = 'x' || ''", -1, nullptr},
+        {"读证时间 = 'no ' || 'date'", -1, nullptr},
+        {"有效结束日期 = 'no ' || 'date'", -1, nullptr},
+    };
+    addRecord(StoredRecord());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        database::Query q(DatabaseConnectionString(QStringLiteral("Kvo.mdb")));
+        q.setSql(QStringLiteral("UPDATE KvoTable SET %1").arg(QString::fromUtf8(c.assignment)));
+        ASSERT_EQ(q.execSql(), 1);
+        q.setSql(QStringLiteral("SELECT * FROM KvoTable"));
+        q.open();
+        ListItemData row;
+        if (c.cell < 0) {
+            EXPECT_THROW(FormatRecordCells(q, false, row), database::Error);
+        } else {
+            EXPECT_FALSE(q.field(c.cell == 0 ? 1 : 5).isCanonicalDate()) << "stored as written";
+            ASSERT_TRUE(FormatRecordCells(q, false, row));
+            EXPECT_EQ(row.Cell(c.cell), QString::fromUtf8(c.text));
+        }
+        q.close();
+        q.setSql(QStringLiteral("DELETE FROM KvoTable"));
+        q.execSql();
+        addRecord(StoredRecord());
     }
 }
 
