@@ -2,13 +2,35 @@
 
 #include "Virtuallistview.h"
 
-#include <QGlyphRun>
+#include <QApplication>
+#include <QEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QTableView>
 #include <QTextLayout>
 
-#include <array>
 
+namespace {
+
+// The application's style, but for the row panel of a cell neither selected
+// nor alternate, which it draws as nothing (the common style fills only the
+// highlight and the alternate base), asked of every cell and worked out by
+// some styles through several derived colours each time.
+class PlainRowStyle : public QProxyStyle {
+public:
+    explicit PlainRowStyle(const QString& key) : QProxyStyle(key) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelItemViewRow && !(option->state & State_Selected))
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+                item && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
 
 RecordCellDelegate::RecordCellDelegate(QTableView& view, const RecordListModel& model)
     : QStyledItemDelegate(&view)
@@ -17,6 +39,26 @@ RecordCellDelegate::RecordCellDelegate(QTableView& view, const RecordListModel& 
 {
     view.setShowGrid(false);
     view.setItemDelegate(this);
+    // Only over the styles known to draw nothing there.
+    const QString key = QApplication::style()->name();
+    if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0) {
+        auto* style = new PlainRowStyle(key);
+        style->setParent(&view);
+        view.setStyle(style);
+    }
+    view.viewport()->installEventFilter(this);
+}
+
+bool RecordCellDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // The viewport is no editor of the delegate's.
+    if (watched == view_.viewport()) {
+        if (event->type() == QEvent::Paint)
+            passKnown_ = false;
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 namespace {
@@ -45,8 +87,8 @@ void RecordCellDelegate::useFont(const QFont& font) const
         return;
     font_ = font;
     metrics_ = QFontMetricsF(font);
-    advances_.clear();
-    glyphs_.clear();
+    for (auto& page : chars_)
+        page.reset();
     fonts_.clear();
     // A line is as high as the faces it is set in, as the style lays it out.
     const QString samples[3] = {QStringLiteral("0"), QStringLiteral("汉"), QStringLiteral("0汉")};
@@ -59,6 +101,18 @@ void RecordCellDelegate::useFont(const QFont& font) const
     }
 }
 
+void RecordCellDelegate::usePass(const QStyleOptionViewItem& option) const
+{
+    const QWidget* widget = option.widget ? option.widget : &view_;
+    const QStyle* style = widget->style();
+    if (passKnown_ && style == passStyle_)
+        return;
+    passKnown_ = true;
+    passStyle_ = style;
+    margin_ = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    grid_ = QColor::fromRgba(QRgb(view_.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view_)));
+}
+
 RecordCellDelegate::Faces RecordCellDelegate::facesOf(const QString& text)
 {
     bool latin = false, wide = false;
@@ -68,6 +122,14 @@ RecordCellDelegate::Faces RecordCellDelegate::facesOf(const QString& text)
     return wide ? (latin ? Faces::Both : Faces::Wide) : Faces::Latin;
 }
 
+RecordCellDelegate::Char& RecordCellDelegate::charOf(char16_t c) const
+{
+    std::unique_ptr<Page>& page = chars_[c >> 8];
+    if (!page)
+        page = std::make_unique<Page>();
+    return (*page)[c & 0xFF];
+}
+
 bool RecordCellDelegate::surelyFits(const QString& text, int width) const
 {
     // Unrounded advances: rounded ones drift a pixel in every few characters.
@@ -75,10 +137,10 @@ bool RecordCellDelegate::surelyFits(const QString& text, int width) const
     for (const QChar c : text) {
         if (!simpleCharacter(c.unicode()))
             return false;
-        auto it = advances_.constFind(c.unicode());
-        if (it == advances_.constEnd())
-            it = advances_.insert(c.unicode(), metrics_.horizontalAdvance(c));
-        sum += *it;
+        Char& known = charOf(c.unicode());
+        if (known.width < 0)
+            known.width = metrics_.horizontalAdvance(c);
+        sum += known.width;
         if (sum > width)
             return false;
     }
@@ -86,12 +148,12 @@ bool RecordCellDelegate::surelyFits(const QString& text, int width) const
     return sum + 2 <= width;
 }
 
-const RecordCellDelegate::Glyph& RecordCellDelegate::glyphOf(char16_t c) const
+const RecordCellDelegate::Char& RecordCellDelegate::glyphOf(char16_t c) const
 {
-    auto it = glyphs_.constFind(c);
-    if (it != glyphs_.constEnd())
-        return *it;
-    Glyph glyph;
+    Char& glyph = charOf(c);
+    if (glyph.font != Char::Unknown)
+        return glyph;
+    glyph.font = Char::Shaped;
     if (plainGlyph(c)) {
         // Laid out twice over: the second glyph's place is the first's advance.
         const QChar ch(c);
@@ -108,77 +170,86 @@ const RecordCellDelegate::Glyph& RecordCellDelegate::glyphOf(char16_t c) const
                 ++f;
             if (f == int(fonts_.size()))
                 fonts_.push_back(raw);
-            glyph = {f, runs[0].glyphIndexes()[0], runs[0].positions()[1].x() - runs[0].positions()[0].x()};
+            glyph.font = f;
+            glyph.index = runs[0].glyphIndexes()[0];
+            glyph.advance = runs[0].positions()[1].x() - runs[0].positions()[0].x();
         }
     }
-    return *glyphs_.insert(c, glyph);
+    return glyph;
 }
 
 bool RecordCellDelegate::drawGlyphs(QPainter* painter, const QPointF& baseline, const QString& text) const
 {
     constexpr int Most = 128;
-    if (text.size() > Most)
+    const int n = int(text.size());
+    if (n > Most)
         return false;
-    // Copies: a glyph learnt later may move those the table already holds.
-    std::array<Glyph, Most> glyphs;
-    for (int i = 0; i < text.size(); ++i) {
-        glyphs[std::size_t(i)] = glyphOf(text[i].unicode());
-        if (glyphs[std::size_t(i)].font < 0)
-            return false;
-    }
+    std::array<quint32, Most> indexes;
+    std::array<QPointF, Most> positions;
+    std::array<int, Most> fonts;
     qreal x = 0;
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    for (int i = 0; i < text.size();) {
-        const int font = glyphs[std::size_t(i)].font;
-        indexes.clear();
-        positions.clear();
-        for (; i < text.size() && glyphs[std::size_t(i)].font == font; ++i) {
-            indexes.append(glyphs[std::size_t(i)].index);
-            positions.append(QPointF(x, 0));
-            x += glyphs[std::size_t(i)].advance;
-        }
-        QGlyphRun run;
-        run.setRawFont(fonts_[std::size_t(font)]);
-        run.setGlyphIndexes(indexes);
-        run.setPositions(positions);
-        painter->drawGlyphRun(baseline, run);
+    for (int i = 0; i < n; ++i) {
+        const Char& glyph = glyphOf(text[i].unicode());
+        if (glyph.font < 0)
+            return false;
+        fonts[std::size_t(i)] = glyph.font;
+        indexes[std::size_t(i)] = glyph.index;
+        positions[std::size_t(i)] = QPointF(x, 0);
+        x += glyph.advance;
     }
+    // One run for each stretch of glyphs of one font.
+    for (int i = 0; i < n;) {
+        const int start = i;
+        const int font = fonts[std::size_t(i)];
+        while (i < n && fonts[std::size_t(i)] == font)
+            ++i;
+        run_.setRawFont(fonts_[std::size_t(font)]);
+        run_.setRawData(indexes.data() + start, positions.data() + start, i - start);
+        painter->drawGlyphRun(baseline, run_);
+    }
+    run_.setRawData(nullptr, nullptr, 0);
     return true;
 }
 
 void RecordCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    // The cell without its grid pixels, as the view gives it with its own grid.
-    QStyleOptionViewItem cell(option);
-    cell.rect.adjust(0, 0, -1, -1);
+    usePass(option);
     if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
+        // The cell without its grid pixels, as the view gives it with its own grid.
+        QStyleOptionViewItem cell(option);
+        cell.rect.adjust(0, 0, -1, -1);
         QStyledItemDelegate::paint(painter, cell, index);
     } else if (const QString text = model_.cellText(index.row(), index.column()); !text.isEmpty()) {
         useFont(option.font);
-        const QWidget* widget = option.widget ? option.widget : &view_;
-        const int margin = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect rect = cell.rect.adjusted(margin, 0, -margin, 0);
-        const QFontMetrics& metrics = option.fontMetrics;
+        const QRect rect = option.rect.adjusted(margin_, 0, -1 - margin_, -1);
         // The style cuts a text whose unrounded width is over the room.
         const QString shown = surelyFits(text, rect.width()) || metrics_.horizontalAdvance(text) <= rect.width()
                                   ? text
-                                  : metrics.elidedText(text, Qt::ElideRight, rect.width());
+                                  : option.fontMetrics.elidedText(text, Qt::ElideRight, rect.width());
         const LineMetrics& line = lines_[int(facesOf(shown))];
         const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : (option.state & QStyle::State_Active) ? QPalette::Normal
                                                                                    : QPalette::Inactive;
-        const QPen pen = painter->pen();
-        painter->setPen(option.palette.color(group, QPalette::Text));
+        // Text is drawn with the pen's solid colour alone: a pen of that
+        // colour already set is kept as it is.
+        const QColor& colour = option.palette.color(group, QPalette::Text);
+        const QPen& current = painter->pen();
+        const bool penSet = current.style() == Qt::SolidLine && current.brush().style() == Qt::SolidPattern
+                            && current.color() == colour;
+        QPen before;
+        if (!penSet) {
+            before = current;
+            painter->setPen(colour);
+        }
         if (painter->font() != option.font)
             painter->setFont(option.font);
         const QPointF baseline(rect.left(), rect.top() + (rect.height() - line.height) / 2 + line.ascent);
         if (!drawGlyphs(painter, baseline, shown))
             painter->drawText(baseline, shown);
-        painter->setPen(pen);
+        if (!penSet)
+            painter->setPen(before);
     }
-    const QColor grid = QColor::fromRgba(QRgb(view_.style()->styleHint(QStyle::SH_Table_GridLineColor, &option, &view_)));
     const QRect& r = option.rect;
-    painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), grid);
-    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), grid);
+    painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), grid_);
+    painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), grid_);
 }

@@ -3,15 +3,18 @@
 // not current) is its finished text on one line, cut with an ellipsis where
 // the column is too narrow, placed as the style places it, its digits and
 // ideographs set glyph by glyph where the shaper would set them, without
-// shaping each cell anew; other cells are drawn by the style. The grid lines are filled as rectangles where the
-// view would draw them: the view's own lines go through the span blender a
-// pixel at a time.
+// shaping each cell anew; other cells are drawn by the style. The grid lines
+// are filled as rectangles where the view would draw them: the view's own
+// lines go through the span blender a pixel at a time.
+#include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QStyledItemDelegate>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 class QTableView;
@@ -23,6 +26,9 @@ public:
     RecordCellDelegate(QTableView& view, const RecordListModel& model);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Which faces a line of text is set in, for its height and baseline.
     enum class Faces { Latin, Wide, Both };
@@ -30,8 +36,11 @@ private:
         qreal ascent = 0;
         int height = 0;
     };
-    // The cached advances and line metrics are those of font.
+    // The cached advances, glyphs and line metrics are those of font.
     void useFont(const QFont& font) const;
+    // The style's text margin and grid colour, asked once a drawing of the
+    // view, as the view asks its own.
+    void usePass(const QStyleOptionViewItem& option) const;
     // True when text surely fits width without measuring the whole line.
     bool surelyFits(const QString& text, int width) const;
     static Faces facesOf(const QString& text);
@@ -40,20 +49,31 @@ private:
     // character is not such a simple glyph.
     bool drawGlyphs(QPainter* painter, const QPointF& baseline, const QString& text) const;
 
-    struct Glyph {
-        int font = -1; // in fonts_; -1 for a character drawn by the shaper
+    // What is known of one character in the font; learnt when first asked.
+    struct Char {
+        static constexpr int Unknown = -2, Shaped = -1;
+        qreal width = -1; // its advance alone; < 0 until asked
+        int font = Unknown; // in fonts_; Shaped for a character drawn by the shaper
         quint32 index = 0;
-        qreal advance = 0;
+        qreal advance = 0; // where the shaper sets the next glyph
     };
-    const Glyph& glyphOf(char16_t c) const;
+    // Pages of 256 characters, made when first used: an entry keeps its
+    // place while others are learnt.
+    using Page = std::array<Char, 256>;
+    Char& charOf(char16_t c) const;
+    const Char& glyphOf(char16_t c) const;
 
     const QTableView& view_;
     const RecordListModel& model_;
     mutable QFont font_;
-    // Advances of single characters.
-    mutable QHash<char16_t, qreal> advances_;
     mutable QFontMetricsF metrics_{QFont()};
     mutable LineMetrics lines_[3];
-    mutable QHash<char16_t, Glyph> glyphs_;
+    mutable std::array<std::unique_ptr<Page>, 256> chars_;
     mutable std::vector<QRawFont> fonts_;
+    // Given the glyphs of each run in place, for the time of its drawing.
+    mutable QGlyphRun run_;
+    mutable bool passKnown_ = false;
+    mutable const QStyle* passStyle_ = nullptr;
+    mutable int margin_ = 0;
+    mutable QColor grid_;
 };

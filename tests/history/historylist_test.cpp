@@ -13,10 +13,13 @@
 #include "query.h"
 #include "reading/Kvodb.h"
 
-#include <QFontMetrics>
+#include <QApplication>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeWidget>
@@ -60,6 +63,44 @@ protected:
     }
     QStringList statuses;
 };
+
+// The viewport as the list draws it, or as the style draws it (its delegate,
+// the application's style for the row panels and the view's own grid). The
+// style sheet is set again either way, so that both are laid out alike.
+QImage drawing(QTableView& view, bool byStyle)
+{
+    const QString sheet = view.styleSheet();
+    view.setStyleSheet(QString());
+    QStyle* own = view.style();
+    if (byStyle)
+        view.setStyle(nullptr);
+    view.setStyleSheet(sheet);
+    QCoreApplication::processEvents();
+    QStyledItemDelegate styles;
+    QAbstractItemDelegate* ownDelegate = view.itemDelegate();
+    if (byStyle) {
+        view.setItemDelegate(&styles);
+        view.setShowGrid(true);
+    }
+    const QImage image = view.viewport()->grab().toImage();
+    view.setShowGrid(false);
+    view.setItemDelegate(ownDelegate);
+    view.setStyleSheet(QString());
+    view.setStyle(own == QApplication::style() ? nullptr : own);
+    view.setStyleSheet(sheet);
+    QCoreApplication::processEvents();
+    return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            n += x.pixel(col, row) != y.pixel(col, row);
+    return n;
+}
 
 TEST_F(HistoryListTest, ADayOf2500RecordsGivesTwoProgressTextsThenTheCount)
 {
@@ -303,16 +344,60 @@ TEST_F(HistoryListTest, TheListsOwnCellDrawingLooksAsTheStylesWithItsGrid)
         captions << form().ListColumnCaption(c);
     ASSERT_TRUE(captions.contains(QStringLiteral("住址"))) << captions.join(u',').toStdString();
     QTableView* view = form().RecsListView;
-    const QImage own = view->viewport()->grab().toImage();
-    QStyledItemDelegate styles;
-    QAbstractItemDelegate* ownDelegate = view->itemDelegate();
-    view->setItemDelegate(&styles);
-    view->setShowGrid(true);
-    const QImage reference = view->viewport()->grab().toImage();
-    view->setShowGrid(false);
-    view->setItemDelegate(ownDelegate);
-    ASSERT_EQ(own.size(), reference.size());
-    EXPECT_TRUE(own == reference);
+    view->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+    // Each state of the list, set and undone in turn.
+    struct State {
+        const char* name;
+        std::function<void()> set, undo;
+    };
+    QItemSelectionModel* selection = view->selectionModel();
+    const auto selectSome = [&] {
+        selection->select(view->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(view->model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(view->model()->index(3, 2), QItemSelectionModel::NoUpdate);
+    };
+    const auto selectNone = [&] {
+        selection->clearSelection();
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    };
+    const QPalette palette = view->palette();
+    const State states[] = {
+        {"as listed", [] {}, [] {}},
+        {"rows selected, a cell current", selectSome, selectNone},
+        {"alternate rows", [&] { view->setAlternatingRowColors(true); },
+         [&] { view->setAlternatingRowColors(false); }},
+        {"alternate rows selected",
+         [&] {
+             view->setAlternatingRowColors(true);
+             selectSome();
+         },
+         [&] {
+             selectNone();
+             view->setAlternatingRowColors(false);
+         }},
+        {"disabled", [&] { view->setEnabled(false); }, [&] { view->setEnabled(true); }},
+        {"other colours",
+         [&] {
+             QPalette other = palette;
+             other.setColor(QPalette::Window, QColor(150, 190, 120));
+             other.setColor(QPalette::Text, QColor(140, 20, 30));
+             view->setPalette(other);
+         },
+         [&] { view->setPalette(palette); }},
+        // The search results' sky-blue list.
+        {"style sheet", [&] { view->setStyleSheet(QStringLiteral("QTableView { background-color: #a6caf0; }")); },
+         [&] { view->setStyleSheet(QString()); }},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        state.set();
+        const QImage own = drawing(*view, false);
+        const QImage reference = drawing(*view, true);
+        state.undo();
+        ASSERT_EQ(own.size(), reference.size());
+        EXPECT_EQ(differingPixels(own, reference), 0);
+    }
 }
 
 TEST_F(HistoryListTest, HeaderClicksSortAscendingDescendingAscending)
