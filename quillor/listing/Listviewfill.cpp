@@ -230,7 +230,11 @@ int THistoryForm::LoadItemRange(int from, int to)
     }
     onMain([&] {
         SetStatusText(itemCount == rows ? FillCompletionText(itemCount) : FillProgressText(rows, from, to));
-        model_->rowsChanged(from);
+        // Rows counted in this same call on the main thread are drawn afresh
+        // with the rest; rows a thread counted may have been drawn blank.
+        // (Every changed cell would also make the header measure itself again.)
+        if (fill)
+            model_->rowsChanged(from);
         // A longer fill shows its progress from its first batch on.
         if (itemCount != rows)
             HoldDrawing(false);

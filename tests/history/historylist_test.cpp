@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -286,6 +287,15 @@ TEST_F(HistoryListTest, AnotherDayRedrawsItsRowsAndStatusOnly)
     EXPECT_EQ(header->sectionSize(1), 123);
     EXPECT_EQ(tally.headerPaints, 0);
     EXPECT_EQ(tally.barLayouts, 0);
+    // What is on the screen is the new day's rows, as drawn afresh.
+    QWidget* rows = form().RecsListView->viewport();
+    const QRect at(rows->mapTo(&form(), QPoint(0, 0)), rows->size());
+    const QImage onScreen = form()
+                                .screen()
+                                ->grabWindow(form().winId(), at.x(), at.y(), at.width(), at.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(onScreen, rows->grab().toImage().convertToFormat(QImage::Format_RGB32));
 
     // Shown as it reads, not taken for markup, which would draw "甲" alone.
     const auto inkedColumns = [this](const QString& text) {
