@@ -9,7 +9,6 @@
 #include <QTableView>
 #include <QTextLayout>
 
-
 namespace {
 
 // The application's style, but for the row panel of a cell neither selected
@@ -47,13 +46,15 @@ RecordCellDelegate::RecordCellDelegate(QTableView& view, const RecordListModel& 
         style->setParent(&view);
         view.setStyle(style);
     }
+    viewport_ = view.viewport();
     view.viewport()->installEventFilter(this);
 }
 
 bool RecordCellDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    // The viewport is no editor of the delegate's.
-    if (watched == view_.viewport()) {
+    // The viewport is no editor of the delegate's. Compared by its address:
+    // it sends events while the view is taken down.
+    if (watched == viewport_) {
         if (event->type() == QEvent::Paint)
             passKnown_ = false;
         return false;

@@ -65,6 +65,7 @@ private:
 
     const QTableView& view_;
     const RecordListModel& model_;
+    const QObject* viewport_ = nullptr;
     mutable QFont font_;
     mutable QFontMetricsF metrics_{QFont()};
     mutable LineMetrics lines_[3];
