@@ -38,10 +38,9 @@ RecordCellDelegate::RecordCellDelegate(QTableView& view, const RecordListModel& 
 {
     view.setShowGrid(false);
     view.setItemDelegate(this);
-    // Only over the styles known to draw nothing there.
+    // Only over the style known to draw nothing there.
     const QString key = QApplication::style()->name();
-    if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
-        || key.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0) {
+    if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
         auto* style = new PlainRowStyle(key);
         style->setParent(&view);
         view.setStyle(style);
