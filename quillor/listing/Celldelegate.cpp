@@ -13,8 +13,8 @@ namespace {
 
 // The application's style, but for the row panel of a cell neither selected
 // nor alternate, which it draws as nothing (the common style fills only the
-// highlight and the alternate base), asked of every cell and worked out by
-// some styles through several derived colours each time.
+// highlight and the alternate base): the view asks for it for every cell,
+// and Fusion works out several derived colours for every call.
 class PlainRowStyle : public QProxyStyle {
 public:
     explicit PlainRowStyle(const QString& key) : QProxyStyle(key) {}
