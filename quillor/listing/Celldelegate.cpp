@@ -9,13 +9,12 @@
 #include <QTableView>
 #include <QTextLayout>
 
-
 namespace {
 
 // The application's style, but for the row panel of a cell neither selected
 // nor alternate, which it draws as nothing (the common style fills only the
-// highlight and the alternate base), asked of every cell and worked out by
-// some styles through several derived colours each time.
+// highlight and the alternate base): the view asks for it for every cell,
+// and Fusion works out several derived colours for every call.
 class PlainRowStyle : public QProxyStyle {
 public:
     explicit PlainRowStyle(const QString& key) : QProxyStyle(key) {}
@@ -39,21 +38,22 @@ RecordCellDelegate::RecordCellDelegate(QTableView& view, const RecordListModel& 
 {
     view.setShowGrid(false);
     view.setItemDelegate(this);
-    // Only over the styles known to draw nothing there.
+    // Only over the style known to draw nothing there.
     const QString key = QApplication::style()->name();
-    if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
-        || key.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0) {
+    if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {
         auto* style = new PlainRowStyle(key);
         style->setParent(&view);
         view.setStyle(style);
     }
+    viewport_ = view.viewport();
     view.viewport()->installEventFilter(this);
 }
 
 bool RecordCellDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    // The viewport is no editor of the delegate's.
-    if (watched == view_.viewport()) {
+    // The viewport is no editor of the delegate's. Compared by its address:
+    // it sends events while the view is taken down.
+    if (watched == viewport_) {
         if (event->type() == QEvent::Paint)
             passKnown_ = false;
         return false;

@@ -5,7 +5,8 @@
 // ideographs set glyph by glyph where the shaper would set them, without
 // shaping each cell anew; other cells are drawn by the style. The grid lines
 // are filled as rectangles where the view would draw them: the view's own
-// lines go through the span blender a pixel at a time.
+// lines go through the span blender a pixel at a time. Over Fusion the view's
+// style leaves out the empty row panel of a plain cell.
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -65,6 +66,7 @@ private:
 
     const QTableView& view_;
     const RecordListModel& model_;
+    const QObject* viewport_ = nullptr;
     mutable QFont font_;
     mutable QFontMetricsF metrics_{QFont()};
     mutable LineMetrics lines_[3];
