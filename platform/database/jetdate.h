@@ -35,12 +35,14 @@ std::optional<DateParts> dateTextParts(QStringView text);
 std::optional<std::pair<QDate, QTime>> parseStoredDate(const char* bytes, qsizetype size);
 
 // The canonical form "YYYY-MM-DD HH:MM:SS" as its numbers, valid or not;
-// nothing for a text of another shape. Inline, as the check below: both
-// are made for every date cell of every row a query returns.
-inline std::optional<DateParts> canonicalShapeParts(const char* bytes, qsizetype size)
+// false for a text of another shape. Inline, as the check below: both are
+// made for every date cell of every row a query returns, and the numbers
+// are written into the caller's parts rather than handed back whole, which
+// the compiler would pass through memory.
+inline bool readCanonicalShape(const char* bytes, qsizetype size, DateParts& parts)
 {
     if (size != 19)
-        return std::nullopt;
+        return false;
     // Eight bytes at a time: "YYYY-MM-", "DD HH:MM" and "HH:MM:SS", byte i
     // of a word in its bits 8i on.
     const auto word = [bytes](int at) {
@@ -58,7 +60,7 @@ inline std::optional<DateParts> canonicalShapeParts(const char* bytes, qsizetype
     constexpr std::uint64_t SeparatorsB = 0x0000FF0000FF0000, WantedB = 0x00003A0000200000;
     constexpr std::uint64_t SeparatorsC = 0x0000FF0000000000, WantedC = 0x00003A0000000000;
     if (((a & SeparatorsA) ^ WantedA) | ((b & SeparatorsB) ^ WantedB) | ((c & SeparatorsC) ^ WantedC))
-        return std::nullopt;
+        return false;
     // A digit is 0x30 to 0x39: its high half is 3, and stays 3 with 6 added.
     // The separators checked above carry nothing into the next byte.
     const auto digits = [](std::uint64_t w, std::uint64_t places) {
@@ -66,10 +68,30 @@ inline std::optional<DateParts> canonicalShapeParts(const char* bytes, qsizetype
         return (w & high) == three && ((w + 0x0606060606060606) & high) == three;
     };
     if (!digits(a, 0x00FFFF00FFFFFFFF) || !digits(b, 0x000000000000FFFF) || !digits(c, 0xFFFF00FFFF00FFFF))
+        return false;
+    // Byte i of pairs(w) is the number of the two digits at i and i + 1:
+    // no byte reaches 10 * 15 + 15, so none carries into the next.
+    const auto pairs = [](std::uint64_t w) {
+        const std::uint64_t t = w & 0x0F0F0F0F0F0F0F0F;
+        return t * 10 + (t >> 8);
+    };
+    const auto byte = [](std::uint64_t w, int i) { return int((w >> (8 * i)) & 0xFF); };
+    const std::uint64_t pa = pairs(a), pb = pairs(b), pc = pairs(c);
+    parts.year = byte(pa, 0) * 100 + byte(pa, 2);
+    parts.month = byte(pa, 5);
+    parts.day = byte(pb, 0);
+    parts.hour = byte(pb, 3);
+    parts.minute = byte(pb, 6);
+    parts.second = byte(pc, 6);
+    return true;
+}
+
+inline std::optional<DateParts> canonicalShapeParts(const char* bytes, qsizetype size)
+{
+    DateParts parts;
+    if (!readCanonicalShape(bytes, size, parts))
         return std::nullopt;
-    const auto d = [bytes](int at) { return bytes[at] & 0x0F; };
-    return DateParts{d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3), d(5) * 10 + d(6),   d(8) * 10 + d(9),
-                     d(11) * 10 + d(12),                         d(14) * 10 + d(15), d(17) * 10 + d(18)};
+    return parts;
 }
 
 // QDate's and QTime's rule for the years of four digits (there is no year
@@ -86,13 +108,10 @@ inline bool isValidDateTime(const DateParts& p)
 }
 
 // The numbers of a text in the canonical form naming a valid date and
-// time; nothing for any other text.
-inline std::optional<DateParts> canonicalDateParts(const char* bytes, qsizetype size)
+// time; false for any other text.
+inline bool readCanonicalDate(const char* bytes, qsizetype size, DateParts& parts)
 {
-    const auto p = canonicalShapeParts(bytes, size);
-    if (p && isValidDateTime(*p))
-        return p;
-    return std::nullopt;
+    return readCanonicalShape(bytes, size, parts) && isValidDateTime(parts);
 }
 
 // The numbers of a stored date, read as parseStoredDate reads it.

@@ -249,13 +249,15 @@ void ResultData::appendRow(sqlite3_stmt* statement)
     // written straight into its block. Each value is found once: the
     // connections use no mutex, so its value may be read without one.
     const std::size_t count = values_.size();
+    Value* const values = values_.data();
+    const Packing* const packing = packing_.data();
     std::size_t bound = 0;
     for (std::size_t c = 0; c < count; ++c) {
-        Value& v = values_[c];
+        Value& v = values[c];
         v.value = sqlite3_column_value(statement, int(c));
         v.type = sqlite3_value_type(v.value);
         v.size = 0;
-        if ((v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) && packing_[c] != Packing::Deferred) {
+        if ((v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) && packing[c] != Packing::Deferred) {
             v.bytes = v.type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(v.value))
                                             : static_cast<const char*>(sqlite3_value_blob(v.value));
             v.size = std::uint32_t(sqlite3_value_bytes(v.value));
@@ -265,15 +267,14 @@ void ResultData::appendRow(sqlite3_stmt* statement)
     char* const start = room(bound);
     char* out = start;
     for (std::size_t c = 0; c < count; ++c) {
-        const Value& v = values_[c];
-        const Packing packing = packing_[c];
+        const Value& v = values[c];
         switch (v.type) {
         case SQLITE_NULL:
             putByte(out, NullTag);
             continue;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
-            if (packing == Packing::Deferred)
+            if (packing[c] == Packing::Deferred)
                 break;
             if (v.type == SQLITE_INTEGER) {
                 putInteger(out, sqlite3_value_int64(v.value));
@@ -282,14 +283,20 @@ void ResultData::appendRow(sqlite3_stmt* statement)
                 put(out, sqlite3_value_double(v.value));
             }
             continue;
-        case SQLITE_TEXT:
-            if ((packing == Packing::Date && putDate(out, v)) || (packing == Packing::Text && putWideText(out, v)))
+        case SQLITE_TEXT: {
+            char* const end = packing[c] == Packing::Date   ? putDate(out, v)
+                              : packing[c] == Packing::Text ? putWideText(out, v)
+                                                            : nullptr;
+            if (end) {
+                out = end;
                 continue;
+            }
             break;
+        }
         default:
             break;
         }
-        if (packing == Packing::Deferred) {
+        if (packing[c] == Packing::Deferred) {
             // Read by key when asked for; the statement gave only its length.
             putByte(out, DeferredBlobTag);
             continue;
@@ -306,36 +313,50 @@ void ResultData::appendRow(sqlite3_stmt* statement)
     block.used += std::size_t(out - start);
 }
 
-bool ResultData::putDate(char*& out, const Value& v)
+char* ResultData::putDate(char* out, const Value& v)
 {
-    const auto date = canonicalDateParts(v.bytes, qsizetype(v.size));
-    if (!date)
-        return false;
-    putByte(out, DateTag);
-    put(out, std::uint16_t(date->year));
-    for (int part : {date->month, date->day, date->hour, date->minute, date->second})
-        putByte(out, unsigned(part));
-    return true;
+    DateParts date;
+    if (!readCanonicalDate(v.bytes, qsizetype(v.size), date))
+        return nullptr;
+    out[0] = char(DateTag);
+    const auto year = std::uint16_t(date.year);
+    std::memcpy(out + 1, &year, sizeof year);
+    out[3] = char(date.month);
+    out[4] = char(date.day);
+    out[5] = char(date.hour);
+    out[6] = char(date.minute);
+    out[7] = char(date.second);
+    return out + 8;
 }
 
-bool ResultData::putWideText(char*& out, const Value& v)
+char* ResultData::putWideText(char* out, const Value& v)
 {
+    // A text takes fewer bytes in UTF-16 only with more characters of three
+    // bytes than of one: never when its first quarter is ASCII (the number
+    // of a card), as the rest holds at most a third of its bytes in such
+    // characters.
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(v.bytes);
+    const std::size_t quarter = (std::size_t(v.size) + 3) / 4;
+    std::size_t ascii = 0;
+    while (ascii < quarter && bytes[ascii] < 0x80)
+        ++ascii;
+    if (ascii == quarter)
+        return nullptr;
     // A byte-order mark at the start would be lost in decoding.
-    if (v.size >= 3 && std::memcmp(v.bytes, "\xEF\xBB\xBF", 3) == 0)
-        return false;
+    if (v.size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return nullptr;
     // Converted behind the room its length may take: a text kept so has
     // fewer units than half its bytes.
     const int room = lengthBytes((v.size - 1) / 2);
-    const std::size_t units = writeUtf16(reinterpret_cast<const std::uint8_t*>(v.bytes), v.size, out + 1 + room);
+    const std::size_t units = writeUtf16(bytes, v.size, out + 1 + room);
     if (units == 0)
-        return false;
+        return nullptr;
     char* at = out;
     putByte(at, WideTextTag);
     putLength(at, std::uint32_t(units));
     if (at != out + 1 + room)
         std::memmove(at, out + 1 + room, 2 * units);
-    out = at + 2 * units;
-    return true;
+    return at + 2 * units;
 }
 
 int ResultData::columnIndex(const QString& name) const

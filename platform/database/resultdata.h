@@ -84,8 +84,12 @@ private:
     };
 
     char* room(std::size_t bound);
-    static bool putDate(char*& out, const Value& v);
-    static bool putWideText(char*& out, const Value& v);
+    // Each writes its cell at out and gives the end of it, or nullptr when
+    // the value is not one it keeps. The place is passed by value: a char
+    // written through a pointer held in memory makes the compiler read the
+    // pointer again after every byte.
+    static char* putDate(char* out, const Value& v);
+    static char* putWideText(char* out, const Value& v);
 
     std::shared_ptr<Pool> pool_;
     std::vector<Column> columns_;

@@ -5,6 +5,7 @@
 #include "dates.h"
 #include "dbfixture.h"
 #include "error.h"
+#include "jetdate.h"
 #include "query.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,10 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
                                         // Characters of every UTF-8 width across the eight-byte words the
                                         // result counts them in.
                                         QString::fromUcs4(U"中中中中中é\U00020000中中中中\U00020000中中中a"),
-                                        QString::fromUcs4(U"a中中中中中中中中é中中中中中中\U00020000\U00020000")};
+                                        QString::fromUcs4(U"a中中中中中中中中é中中中中中中\U00020000\U00020000"),
+                                        // ASCII first, around a quarter of the bytes.
+                                        QStringLiteral("abc中中中中"), QStringLiteral("abcd中中中中"),
+                                        QStringLiteral("1中中"), QStringLiteral("12中")};
     QStringList select;
     for (qint64 n : numbers)
         select << (n == std::numeric_limits<qint64>::min() ? QStringLiteral("-9223372036854775807 - 1")
@@ -291,6 +295,37 @@ TEST_F(Layer, EveryValueReadsBackAsItWasStored)
         EXPECT_TRUE(q.field(0).isCanonicalDate()) << text;
         EXPECT_EQ(q.field(0).asBytes(), QByteArray(text)) << text;
         q.next();
+    }
+}
+
+TEST(StoredDates, EveryNumberOfTheCanonicalFormIsReadAtItsPlace)
+{
+    // Each field through every value of its digits, the others held: the
+    // numbers are read several digits at a time.
+    struct Place {
+        int at;
+        int width;
+        int database::DateParts::*field;
+    };
+    const Place places[] = {{0, 4, &database::DateParts::year},   {5, 2, &database::DateParts::month},
+                            {8, 2, &database::DateParts::day},    {11, 2, &database::DateParts::hour},
+                            {14, 2, &database::DateParts::minute}, {17, 2, &database::DateParts::second}};
+    const database::DateParts base{1987, 6, 5, 4, 3, 2};
+    for (const Place& place : places) {
+        const int count = place.width == 4 ? 10000 : 100;
+        for (int value = 0; value < count; ++value) {
+            char text[] = "1987-06-05 04:03:02";
+            for (int i = place.width - 1, v = value; i >= 0; --i, v /= 10)
+                text[place.at + i] = char('0' + v % 10);
+            database::DateParts expected = base;
+            expected.*place.field = value;
+            database::DateParts parts{};
+            ASSERT_TRUE(database::readCanonicalShape(text, 19, parts)) << text;
+            ASSERT_EQ((std::vector<int>{parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second}),
+                      (std::vector<int>{expected.year, expected.month, expected.day, expected.hour, expected.minute,
+                                        expected.second}))
+                << text;
+        }
     }
 }
 
