@@ -310,8 +310,9 @@ TEST_F(HistoryListTest, AnotherDayRedrawsItsRowsAndStatusOnly)
                 }
         return columns;
     };
+    const int plain = inkedColumns(QStringLiteral("甲"));
     const QString marked = QStringLiteral("<b></b>甲");
-    EXPECT_GT(inkedColumns(marked), 2 * inkedColumns(QStringLiteral("甲")));
+    EXPECT_GT(inkedColumns(marked), 2 * plain);
     EXPECT_EQ(form().StatusText(), marked);
     // A larger font still makes the bar taller.
     const int barHeight = form().StatusBar1->sizeHint().height();
