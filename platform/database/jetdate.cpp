@@ -121,7 +121,7 @@ std::optional<DateParts> plainDateParts(QStringView t)
         if (at < t.size() && !(charAt(t, at, u':', u':') && digitsAt(t, at, 2, p.second)))
             return std::nullopt;
     }
-    if (at != t.size() || !QDate::isValid(p.year, p.month, p.day) || !QTime::isValid(p.hour, p.minute, p.second))
+    if (at != t.size() || !isValidDateTime(p))
         return std::nullopt;
     return p;
 }

@@ -40,8 +40,8 @@ public:
 
     // Main thread: the hourglass, then the body started; a result of one
     // batch is filled at once, without the hourglass, and the end handler
-    // has run on return. The
-    // list is hidden by the caller for a threaded fill and shown at its end.
+    // has run on return. The list is hidden by the caller for a threaded
+    // fill and shown at its end.
     void Begin();
     // Main thread: asks the thread to stop (seen between batches) and waits
     // for its end, carrying out the window changes it hands over meanwhile;

@@ -46,10 +46,9 @@ bool SaveWorkBitmap(const QImage& image, const QString& path)
 QImage LoadDecodedPhoto(const QString& path)
 {
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QImage photo = wlt::readBitmapFile(f.readAll());
-        if (!photo.isNull())
-            return photo;
-    }
-    return QImage(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    const QImage photo = wlt::readBitmapFile(bytes);
+    return photo.isNull() ? QImage::fromData(bytes) : photo;
 }

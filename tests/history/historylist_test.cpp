@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace testsupport;
@@ -277,11 +278,14 @@ TEST_F(HistoryListTest, AnotherDayRedrawsItsRowsAndStatusOnly)
     tally.header = header->viewport();
     tally.list = form().RecsListView->viewport();
     tally.bar = form().StatusBar1;
+    // The clock's new minute lays the bar out too: not while the day is listed.
+    form().SystemTimer->stop();
     qApp->installEventFilter(&tally);
     pickDay(QStringLiteral("2024年"), QStringLiteral("05月"), QStringLiteral("06日"));
     EXPECT_TRUE(waitUntil([&] { return tally.listPaints > 0; }));
     QCoreApplication::processEvents();
     qApp->removeEventFilter(&tally);
+    form().SystemTimer->start();
     EXPECT_EQ(form().ListItemCount(), 600);
     EXPECT_EQ(form().StatusText(), QStringLiteral("2024年05月06日共有600条证件记录"));
     EXPECT_EQ(header->sectionSize(1), 123);
